@@ -1,0 +1,36 @@
+# Entry points for people and CI. `make demo` and `make test` set up what is missing first.
+JOBS ?= $(shell nproc)
+BUILD_TYPE ?= Debug
+
+.PHONY: setup build test demo asan windows fuzz bench clean
+
+setup:
+	@scripts/setup
+
+build: setup
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake --build build -j $(JOBS)
+
+test: build
+	@ctest --test-dir build --output-on-failure -j $(JOBS)
+
+demo: build
+	@scripts/demo build
+
+asan: setup
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLM_SANITIZE=ON >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+windows: setup
+	@cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+	@cmake --build build-windows -j $(JOBS)
+	@scripts/check-windows-dll build-windows/liblumora_import.dll
+
+bench: setup
+	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-release -j $(JOBS)
+	@scripts/bench build-release
+
+clean:
+	rm -rf build build-asan build-windows build-release build-fuzz

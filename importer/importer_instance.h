@@ -1,0 +1,40 @@
+// The importer instance record: the host's header followed by the importer's fields, in the order
+// the host-allocated record keeps them. The record is host memory handed over zero-filled; the
+// module reaches it through the interface objects and the class's start-up and shutdown.
+#pragma once
+
+#include "host/host.h"
+#include "import/import_options.h"
+
+struct ImporterInstance {
+  HostInstanceHeader header;
+  // The block from here on is what the behaviour creators are handed.
+  AssetCallback* assetCallback;
+  ValueUtilities* valueUtils;
+  MediaUtilities* mediaUtils;
+  HandleAllocator* handleAllocator;
+  ImageReader* pngReader;
+  ImageReader* gifReader;
+  ImageReader* jpegReader;
+  DataSourceFactory* dataSourceFactory;
+  FormatRegistry* formatRegistry;
+  ImportOptions options;
+  int32_t imageWidth;
+  int32_t imageHeight;
+  uint16_t pixelKind;
+  uint16_t bitsPerChannel;
+  int16_t bytesPerPixel;
+  void* dibHandle;       // movable global memory (HGLOBAL)
+  uint8_t* dibWritePos;  // inside the locked bitmap block
+  int32_t rowStride;
+  uint8_t hasAlpha;
+  PreferenceStore* preferenceStore;
+};
+
+// The size the class table reports; the record must fit it on every target.
+constexpr uint32_t kImporterInstanceSize = 380;
+static_assert(sizeof(ImporterInstance) <= kImporterInstanceSize);
+
+inline ImporterInstance* AsImporter(void* instance) {
+  return static_cast<ImporterInstance*>(instance);
+}

@@ -1,0 +1,8 @@
+// Ids of the options dialog template and its controls, shared by the resource script and the code.
+#pragma once
+
+#define IDD_IMPORT_OPTIONS 1000
+#define IDC_IMPORT_TO_SCORE 1005
+#define IDC_REGISTRATION_LIST 1006
+#define IDC_COLOR_LIST 1007
+#define IDC_ROLLOVER_BEHAVIOURS 1008
