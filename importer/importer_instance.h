@@ -29,6 +29,8 @@ struct ImporterInstance {
   int32_t rowStride;
   uint8_t hasAlpha;
   PreferenceStore* preferenceStore;
+  // Rows the bitmap block still has room for; a row arriving when it is 0 has no place.
+  int32_t rowsRemaining;
 };
 
 // The size the class table reports; the record must fit it on every target.

@@ -1,0 +1,18 @@
+// Start-up and shutdown of an importer instance, and the module-wide values that outlive
+// instances: the default options and the host's ids of the three image formats.
+#pragma once
+
+#include "host/abi.h"
+#include "import/import_options.h"
+
+extern ImportOptions defaultOptions;
+extern uint16_t pngFormatId;
+extern uint16_t gifFormatId;
+extern uint16_t jpegFormatId;
+
+// The options a fresh load starts with: to score, common centre point, 32-bit with alpha,
+// rollover behaviours.
+constexpr ImportOptions kInitialOptions = {1, 0, 1, 0, 1, 0, 0, 1};
+
+ResultCode HOSTCALL ImporterStartUp(void* instance);
+void HOSTCALL ImporterShutdown(void* instance);

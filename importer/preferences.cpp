@@ -1,0 +1,21 @@
+#include "importer/preferences.h"
+
+#include "importer/importer_instance.h"
+#include "importer/importer_lifecycle.h"
+#include "module/host_ref.h"
+
+ResultCode SetPreferenceStore(ImporterInstance* instance, PreferenceStore* store) {
+  if (store == nullptr) {
+    return kOk;
+  }
+  // The record goes straight into the module-wide defaults, so the next instance of this load
+  // starts from it too.
+  if (store->ops->GetPreference(store, kValueTypeBytes, &defaultOptions, sizeof(ImportOptions),
+                                kOptionsKey) == kOk) {
+    instance->options = defaultOptions;
+  }
+  store->ops->AddRef(store);
+  ReleaseField(instance->preferenceStore);
+  instance->preferenceStore = store;
+  return kOk;
+}

@@ -1,0 +1,13 @@
+// The PreferencesInterface operation: the host hands the instance its preference store.
+#pragma once
+
+#include "host/stores.h"
+
+struct ImporterInstance;
+
+// The key and size of the stored option record.
+constexpr const char* kOptionsKey = "myData";
+
+// Reads the stored options into the module-wide defaults and the instance, and holds the store
+// for the import to write back to. Always answers 0.
+ResultCode SetPreferenceStore(ImporterInstance* instance, PreferenceStore* store);

@@ -1,0 +1,38 @@
+// The importer's PixelReceiverInterface table: the reader protocol's three operations and three
+// positions that do nothing.
+#include "import/pixel_receiver.h"
+#include "importer/importer_instance.h"
+#include "module/object_ops.h"
+
+namespace {
+
+using Self = PixelReceiverInterface;
+
+ImporterInstance* Owner(Self* self) { return AsImporter(OwnerOf(self)); }
+
+ResultCode HOSTCALL Nothing1(Self*, UnreadArg) { return kOk; }
+ResultCode HOSTCALL Nothing0(Self*) { return kOk; }
+
+ResultCode HOSTCALL ChoosePixelFormatOp(Self* self, int32_t count, int32_t* formats, int32_t,
+                                        int32_t, int32_t, int32_t, int32_t* out) {
+  return ChoosePixelFormat(Owner(self), count, formats, out);
+}
+
+ResultCode HOSTCALL BeginImageOp(Self* self, const ImageDescription* image) {
+  return BeginImage(Owner(self), image);
+}
+
+ResultCode HOSTCALL ReceiveRowOp(Self* self, int32_t row, const uint8_t* pixels, UnreadArg) {
+  return ReceiveRow(Owner(self), row, pixels);
+}
+
+constexpr PixelReceiverInterfaceOps kPixelReceiverOps = {
+    LM_MODULE_OBJECT_OPS(Self), Nothing1, Nothing1, ChoosePixelFormatOp, BeginImageOp,
+    ReceiveRowOp,               Nothing0,
+};
+
+}  // namespace
+
+ResultCode HOSTCALL NewPixelReceiverInterface(void* instance, void** out) {
+  return NewInterfaceObject(instance, &kPixelReceiverOps, out);
+}
