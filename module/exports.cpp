@@ -1,7 +1,7 @@
 // The five exports: all answer from the class table through WalkClassTable.
 #include "host/result_codes.h"
 #include "module/class_table.h"
-#include "module/module_state.h"
+#include "module/live_object_count.h"
 
 #if defined(_WIN32)
 #define LM_EXPORT extern "C"

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "host/result_codes.h"
-#include "module/module_state.h"
+#include "module/live_object_count.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The frame's module-wide values and the DLL entry point that records the module handle.
 #include "module/module_state.h"
+#include "module/live_object_count.h"
 
 HINSTANCE moduleHandle = nullptr;
 int32_t liveObjectCount = 0;

@@ -1,5 +1,5 @@
-// Module-wide values of the frame: the module's own handle, recorded by the DLL entry point, and
-// the number of interface objects alive over all instances.
+// The module's own handle, recorded by the DLL entry point and read by the options dialog, which
+// loads its template from the module.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include "winapi/win32.h"
 
 extern HINSTANCE moduleHandle;
-extern int32_t liveObjectCount;
 
 // The DLL entry point; records the module handle on every notification.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
