@@ -1,0 +1,36 @@
+// Fault injection and the call trace. Every host operation the module calls (all but add-reference
+// and release) passes through CallGate with its name, "Interface.Operation". A test can make the
+// N-th call of the whole run, or the N-th call of one named operation, answer an error code, and
+// can read the trace of calls made.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/abi.h"
+
+namespace hostsim {
+
+struct FaultRule {
+  std::string operation;  // empty: any operation
+  int64_t occurrence = 1; // 1-based among matching calls; 0: every matching call
+  ResultCode code = 0;
+};
+
+class Faults {
+ public:
+  // Answers 0 to let the call proceed, or the injected code.
+  static ResultCode CallGate(const char* operation);
+
+  static void FailCall(int64_t callNumber, ResultCode code);  // N-th call of any operation
+  static void FailOperation(const std::string& operation, ResultCode code, int64_t occurrence = 1);
+  static void Clear();  // rules, counters and trace
+
+  static int64_t CallCount();
+  static const std::vector<std::string>& Trace();
+  // The calls that were answered with an injected code.
+  static const std::vector<std::string>& Injected();
+};
+
+}  // namespace hostsim
