@@ -1,4 +1,5 @@
-// Ids of the options dialog template and its controls, shared by the resource script and the code.
+// Ids of the options dialog template and its controls, shared by the resource script and the
+// dialog code. Plain #defines, so that the resource compiler reads them too.
 #pragma once
 
 #define IDD_IMPORT_OPTIONS 1000
