@@ -1,0 +1,164 @@
+// Registration points and button detection. An exported button is a visible annotated layer
+// followed by invisible layers holding its other states; a rollover is a visible layer followed by
+// the invisible "over" layer. Only the order of visible and invisible records tells them apart,
+// so the scan below counts the invisible records after each visible one.
+#include "import/layout.h"
+
+#include "module/host_ref.h"
+
+namespace {
+
+constexpr int32_t kBoundsStart = 10000;
+
+bool InTable(int32_t k) { return k >= 0 && k < kLayerTableCapacity; }
+
+// A navbutton followed by exactly two state layers is a three-state button: its images are
+// standard, over and down, and ON reuses the down image.
+void MarkThreeState(LayerTable& table, int32_t k) {
+  if (!InTable(k)) return;
+  table.records[k].threeState = true;
+  table.records[k].navButton = false;
+}
+
+HostSymbol RegPointSymbol(ValueUtilities* values) {
+  HostSymbol symbol = 0;
+  values->ops->SymbolFromText(values, "regPoint", &symbol);
+  return symbol;
+}
+
+void WritePoint(ValueUtilities* values, CastMember* member, HostSymbol property,
+                const HostPoint& point) {
+  HostValue value{};
+  values->ops->ValueFromPoint(values, &point, &value);
+  member->ops->SetMemberProp(member, property, &value);
+  values->ops->DropValue(values, &value);
+}
+
+}  // namespace
+
+void ResetLayout(LayoutState& state) {
+  state.bounds = PageBounds{kBoundsStart, kBoundsStart, 0, 0};
+  state.pendingNav = false;
+  state.invisibleRun = 0;
+  state.anyAnnotation = false;
+  state.anyRollover = false;
+  state.anySwap = false;
+  state.anyThreeState = false;
+  state.anyMultiState = false;
+}
+
+void RecordLayer(LayoutState& state, LayerTable& table, int32_t k, HostPoint topLeft,
+                 int32_t imageWidth, int32_t imageHeight, int32_t memberNumber, CastMember* member,
+                 ValueUtilities* values, const ImportOptions& options) {
+  if (!InTable(k)) return;
+  const int32_t top = topLeft.v;
+  const int32_t left = topLeft.h;
+
+  PageBounds& bounds = state.bounds;
+  if (left < bounds.minLeft) bounds.minLeft = left;
+  if (top < bounds.minTop) bounds.minTop = top;
+  if (left + imageWidth > bounds.maxRight) bounds.maxRight = left + imageWidth;
+  if (top + imageHeight > bounds.maxBottom) bounds.maxBottom = top + imageHeight;
+
+  LayerRecord& record = table.records[k];
+  record.memberNumber = memberNumber;
+  record.imageSize = HostPoint{imageHeight, imageWidth};
+
+  HostPoint reg;
+  if (options.regDefault != 0) {
+    // The image's centre is its registration point, so the sprite goes to the centre's page
+    // position.
+    reg = HostPoint{imageHeight / 2, imageWidth / 2};
+    record.spriteLoc = HostPoint{top + imageHeight / 2, left + imageWidth / 2};
+  } else {
+    // The page origin seen from the image's corner; FinishLayout shifts it to the common point.
+    reg = HostPoint{-top, -left};
+    record.spriteLoc = HostPoint{0, 0};
+  }
+
+  if (member == nullptr || values == nullptr) return;
+  WritePoint(values, member, RegPointSymbol(values), reg);
+}
+
+void ApplyRoles(LayoutState& state, LayerTable& table, int32_t k, bool visible,
+                const ImportOptions& options, const RolloverInfo& info) {
+  if (!InTable(k)) return;
+  LayerRecord& record = table.records[k];
+  record.visible = visible;
+
+  if (visible) {
+    // The visible layer closes the run of state layers of the button before it.
+    if (state.pendingNav && state.invisibleRun == 2) MarkThreeState(table, k - 3);
+    state.pendingNav = false;
+    state.invisibleRun = 0;
+  } else {
+    state.invisibleRun += 1;
+  }
+
+  if (options.rolloverBehaviours != 0 && visible && info.found) {
+    state.anyRollover = state.anyRollover || info.rollover;
+    state.anySwap = state.anySwap || info.swap != 0;
+    record.rollover = info.rollover;
+    record.navButton = info.navButton;
+    record.swap = info.swap;
+    record.threeState = false;
+    state.pendingNav = info.navButton;
+    state.anyAnnotation = true;
+  } else {
+    record.swap = 0;
+    record.rollover = false;
+    record.navButton = false;
+    record.threeState = false;
+  }
+}
+
+void FinishLayout(LayoutState& state, LayerTable& table, const ImportOptions& options,
+                  CastLibrary* castLib, ValueUtilities* values) {
+  int32_t count = table.count;
+  if (count < 0) count = 0;
+  if (count > kLayerTableCapacity) count = kLayerTableCapacity;
+
+  // A button whose two state layers end the page is still a three-state button.
+  if (count > 2 && state.pendingNav && state.invisibleRun == 2) MarkThreeState(table, count - 3);
+
+  if (options.regDefault == 0) {
+    HostPoint common{0, 0};
+    if (options.regCenter != 0) {
+      common.v = (state.bounds.maxBottom + state.bounds.minTop) / 2;
+      common.h = (state.bounds.maxRight + state.bounds.minLeft) / 2;
+    }
+    for (int32_t i = 0; i < count; ++i) table.records[i].spriteLoc = common;
+    if (castLib != nullptr && values != nullptr) {
+      HostSymbol regPoint = RegPointSymbol(values);
+      for (int32_t i = 0; i < count; ++i) {
+        const LayerRecord& record = table.records[i];
+        HostRef<CastMember> member;
+        castLib->ops->GetMember(castLib, record.memberNumber, member.Out());
+        if (!member) continue;
+        HostValue read{};
+        HostPoint reg{0, 0};
+        ResultCode got = member->ops->GetMemberProp(member.get(), regPoint, &read);
+        ResultCode converted = got == kOk ? values->ops->PointFromValue(values, &read, &reg) : got;
+        values->ops->DropValue(values, &read);
+        // A point that cannot be read is left as the host has it rather than overwritten with a
+        // guess.
+        if (converted != kOk) continue;
+        WritePoint(values, member.get(), regPoint, HostPoint{reg.v + common.v, reg.h + common.h});
+      }
+    }
+  }
+
+  state.anyThreeState = false;
+  state.anyMultiState = false;
+  for (int32_t i = 0; i < count; ++i) {
+    LayerRecord& record = table.records[i];
+    if (record.threeState && record.visible) {
+      state.anyThreeState = true;
+      record.rollover = false;
+    }
+    if (record.navButton && record.visible) {
+      record.threeState = false;
+      state.anyMultiState = true;
+    }
+  }
+}
