@@ -1,8 +1,152 @@
-// Placeholder until the global-memory stand-in lands.
 #include "import/pixel_receiver.h"
 
-#include "host/result_codes.h"
+#include <cstring>
 
-ResultCode ChoosePixelFormat(ImporterInstance*, int32_t, int32_t*, int32_t*) { return ErrBadArgument; }
-ResultCode BeginImage(ImporterInstance*, const ImageDescription*) { return ErrBadArgument; }
-ResultCode ReceiveRow(ImporterInstance*, int32_t, const uint8_t*) { return ErrBadArgument; }
+#include "host/result_codes.h"
+#include "importer/importer_instance.h"
+#include "winapi/win32.h"
+
+namespace {
+
+// The bitmap's header as it lies in the block: a BITMAPINFOHEADER.
+struct DibHeader {
+  uint32_t biSize;
+  int32_t biWidth;
+  int32_t biHeight;
+  uint16_t biPlanes;
+  uint16_t biBitCount;
+  uint32_t biCompression;
+  uint32_t biSizeImage;
+  int32_t biXPelsPerMeter;
+  int32_t biYPelsPerMeter;
+  uint32_t biClrUsed;
+  uint32_t biClrImportant;
+};
+static_assert(sizeof(DibHeader) == 40);
+
+constexpr uint32_t kDibHeaderSize = 40;
+constexpr uint32_t kSpareBytes = 4;
+// rowStride and biSizeImage are 32-bit fields; a block past this has no valid description.
+constexpr int64_t kLargestBlock = 0x7FFFFFFF;
+
+// Turns a stored pure white corner to 254 so the host's white-is-transparent rule cannot eat it.
+void ApplyCornerRule(uint8_t* stored) {
+  if (stored[0] == 255 && stored[1] == 255 && stored[2] == 255) {
+    stored[0] = stored[1] = stored[2] = 254;
+  }
+}
+
+}  // namespace
+
+ResultCode ChoosePixelFormat(ImporterInstance* instance, int32_t count, int32_t* formats,
+                             int32_t* out) {
+  if (formats == nullptr) {
+    return ErrBadArgument;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t code = formats[i];
+    const bool acceptable =
+        code == PixelFormatRGB || (code == PixelFormatRGBA && instance->options.color32Alpha != 0);
+    if (acceptable) {
+      formats[0] = code;
+      if (out != nullptr) {
+        *out = 0;
+      }
+      return kOk;
+    }
+  }
+  return ErrBadArgument;
+}
+
+ResultCode BeginImage(ImporterInstance* instance, const ImageDescription* image) {
+  instance->hasAlpha = 0;
+  if (image == nullptr) {
+    return ErrBadArgument;
+  }
+  int16_t bytesPerPixel = 0;
+  if (image->pixelFormat == static_cast<uint32_t>(PixelFormatRGB)) {
+    bytesPerPixel = 3;
+  } else if (image->pixelFormat == static_cast<uint32_t>(PixelFormatRGBA)) {
+    bytesPerPixel = image->bytesPerPixel;
+  } else {
+    return ErrBadArgument;
+  }
+  instance->bytesPerPixel = bytesPerPixel;
+  instance->pixelKind = kPixelKindAgreed;
+  instance->bitsPerChannel = 8;
+  instance->imageHeight = image->height;
+  instance->imageWidth = image->width;
+  instance->dibHandle = nullptr;
+  instance->dibWritePos = nullptr;
+  instance->rowsRemaining = 0;
+
+  const int64_t storedPixel = bytesPerPixel > 3 ? 4 : 3;
+  if (image->width <= 0 || image->height <= 0) {
+    instance->rowStride = 0;
+    return ErrOutOfMemory;
+  }
+  const int64_t stride = (storedPixel * image->width + 3) / 4 * 4;
+  const int64_t pixelBytes = stride * image->height;
+  if (stride > kLargestBlock || pixelBytes + kDibHeaderSize + kSpareBytes > kLargestBlock) {
+    instance->rowStride = 0;
+    return ErrOutOfMemory;
+  }
+  instance->rowStride = static_cast<int32_t>(stride);
+
+  const SIZE_T blockSize = static_cast<SIZE_T>(pixelBytes + kDibHeaderSize + kSpareBytes);
+  instance->dibHandle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, blockSize);
+  auto* block = static_cast<uint8_t*>(instance->dibHandle ? GlobalLock(instance->dibHandle) : nullptr);
+  if (block == nullptr) {
+    return ErrOutOfMemory;
+  }
+
+  DibHeader header{};
+  header.biSize = kDibHeaderSize;
+  header.biWidth = image->width;
+  header.biHeight = image->height;  // positive: rows stored bottom-up
+  header.biPlanes = 1;
+  header.biBitCount = static_cast<uint16_t>(storedPixel * 8);
+  header.biSizeImage = static_cast<uint32_t>(pixelBytes);
+  std::memcpy(block, &header, sizeof(header));
+
+  instance->dibWritePos = block + kDibHeaderSize + pixelBytes;
+  instance->rowsRemaining = image->height;
+  return kOk;
+}
+
+ResultCode ReceiveRow(ImporterInstance* instance, int32_t row, const uint8_t* pixels) {
+  if (instance->pixelKind != kPixelKindAgreed) {
+    return ErrBadArgument;
+  }
+  // A row past the last, or after a BeginImage that set up no block, has nowhere to go.
+  if (instance->rowsRemaining <= 0 || instance->dibWritePos == nullptr || pixels == nullptr) {
+    return ErrBadArgument;
+  }
+  instance->dibWritePos -= instance->rowStride;
+  --instance->rowsRemaining;
+
+  const int32_t bytesPerPixel = instance->bytesPerPixel;
+  if (bytesPerPixel < 3) {
+    return kOk;  // nothing this receiver can read; the row stays zero
+  }
+  const int32_t width = instance->imageWidth;
+  const bool edgeRow = row == 0 || row == instance->imageHeight - 1;
+  const int32_t storedPixel = bytesPerPixel > 3 ? 4 : 3;
+  uint8_t* stored = instance->dibWritePos;
+  const uint8_t* source = pixels;
+  for (int32_t i = 0; i < width; ++i, stored += storedPixel, source += bytesPerPixel) {
+    stored[0] = source[2];
+    stored[1] = source[1];
+    stored[2] = source[0];
+    if (storedPixel == 4) {
+      stored[3] = source[3];
+      if (source[3] < kOpaqueAlpha) {
+        instance->hasAlpha = 1;
+      }
+    }
+    if (edgeRow && (i == 0 || i == width - 1)) {
+      ApplyCornerRule(stored);
+    }
+  }
+  return kOk;
+}

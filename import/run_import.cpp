@@ -1,6 +1,487 @@
-// The import run.
+// The import run: one call imports one exported page into the movie being edited. It finds the
+// movie and where new members go, asks for the page and the options, reads the page's image
+// layers, has the host's readers decode each image into this instance's pixel receiver to learn
+// its size and alpha, creates a bitmap member from the image file's own bytes, and hands over to
+// layout and score writing. Everything it takes is given back on every way out.
 #include "import/run_import.h"
 
-#include "host/result_codes.h"
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
-ResultCode RunImport(ImporterInstance*, AssetInterface*) { return ErrImportFailed; }
+#include "host/host.h"
+#include "import/import_run.h"
+#include "import/layout.h"
+#include "import/options_dialog.h"
+#include "importer/importer_instance.h"
+#include "importer/importer_lifecycle.h"
+#include "importer/preferences.h"
+#include "module/host_ref.h"
+#include "scanner/html_document.h"
+#include "winapi/win32.h"
+
+namespace {
+
+constexpr int32_t kPathSize = 1024;
+constexpr int32_t kLeafSize = 256;
+constexpr int32_t kIdentifySize = 260;
+constexpr int32_t kMessageSize = 256;
+constexpr UINT kMessageStyle = 0x2030;  // OK button, warning icon, task-modal
+
+constexpr const char* kNoImagesMessage = "No images were found in the HTML.";
+constexpr const char* kMissingImagesMessage =
+    "Some images referenced in the HTML could not be found.";
+
+// What the run holds beyond the shared ImportRun. Its members are given back by EndRun in the
+// order the host expects, whichever way the run ends.
+struct RunResources {
+  HostRef<HostApplication> hostApp;
+  HostRef<Movie> movie;
+  HostRef<CastLibrary> castLib;
+  HostRef<PathObject> pathObject;
+  HostRef<FileAccessor> fileAccessor;
+  HostRef<ReadStream> readStream;
+  std::FILE* htmlFile = nullptr;
+  std::optional<HtmlDocument> document;
+  HostHandle contentHandle = nullptr;
+  bool contentLocked = false;
+};
+
+class ImportRunner {
+ public:
+  ImportRunner(ImporterInstance* instance, AssetInterface* self) : instance_(instance), self_(self) {
+    run_.instance = instance;
+  }
+  ~ImportRunner() { EndRun(); }
+
+  ResultCode Run();
+
+ private:
+  ResultCode FindTarget();
+  ResultCode OpenPage(char* htmlFolder);
+  ResultCode ImportLayers(const char* htmlFolder);
+  // Imports the current layer; *skipped tells a layer that gave no member.
+  ResultCode ImportLayer(const char* htmlFolder);
+  ResultCode ReadImageFile(const char* imagePath, int32_t* fileSize);
+  // Runs the decode attempts; *decoded tells whether one reader succeeded, *firstCode holds the
+  // answer of the first attempt made (0 when none was made).
+  ResultCode DecodeImage(const char* imagePath, bool* decoded, ResultCode* firstCode);
+  ResultCode CreateBitmapMember(const char* leafName, uint16_t formatId);
+  void NoteUndecodable(ResultCode code);
+  void FreeContent();
+  void FreeBitmap();
+  void EndRun();
+  ResultCode Report();
+
+  // Property writes on a member: make the value, set it, drop it at once.
+  void SetIntProp(CastMember* member, const char* name, int32_t number);
+  void SetTextProp(CastMember* member, const char* name, const char* text);
+
+  ImporterInstance* instance_;
+  AssetInterface* self_;
+  ImportRun run_;
+  RunResources held_;
+  int32_t importedCount_ = 0;
+  ResultCode decodeFailure_ = 0;
+};
+
+void ImportRunner::SetIntProp(CastMember* member, const char* name, int32_t number) {
+  ValueUtilities* values = instance_->valueUtils;
+  HostSymbol symbol = 0;
+  values->ops->SymbolFromText(values, name, &symbol);
+  HostValue value{};
+  if (values->ops->ValueFromInt(values, number, &value) == kOk) {
+    member->ops->SetMemberProp(member, symbol, &value);
+    values->ops->DropValue(values, &value);
+  }
+}
+
+void ImportRunner::SetTextProp(CastMember* member, const char* name, const char* text) {
+  ValueUtilities* values = instance_->valueUtils;
+  HostSymbol symbol = 0;
+  values->ops->SymbolFromText(values, name, &symbol);
+  HostValue value{};
+  if (values->ops->ValueFromText(values, text, &value) == kOk) {
+    member->ops->SetMemberProp(member, symbol, &value);
+    values->ops->DropValue(values, &value);
+  }
+}
+
+// The movie, its target cast library and the first member number for new members.
+ResultCode ImportRunner::FindTarget() {
+  HostCallback* callback = instance_->header.hostCallback;
+  ResultCode code = callback->ops->GetService(callback, &kHostApplicationId,
+                                              reinterpret_cast<void**>(held_.hostApp.Out()));
+  if (code != kOk) return code;
+  if (!held_.hostApp) return ErrImportFailed;
+  code = held_.hostApp->ops->GetActiveMovie(held_.hostApp.get(), held_.movie.Out());
+  if (code != kOk) return code;
+  if (!held_.movie) return ErrImportFailed;
+  run_.movie = held_.movie.get();
+
+  ValueUtilities* values = instance_->valueUtils;
+  HostSymbol activeCastLib = 0;
+  values->ops->SymbolFromText(values, "activeCastLib", &activeCastLib);
+  HostValue property{};
+  if (run_.movie->ops->GetMovieProp(run_.movie, activeCastLib, &property) == kOk) {
+    int32_t number = 0;
+    if (values->ops->IntFromValue(values, &property, &number) == kOk) {
+      run_.castLibNumber = number;
+    }
+  }
+  values->ops->DropValue(values, &property);
+  run_.movie->ops->GetCastLibrary(run_.movie, run_.castLibNumber, held_.castLib.Out());
+  if (!held_.castLib) return ErrImportFailed;  // nowhere to put members
+  run_.castLib = held_.castLib.get();
+
+  AssetCallback* assetCallback = instance_->assetCallback;
+  if (assetCallback == nullptr) return ErrImportFailed;  // no insertion point to be had
+  HostRef<ImportTarget> target;
+  code = assetCallback->ops->Lookup(assetCallback, &kImportTargetId,
+                                    reinterpret_cast<void**>(target.Out()));
+  if (code != kOk) return code;
+  if (!target) return ErrImportFailed;
+  InsertionPoint point{};
+  target->ops->GetInsertionPoint(target.get(), &point);
+  run_.nextMember = point.member;
+  return kOk;
+}
+
+// The dialog, the saved options, the open page and its folder.
+ResultCode ImportRunner::OpenPage(char* htmlFolder) {
+  if (ChooseHtmlFile(htmlFolder, kPathSize, &instance_->options) == 0) {
+    return ErrImportFailed;
+  }
+  HostCallback* callback = instance_->header.hostCallback;
+  const ResultCode code =
+      callback->ops->CreateObject(callback, &kPathObjectClassId, &kPathObjectId,
+                                  reinterpret_cast<void**>(held_.pathObject.Out()));
+  if (code != kOk) return code;
+  if (!held_.pathObject) return ErrImportFailed;
+  PathObject* path = held_.pathObject.get();
+  path->ops->SetPathText(path, htmlFolder, -1, 0, 0);
+
+  // Saved before the page is read, so the choice persists even if the import fails later.
+  if (PreferenceStore* store = instance_->preferenceStore) {
+    store->ops->SetPreference(store, kValueTypeBytes, &instance_->options, sizeof(ImportOptions),
+                              kOptionsKey);
+  }
+
+  held_.htmlFile = std::fopen(htmlFolder, "r");
+  if (held_.htmlFile == nullptr) return ErrImportFailed;
+
+  path->ops->RemoveLeaf(path);
+  path->ops->GetPathText(path, htmlFolder, kPathSize);
+  htmlFolder[kPathSize - 1] = '\0';
+  held_.document.emplace(held_.htmlFile, instance_->handleAllocator);
+  return kOk;
+}
+
+ResultCode ImportRunner::ReadImageFile(const char* imagePath, int32_t* fileSize) {
+  FileAccessor* accessor = held_.fileAccessor.get();
+  ResultCode code = accessor->ops->SetFilePath(accessor, imagePath);
+  if (code != kOk) return code;
+  *fileSize = 0;
+  code = accessor->ops->GetFileSize(accessor, fileSize);
+  if (code != kOk) return code;
+  code = accessor->ops->NewReadStream(accessor, 0, held_.readStream.Out());
+  if (code != kOk) return code;
+  if (!held_.readStream) return ErrImportFailed;
+
+  HandleAllocator* handles = instance_->handleAllocator;
+  if (handles->ops->HandleNew(handles, *fileSize, &held_.contentHandle) != kOk ||
+      held_.contentHandle == nullptr) {
+    held_.contentHandle = nullptr;
+    return ErrOutOfMemory;
+  }
+  void* address = nullptr;
+  code = handles->ops->HandleLock(handles, held_.contentHandle, &address);
+  if (code != kOk) return code;
+  held_.contentLocked = true;
+  if (address == nullptr) return ErrOutOfMemory;
+  ReadStream* stream = held_.readStream.get();
+  code = stream->ops->OpenStream(stream, 0, 0);
+  if (code != kOk) return code;
+  code = stream->ops->ReadBytes(stream, address, *fileSize, 0);
+  if (code != kOk) return code;
+  code = stream->ops->CloseStream(stream);
+  if (code != kOk) return code;
+  held_.readStream.Reset();
+  handles->ops->HandleUnlock(handles, held_.contentHandle);
+  held_.contentLocked = false;
+  return kOk;
+}
+
+ResultCode ImportRunner::DecodeImage(const char* imagePath, bool* decoded, ResultCode* firstCode) {
+  *decoded = false;
+  *firstCode = 0;
+  HostRef<PixelReceiverInterface> receiver;
+  // The receiver is this instance's own, found through the interface the host called.
+  ResultCode code = self_->ops->Lookup(self_, &kPixelReceiverInterfaceId,
+                                       reinterpret_cast<void**>(receiver.Out()));
+  if (code != kOk) return code;
+  if (!receiver) return ErrNoSuchInterface;
+  instance_->dibHandle = nullptr;
+
+  struct Attempt {
+    ImageReader* reader;
+    uint16_t formatId;
+  };
+  const Attempt attempts[] = {
+      {instance_->pngReader, pngFormatId},
+      {instance_->gifReader, gifFormatId},
+      {instance_->jpegReader, jpegFormatId},
+  };
+  DataSourceFactory* factory = instance_->dataSourceFactory;
+  bool attempted = false;
+  for (const Attempt& attempt : attempts) {
+    if (attempt.reader == nullptr) continue;
+    FreeBitmap();  // what a failed attempt left behind
+    HostRef<DataSource> source;
+    code = factory->ops->NewDataSource(factory, source.Out());
+    if (code != kOk) return code;
+    if (!source) return ErrImportFailed;
+    SourceFormat format{attempt.formatId, {0, 1, -1, 0}};
+    code = factory->ops->OpenFileSource(factory, source.get(), &format, imagePath, 0);
+    if (code != kOk) return code;
+    HostRef<ReaderJob> job;
+    code = attempt.reader->ops->OpenReaderJob(attempt.reader, source.get(), job.Out());
+    if (code != kOk) return code;
+    if (!job) return ErrImportFailed;
+    const ResultCode decodeCode =
+        job->ops->DecodeInto(job.get(), reinterpret_cast<HostObject*>(receiver.get()),
+                             &kPixelReceiverInterfaceId);
+    if (!attempted) {
+      attempted = true;
+      *firstCode = decodeCode;
+    }
+    if (decodeCode == kOk) {
+      *decoded = true;
+      break;
+    }
+  }
+  return kOk;
+}
+
+void ImportRunner::NoteUndecodable(ResultCode code) {
+  if (decodeFailure_ == 0) {
+    decodeFailure_ = code != kOk ? code : ErrImportFailed;
+  }
+}
+
+void ImportRunner::FreeContent() {
+  if (held_.contentHandle == nullptr) return;
+  HandleAllocator* handles = instance_->handleAllocator;
+  if (held_.contentLocked) {
+    handles->ops->HandleUnlock(handles, held_.contentHandle);
+    held_.contentLocked = false;
+  }
+  handles->ops->HandleFree(handles, held_.contentHandle);
+  held_.contentHandle = nullptr;
+}
+
+void ImportRunner::FreeBitmap() {
+  if (instance_->dibHandle != nullptr) {
+    GlobalFree(static_cast<HGLOBAL>(instance_->dibHandle));
+    instance_->dibHandle = nullptr;
+  }
+}
+
+ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t formatId) {
+  ValueUtilities* values = instance_->valueUtils;
+  HostSymbol bitmap = 0;
+  HostSymbol regPoint = 0;
+  values->ops->SymbolFromText(values, "bitmap", &bitmap);
+  values->ops->SymbolFromText(values, "regPoint", &regPoint);
+
+  ++importedCount_;
+  const int32_t memberNumber = run_.nextMember;
+  run_.castLib->ops->CreateMember(run_.castLib, memberNumber, bitmap);
+  HostRef<CastMember> member;
+  run_.castLib->ops->GetMember(run_.castLib, memberNumber, member.Out());
+  AdvanceNextMember(run_, memberNumber);
+  if (!member) return ErrImportFailed;  // the cast gave no member to build on
+
+  HostSymbol editableMedia = 0;
+  values->ops->SymbolFromText(values, "editableMedia", &editableMedia);
+  MediaParams params{};
+  const ImportOptions& options = instance_->options;
+  params.depth = (options.color32Alpha != 0 || options.color24 != 0) ? 32 : 16;
+  HostValue media{};
+  MediaUtilities* mediaUtils = instance_->mediaUtils;
+  ResultCode code = mediaUtils->ops->MediaFromFileData(mediaUtils, editableMedia, formatId,
+                                                       held_.contentHandle, kMediaFromFileFlags,
+                                                       &params, &media);
+  if (code != kOk) return code;
+  held_.contentHandle = nullptr;  // the host owns the file's bytes now
+  code = member->ops->AttachMedia(member.get(), &media);
+  values->ops->DropValue(values, &media);
+  if (code != kOk) return code;
+
+  // The decoded bitmap only told the size and alpha; the member's pixels come from the file.
+  FreeBitmap();
+  if (instance_->hasAlpha != 0) {
+    SetIntProp(member.get(), "useAlpha", 1);
+  }
+
+  const int32_t k = run_.layers.count;
+  HtmlDocument& document = *held_.document;
+  HostPoint topLeft{};
+  document.ReadPosition(&topLeft);
+  RecordLayer(run_.layout, run_.layers, k, topLeft, instance_->imageWidth,
+              instance_->imageHeight, memberNumber, member.get(), values, options);
+  SetTextProp(member.get(), "name", leafName);
+  SetIntProp(member.get(), "dither", 1);
+  RecordRoles(run_.layout, run_.layers, k, document.IsLayerVisible(), options, [&document] {
+    RolloverInfo info{};
+    info.found = document.ReadRolloverInfo(&info.rollover, &info.navButton, &info.swap);
+    return info;
+  });
+  run_.layers.count = k + 1;
+  return kOk;
+}
+
+ResultCode ImportRunner::ImportLayer(const char* htmlFolder) {
+  HtmlDocument& document = *held_.document;
+  char source[kPathSize];
+  document.ReadImageSource(source, kPathSize);
+
+  // The folder, one backslash, the source with its separators in the platform's form.
+  char imagePath[kPathSize];
+  const size_t folderLength = std::strlen(htmlFolder);
+  const size_t sourceLength = std::strlen(source);
+  if (folderLength + 1 + sourceLength >= static_cast<size_t>(kPathSize)) {
+    NoteUndecodable(ErrImportFailed);  // a path this long cannot name a file the host can open
+    return kOk;
+  }
+  std::memcpy(imagePath, htmlFolder, folderLength);
+  imagePath[folderLength] = '\\';
+  for (size_t i = 0; i < sourceLength; ++i) {
+    imagePath[folderLength + 1 + i] = source[i] == '/' ? '\\' : source[i];
+  }
+  imagePath[folderLength + 1 + sourceLength] = '\0';
+
+  PathObject* path = held_.pathObject.get();
+  char leafName[kLeafSize] = "";
+  char identifyText[kIdentifySize] = "";
+  path->ops->SetPathText(path, imagePath, -1, 0, 0);
+  path->ops->GetLeafName(path, leafName, kLeafSize, 0);
+  leafName[kLeafSize - 1] = '\0';
+  path->ops->GetPathText(path, identifyText, kIdentifySize);
+  identifyText[kIdentifySize - 1] = '\0';
+
+  uint32_t firstResult = 0;
+  uint32_t format = 0;
+  FormatRegistry* registry = instance_->formatRegistry;
+  ResultCode code = registry->ops->IdentifyFile(registry, identifyText, 0, 1, &firstResult, &format);
+  if (code != kOk) return code;
+  const auto formatId = static_cast<uint16_t>(format & 0xFFFF);
+
+  int32_t fileSize = 0;
+  code = ReadImageFile(imagePath, &fileSize);
+  if (code != kOk) return code;
+
+  bool decoded = false;
+  ResultCode firstCode = 0;
+  code = DecodeImage(imagePath, &decoded, &firstCode);
+  if (code != kOk) return code;
+  if (!decoded || instance_->dibHandle == nullptr) {
+    if (!decoded) NoteUndecodable(firstCode);
+    FreeContent();
+    FreeBitmap();
+    return kOk;
+  }
+  return CreateBitmapMember(leafName, formatId);
+}
+
+ResultCode ImportRunner::ImportLayers(const char* htmlFolder) {
+  HostCallback* callback = instance_->header.hostCallback;
+  const ResultCode code =
+      callback->ops->CreateObject(callback, &kFileAccessorClassId, &kFileAccessorId,
+                                  reinterpret_cast<void**>(held_.fileAccessor.Out()));
+  if (code != kOk) return code;
+  if (!held_.fileAccessor) return ErrImportFailed;
+
+  while (run_.layers.count < kLayerTableCapacity && held_.document->FindNextLayer() >= 0) {
+    const ResultCode layerCode = ImportLayer(htmlFolder);
+    if (layerCode != kOk) return layerCode;
+  }
+  return kOk;
+}
+
+// Gives back what the run still holds: the document first, then the image in hand, the stream,
+// the file accessor, the path object, the movie, the host application and the cast library; the
+// page file last.
+void ImportRunner::EndRun() {
+  held_.document.reset();
+  FreeContent();
+  FreeBitmap();
+  held_.readStream.Reset();
+  held_.fileAccessor.Reset();
+  held_.pathObject.Reset();
+  run_.movie = nullptr;
+  held_.movie.Reset();
+  held_.hostApp.Reset();
+  run_.castLib = nullptr;
+  held_.castLib.Reset();
+  if (held_.htmlFile != nullptr) {
+    std::fclose(held_.htmlFile);
+    held_.htmlFile = nullptr;
+  }
+}
+
+ResultCode ImportRunner::Report() {
+  if (importedCount_ > 0 && decodeFailure_ == 0) return kOk;
+  char message[kMessageSize];
+  std::snprintf(message, sizeof(message), "%s",
+                importedCount_ == 0 && decodeFailure_ == 0 ? kNoImagesMessage
+                                                           : kMissingImagesMessage);
+  MessageBoxA(nullptr, message, nullptr, kMessageStyle);
+  if (importedCount_ > 0) return kOk;
+  return decodeFailure_ != 0 ? decodeFailure_ : ErrImportFailed;
+}
+
+ResultCode ImportRunner::Run() {
+  if (instance_->valueUtils == nullptr || instance_->mediaUtils == nullptr ||
+      instance_->handleAllocator == nullptr || instance_->dataSourceFactory == nullptr ||
+      instance_->formatRegistry == nullptr || instance_->header.hostCallback == nullptr) {
+    return ErrImportFailed;  // the instance never started
+  }
+  ResultCode code = FindTarget();
+  if (code != kOk) return code;
+
+  char htmlFolder[kPathSize];
+  code = OpenPage(htmlFolder);
+  if (code != kOk) return code;
+
+  ResetLayout(run_.layout);
+  run_.layers.count = 0;
+  code = ImportLayers(htmlFolder);
+  if (code != kOk) return code;
+
+  std::fclose(held_.htmlFile);
+  held_.htmlFile = nullptr;
+  FinishLayout(run_.layout, run_.layers, instance_->options, run_.castLib, instance_->valueUtils);
+  WriteScore(run_);
+  run_.movie = nullptr;
+  held_.movie.Reset();
+  held_.hostApp.Reset();
+  held_.document.reset();
+  EndRun();
+  return Report();
+}
+
+}  // namespace
+
+void AdvanceNextMember(ImportRun& run, int32_t used) {
+  int32_t next = used + 1;
+  if (run.castLib->ops->NextFreeMember(run.castLib, used, &next) != kOk) {
+    next = used + 1;
+  }
+  run.nextMember = next;
+}
+
+ResultCode RunImport(ImporterInstance* instance, AssetInterface* self) {
+  ImportRunner runner(instance, self);
+  return runner.Run();
+}

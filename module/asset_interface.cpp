@@ -60,7 +60,14 @@ ResultCode HOSTCALL GetDefaultRect(Self*, int32_t* rect) {
   return kOk;
 }
 
-ResultCode HOSTCALL RunImportOp(Self* self, UnreadArg) { return RunImport(Owner(self), self); }
+ResultCode HOSTCALL RunImportOp(Self* self, UnreadArg) {
+  try {
+    return RunImport(Owner(self), self);
+  } catch (...) {
+    // Everything the run holds is given back by its owners as the exception passes.
+    return ErrImportFailed;
+  }
+}
 
 constexpr AssetInterfaceOps kAssetOps = {
     LM_MODULE_OBJECT_OPS(Self),

@@ -1,0 +1,354 @@
+// Score writing, the last step of an import: adds the behaviour members the page's annotations
+// need, places every visible image as a sprite over a span of frames, puts the hold behaviour in
+// the span's last frame script, moves the playhead to the span's first frame and attaches each
+// sprite's behaviours with one script-list statement.
+#include <cstdio>
+#include <cstring>
+
+#include "behaviours/behaviours.h"
+#include "import/import_run.h"
+#include "importer/importer_instance.h"
+#include "module/host_ref.h"
+
+namespace {
+
+constexpr int32_t kFramesWithAnnotations = 5;
+constexpr int32_t kFramesWithout = 15;
+constexpr int32_t kChannelSearchSpan = 1000;
+constexpr int32_t kSelectionSize = 256;
+constexpr int32_t kStatementSize = 1024;
+constexpr int32_t kItemSize = 256;
+
+struct BehaviourMembers {
+  int32_t holdMember = 0;
+  int32_t rolloverMember = 0;
+  int32_t multiStateMember = 0;
+  int32_t threeStateMember = 0;
+  int32_t visibilityMember = 0;
+};
+
+struct Span {
+  int32_t startFrame = 1;
+  int32_t frameCount = kFramesWithout;
+  int32_t channelOffset = 0;
+};
+
+class ScoreWriter {
+ public:
+  explicit ScoreWriter(ImportRun& run)
+      : run_(run), values_(run.instance->valueUtils), media_(run.instance->mediaUtils) {}
+
+  void Write();
+
+ private:
+  HostSymbol Symbol(const char* name) {
+    HostSymbol symbol = 0;
+    values_->ops->SymbolFromText(values_, name, &symbol);
+    return symbol;
+  }
+  // Makes one behaviour member at the next member number and answers that number.
+  template <class Creator>
+  int32_t AddBehaviour(Creator create) {
+    const int32_t number = run_.nextMember;
+    create(number);
+    AdvanceNextMember(run_, number);
+    return number;
+  }
+  void AddBehaviourMembers();
+  void ChooseSpan();
+  void ReadSelection();
+  bool CellOccupied(ScoreSprite* sprite);
+  bool ChannelOccupied(ScoreAccess* score, int32_t channel);
+  void FindFreeChannels(ScoreAccess* score);
+  void WriteFrame(ScoreAccess* score, int32_t f);
+  void WriteCell(ScoreSprite* sprite, const LayerRecord& record, int32_t f, bool& mark);
+  void SetSpriteInt(ScoreSprite* sprite, HostSymbol name, int32_t number);
+  void SetSpritePoint(ScoreSprite* sprite, HostSymbol name, HostPoint point);
+  void SetSpriteMember(ScoreSprite* sprite, HostSymbol name, int32_t member);
+  void WriteSprites();
+  void MovePlayhead();
+  void AttachScriptLists();
+
+  ImportRun& run_;
+  ValueUtilities* values_;
+  MediaUtilities* media_;
+  BehaviourMembers behaviours_;
+  Span span_;
+};
+
+void ScoreWriter::AddBehaviourMembers() {
+  const LayoutState& layout = run_.layout;
+  if (!layout.anyAnnotation) return;
+  ImporterInstance* instance = run_.instance;
+  CastLibrary* castLib = run_.castLib;
+  behaviours_.holdMember =
+      AddBehaviour([&](int32_t n) { AddHoldBehaviour(instance, castLib, n); });
+  if (layout.anyRollover) {
+    behaviours_.rolloverMember =
+        AddBehaviour([&](int32_t n) { AddRolloverMemberBehaviour(instance, castLib, n); });
+  }
+  if (layout.anyMultiState) {
+    behaviours_.multiStateMember =
+        AddBehaviour([&](int32_t n) { AddMultiStateButtonBehaviour(instance, castLib, n); });
+  }
+  if (layout.anyThreeState) {
+    behaviours_.threeStateMember =
+        AddBehaviour([&](int32_t n) { AddThreeStateButtonBehaviour(instance, castLib, n); });
+  }
+  if (layout.anySwap) {
+    // The visibility behaviour acts on the sprite one channel further on.
+    behaviours_.visibilityMember =
+        AddBehaviour([&](int32_t n) { AddVisibilityBehaviour(instance, 1, castLib, n); });
+  }
+}
+
+// The selection's first range, as the host's String writes it ("[[c1, c2, f1, f2], ...]"), can
+// move the first channel and give the frames; a single frame keeps the playhead and the span.
+void ScoreWriter::ReadSelection() {
+  Movie* movie = run_.movie;
+  HostValue selection{};
+  if (movie->ops->GetMovieProp(movie, Symbol("scoreSelection"), &selection) != kOk) {
+    values_->ops->DropValue(values_, &selection);
+    return;
+  }
+  char text[kSelectionSize] = "";
+  HostSymbol stringHandler = 0;
+  HostValue result{};
+  const bool haveText =
+      values_->ops->SymbolFromText(values_, "String", &stringHandler) == kOk &&
+      movie->ops->CallHandler(movie, stringHandler, 1, &selection, &result) == kOk &&
+      values_->ops->TextFromValue(values_, &result, text, kSelectionSize - 1) == kOk;
+  values_->ops->DropValue(values_, &result);
+  values_->ops->DropValue(values_, &selection);
+  text[kSelectionSize - 1] = '\0';
+  if (!haveText || std::strncmp(text, "[[", 2) != 0) return;
+
+  int firstChannel = 0;
+  int lastChannel = 0;
+  int firstFrame = 0;
+  int lastFrame = 0;
+  std::sscanf(text + 2, "%d,%d,%d,%d,", &firstChannel, &lastChannel, &firstFrame, &lastFrame);
+  if (firstChannel > 1) {
+    span_.channelOffset = firstChannel - 1;
+  }
+  if (firstFrame > 0 && lastFrame > 0 && lastFrame > firstFrame) {
+    span_.startFrame = firstFrame;
+    span_.frameCount = lastFrame - firstFrame + 1;
+  }
+}
+
+void ScoreWriter::ChooseSpan() {
+  Movie* movie = run_.movie;
+  HostValue frame{};
+  if (movie->ops->GetMovieProp(movie, Symbol("frame"), &frame) == kOk) {
+    int32_t playhead = 1;
+    if (values_->ops->IntFromValue(values_, &frame, &playhead) == kOk) {
+      span_.startFrame = playhead;
+    }
+  }
+  values_->ops->DropValue(values_, &frame);
+  span_.frameCount = run_.layout.anyAnnotation ? kFramesWithAnnotations : kFramesWithout;
+  span_.channelOffset = 0;
+  ReadSelection();
+}
+
+// A cell counts as occupied when its "member" names a member number above 0.
+bool ScoreWriter::CellOccupied(ScoreSprite* sprite) {
+  HostValue value{};
+  sprite->ops->GetSpriteProp(sprite, Symbol("member"), &value);
+  MemberRef ref{};
+  media_->ops->MemberRefFromValue(media_, &value, &ref);
+  values_->ops->DropValue(values_, &value);
+  return ref.member > 0;
+}
+
+bool ScoreWriter::ChannelOccupied(ScoreAccess* score, int32_t channel) {
+  HostRef<ScoreSprite> sprite;
+  score->ops->GetChannelSprite(score, channel, sprite.Out());
+  return sprite && CellOccupied(sprite.get());
+}
+
+// The first run of as many free channels as there are visible images, in the start frame, from
+// the first channel the selection allows.
+void ScoreWriter::FindFreeChannels(ScoreAccess* score) {
+  int32_t visibleCount = 0;
+  for (int32_t i = 0; i < run_.layers.count; ++i) {
+    run_.layers.records[i].spriteChannel = 0;
+    if (run_.layers.records[i].visible) ++visibleCount;
+  }
+  const int32_t first = span_.channelOffset + 1;
+  const int32_t limit = span_.channelOffset + kChannelSearchSpan;
+  int32_t start = first;
+  for (;;) {
+    bool runFree = true;
+    for (int32_t channel = start; channel < start + visibleCount; ++channel) {
+      if (ChannelOccupied(score, channel)) {
+        runFree = false;
+        break;
+      }
+    }
+    if (runFree) break;
+    if (++start >= limit) break;
+  }
+  span_.channelOffset = start - 1;
+}
+
+void ScoreWriter::SetSpriteInt(ScoreSprite* sprite, HostSymbol name, int32_t number) {
+  HostValue value{};
+  values_->ops->ValueFromInt(values_, number, &value);
+  sprite->ops->SetSpriteProp(sprite, name, &value);
+  values_->ops->DropValue(values_, &value);
+}
+
+void ScoreWriter::SetSpritePoint(ScoreSprite* sprite, HostSymbol name, HostPoint point) {
+  HostValue value{};
+  values_->ops->ValueFromPoint(values_, &point, &value);
+  sprite->ops->SetSpriteProp(sprite, name, &value);
+  values_->ops->DropValue(values_, &value);
+}
+
+void ScoreWriter::SetSpriteMember(ScoreSprite* sprite, HostSymbol name, int32_t member) {
+  const MemberRef ref{run_.castLibNumber, member};
+  HostValue value{};
+  media_->ops->ValueFromMemberRef(media_, &ref, &value);
+  sprite->ops->SetSpriteProp(sprite, name, &value);
+  values_->ops->DropValue(values_, &value);
+}
+
+// Fills one empty cell with the record's image; a cell already holding a member stays as it is.
+void ScoreWriter::WriteCell(ScoreSprite* sprite, const LayerRecord& record, int32_t f, bool& mark) {
+  const HostSymbol loc = Symbol("loc");
+  const HostSymbol size = Symbol("size");
+  const HostSymbol member = Symbol("member");
+  const HostSymbol tweened = Symbol("tweened");
+  const HostSymbol scorecolor = Symbol("scorecolor");
+  if (CellOccupied(sprite)) return;
+  SetSpriteMember(sprite, member, record.memberNumber);
+  SetSpritePoint(sprite, loc, record.spriteLoc);
+  SetSpritePoint(sprite, size, record.imageSize);
+  SetSpriteInt(sprite, tweened, f == 0 ? 0 : 1);
+  // Colours the cells so the author sees the roles in the score; the sprite after a swap sprite
+  // is marked as the one it shows.
+  int32_t colour = 0;
+  if (record.swap > 0) {
+    colour = 5;
+    mark = true;
+  } else if (mark) {
+    colour = 1;
+    mark = false;
+  } else if (record.rollover) {
+    colour = 3;
+  } else if (record.threeState) {
+    colour = 2;
+  } else if (record.navButton) {
+    colour = 4;
+  }
+  SetSpriteInt(sprite, scorecolor, colour);
+}
+
+void ScoreWriter::WriteFrame(ScoreAccess* score, int32_t f) {
+  if (run_.layout.anyAnnotation && f == span_.frameCount - 1) {
+    HostRef<ScoreSprite> frameScript;
+    score->ops->GetScriptSprite(score, frameScript.Out());
+    if (frameScript) {
+      SetSpriteMember(frameScript.get(), Symbol("script"), behaviours_.holdMember);
+    }
+  }
+  int32_t next = span_.channelOffset + 1;
+  bool mark = false;
+  for (int32_t i = 0; i < run_.layers.count; ++i) {
+    LayerRecord& record = run_.layers.records[i];
+    record.spriteChannel = 0;
+    if (!record.visible) continue;
+    HostRef<ScoreSprite> sprite;
+    const ResultCode code = score->ops->GetChannelSprite(score, next, sprite.Out());
+    record.spriteChannel = next;
+    ++next;
+    if (code == kOk && sprite) {
+      WriteCell(sprite.get(), record, f, mark);
+    }
+  }
+  score->ops->StoreFrame(score);
+}
+
+void ScoreWriter::WriteSprites() {
+  HostRef<ScoreAccess> score;
+  run_.movie->ops->GetScoreAccess(run_.movie, score.Out());
+  if (!score) return;
+  const int32_t editOption = 1;
+  score->ops->SetScoreEditOption(score.get(), &editOption);
+  score->ops->SetEditFrame(score.get(), span_.startFrame);
+  score->ops->BeginFrameEdits(score.get());
+  FindFreeChannels(score.get());
+  for (int32_t f = 0; f < span_.frameCount; ++f) {
+    WriteFrame(score.get(), f);
+  }
+  score->ops->EndFrameEdits(score.get());
+  score->ops->CommitScoreEdits(score.get());
+}
+
+void ScoreWriter::MovePlayhead() {
+  HostValue frame{};
+  values_->ops->ValueFromInt(values_, span_.startFrame, &frame);
+  run_.movie->ops->SetMovieProp(run_.movie, Symbol("frame"), &frame);
+  values_->ops->DropValue(values_, &frame);
+}
+
+// One statement per sprite with a role, run with the playhead on the span's first frame.
+void ScoreWriter::AttachScriptLists() {
+  const HostSymbol doHandler = Symbol("do");
+  for (int32_t i = 0; i < run_.layers.count; ++i) {
+    const LayerRecord& record = run_.layers.records[i];
+    if (!record.visible ||
+        !(record.swap != 0 || record.threeState || record.rollover || record.navButton)) {
+      continue;
+    }
+    char statement[kStatementSize];
+    // Four items of one short format each: the statement never comes near its buffer's end, and
+    // every append is bounded all the same.
+    int used = std::snprintf(statement, sizeof(statement), "sprite(%d).setScriptList([",
+                             static_cast<int>(record.spriteChannel));
+    const struct {
+      bool wanted;
+      int32_t member;
+    } items[] = {
+        {record.rollover, behaviours_.rolloverMember},
+        {record.navButton, behaviours_.multiStateMember},
+        {record.threeState, behaviours_.threeStateMember},
+        {record.swap != 0, behaviours_.visibilityMember},
+    };
+    bool firstItem = true;
+    for (const auto& item : items) {
+      if (!item.wanted) continue;
+      char text[kItemSize];
+      std::snprintf(text, sizeof(text), "[(member %d of castLib %d),0]",
+                    static_cast<int>(item.member), static_cast<int>(run_.castLibNumber));
+      used += std::snprintf(statement + used, sizeof(statement) - used, "%s%s",
+                            firstItem ? "" : ",", text);
+      if (used >= static_cast<int>(sizeof(statement))) used = sizeof(statement) - 1;
+      firstItem = false;
+    }
+    std::snprintf(statement + used, sizeof(statement) - used, "])");
+
+    HostValue value{};
+    values_->ops->ValueFromText(values_, statement, &value);
+    run_.movie->ops->CallHandler(run_.movie, doHandler, 1, &value, nullptr);
+    values_->ops->DropValue(values_, &value);
+  }
+}
+
+void ScoreWriter::Write() {
+  AddBehaviourMembers();
+  ChooseSpan();
+  if (run_.instance->options.toScore == 0) return;
+  WriteSprites();
+  MovePlayhead();
+  AttachScriptLists();
+}
+
+}  // namespace
+
+void WriteScore(ImportRun& run) {
+  if (run.movie == nullptr || run.castLib == nullptr) return;
+  ScoreWriter(run).Write();
+}
