@@ -1,0 +1,82 @@
+// Loading and closing the page, and the scoped lock of its block. The import run's HtmlDocument
+// is made here from the open HTML file and given back here when the run ends.
+#include "scanner/html_document.h"
+
+#include <climits>
+
+#include "module/host_ref.h"
+
+HtmlDocument::HtmlDocument(std::FILE* stream, HandleAllocator* allocator) { LoadFile(stream, allocator); }
+
+HtmlDocument::~HtmlDocument() { CloseDocument(); }
+
+// One read into one block of the file's size plus 8: the text, its NUL, and spare bytes that no
+// scan reaches. Text-mode line ends may deliver fewer bytes than the size; the text then ends
+// after the last byte delivered.
+void HtmlDocument::LoadFile(std::FILE* stream, HandleAllocator* allocatorIn) {
+  cursor = 0;
+  layerStart = 0;
+  imageStart = 0;
+  layerEnd = 0;
+  textLength = 0;
+  text = nullptr;
+  textHandle = nullptr;
+  allocator = allocatorIn;
+  if (allocator == nullptr) {
+    return;
+  }
+  allocator->ops->AddRef(allocator);
+  if (stream == nullptr || std::fseek(stream, 0, SEEK_END) != 0) {
+    return;
+  }
+  // A stream that cannot tell its size, or a size the host's 32-bit block size cannot hold with
+  // its spare bytes, leaves the document empty rather than reading into a block of the wrong size.
+  const long size = std::ftell(stream);
+  if (size < 0 || size > INT32_MAX - 8) {
+    return;
+  }
+  HostHandle handle = nullptr;
+  if (allocator->ops->HandleNew(allocator, static_cast<int32_t>(size) + 8, &handle) != kOk ||
+      handle == nullptr) {
+    return;
+  }
+  textHandle = handle;
+
+  TextLock lock(*this);
+  if (!lock) {
+    return;
+  }
+  std::fseek(stream, 0, SEEK_SET);
+  const size_t delivered = size > 0 ? std::fread(text, 1, static_cast<size_t>(size), stream) : 0;
+  textLength = static_cast<int32_t>(delivered);
+  text[textLength] = '\0';
+}
+
+// The handle goes back before the allocator that gave it.
+void HtmlDocument::CloseDocument() {
+  if (textHandle != nullptr) {
+    allocator->ops->HandleFree(allocator, textHandle);
+    textHandle = nullptr;
+  }
+  ReleaseField(allocator);
+}
+
+HtmlDocument::TextLock::TextLock(HtmlDocument& document) : document_(document) {
+  if (document_.textHandle == nullptr) {
+    return;
+  }
+  void* address = nullptr;
+  if (document_.allocator->ops->HandleLock(document_.allocator, document_.textHandle, &address) != kOk) {
+    return;
+  }
+  locked_ = true;
+  document_.text = static_cast<char*>(address);
+}
+
+HtmlDocument::TextLock::~TextLock() {
+  if (!locked_) {
+    return;
+  }
+  document_.text = nullptr;
+  document_.allocator->ops->HandleUnlock(document_.allocator, document_.textHandle);
+}

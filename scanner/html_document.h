@@ -1,0 +1,131 @@
+// The exported page held in one block of host memory, and the readers that walk it by byte offset.
+// The import run makes one HtmlDocument from the open HTML file, asks it for one layer after
+// another and for each layer's image source, position, visibility and annotations, and lets it go
+// out of scope when the run ends. The document owns its text handle and one reference to the
+// host's HandleAllocator; both are given back when it is destroyed, on every way out of the run.
+//
+// The block is locked only while one reading operation runs: each of FindNextLayer,
+// ReadImageSource, ReadStyleNumber, IsLayerVisible and ReadRolloverInfo takes the lock through a
+// TextLock at its start, and the TextLock gives it back on every path out. NextTag and ReadFlag
+// work inside such an operation and never lock themselves.
+//
+// Every scan stops at textLength, where LoadFile stores a NUL; nothing reads the spare bytes after
+// that NUL, and nothing allocates while scanning.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "host/handle_allocator.h"
+
+class HtmlDocument {
+ public:
+  // The smallest name buffer NextTag accepts: four name characters and their NUL.
+  static constexpr int32_t kTagNameSize = 5;
+  // The fixed name buffer the layer finder keeps on the stack.
+  static constexpr int32_t kNameBufferSize = 256;
+  // What ReadStyleNumber takes of a digit run at most; the rest of a longer run is not looked at.
+  static constexpr int32_t kMaxDigits = 255;
+
+  // Reads the whole of `stream` into a new block of `allocator`, whose reference the document
+  // adds and keeps until it is destroyed. Without a stream, without an allocator, or when the host
+  // gives no block, the document is empty and every reader finds nothing. The stream stays open,
+  // positioned at its end; the caller closes it.
+  HtmlDocument(std::FILE* stream, HandleAllocator* allocator);
+  // Frees the text handle and releases the allocator: the document's one CloseDocument.
+  ~HtmlDocument();
+  HtmlDocument(const HtmlDocument&) = delete;
+  HtmlDocument& operator=(const HtmlDocument&) = delete;
+
+  // Holds the block locked for one reading operation and keeps its address in `text`; gives the
+  // lock back, and empties `text`, when it goes out of scope. An empty document, or a block the
+  // host refused to lock, leaves `text` null, and the operation then reads nothing.
+  class TextLock {
+   public:
+    explicit TextLock(HtmlDocument& document);
+    ~TextLock();
+    TextLock(const TextLock&) = delete;
+    TextLock& operator=(const TextLock&) = delete;
+    explicit operator bool() const { return document_.text != nullptr; }
+
+   private:
+    HtmlDocument& document_;
+    bool locked_ = false;
+  };
+
+  // Space, tab, line feed and carriage return, and nothing else.
+  static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  // Reads the next tag from `cursor` and answers the offset of its "<"; 0 with an empty name when
+  // the text ends first or the tag has no name. `name` (at least kTagNameSize bytes) gets the
+  // first four characters of the name folded to lower case, "!--" for a comment or declaration;
+  // *closing tells a closing tag. Leaves `cursor` on the tag's ">" (or at textLength). Needs the
+  // calling operation's TextLock.
+  int32_t NextTag(char* name, bool* closing);
+
+  // Finds the next layer that holds an img tag, starting where the previous layer ended, and
+  // answers its layerStart; -1 when there is none.
+  int32_t FindNextLayer();
+  // Copies the current layer's img source into `buffer`, "/" turned into "\", at most
+  // capacity - 1 characters and a NUL; an empty text when the tag has no quoted source. Writes
+  // nothing at all when capacity is below 1.
+  void ReadImageSource(char* buffer, int32_t capacity);
+  // The number after the first occurrence of `key` in the current layer's tag; 0 when absent.
+  // A digit run beyond the 32-bit range is clamped to 2147483647.
+  int32_t ReadStyleNumber(const char* key);
+  // The layer's top in point->v and its left in point->h, each read from the layer tag afresh.
+  void ReadPosition(HostPoint* point);
+  // False exactly when the layer tag says "visibility:invisible".
+  bool IsLayerVisible();
+  // Reads the "norvo:" annotation comment between the layer tag and its img; true when any of
+  // the three flags is set. The outputs are meant to be used only when it answers true.
+  bool ReadRolloverInfo(bool* rollover, bool* navbutton, int32_t* swap);
+  // Whether the text at `cursor`, after blanks, begins with `key`; if so moves past it and its
+  // one-character value, false only for a value of "0". Needs the calling operation's TextLock.
+  bool ReadFlag(const char* key, bool* value);
+
+  int32_t TextLength() const { return textLength; }
+  int32_t Cursor() const { return cursor; }
+  int32_t LayerStart() const { return layerStart; }
+  int32_t ImageStart() const { return imageStart; }
+  int32_t LayerEnd() const { return layerEnd; }
+  bool HasTextHandle() const { return textHandle != nullptr; }
+
+ private:
+  void LoadFile(std::FILE* stream, HandleAllocator* allocator);
+  void CloseDocument();
+
+  // Whether the text at `offset` begins with `key`, byte for byte. Answers false at or past
+  // textLength; below it the NUL at textLength ends any comparison there, since a key holds no
+  // NUL. Inline, with SkipBlanks, because the readers call both at every byte of their range.
+  bool BeginsWith(int32_t offset, const char* key) const {
+    if (offset >= textLength) {
+      return false;
+    }
+    for (const char* at = text + offset; *key != '\0'; ++at, ++key) {
+      if (*at != *key) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // Moves `cursor` over blanks, never beyond textLength.
+  void SkipBlanks() {
+    while (cursor < textLength && IsBlank(text[cursor])) {
+      ++cursor;
+    }
+  }
+  // Moves `cursor` onto the next ">" at or after it, or to textLength.
+  void SkipToTagEnd();
+  // Moves `cursor` onto the first "-" of the next "-->" that starts below textLength - 3.
+  void SkipToCommentEnd();
+
+  HandleAllocator* allocator = nullptr;
+  HostHandle textHandle = nullptr;
+  int32_t textLength = 0;
+  char* text = nullptr;
+  int32_t cursor = 0;
+  int32_t layerStart = 0;
+  int32_t imageStart = 0;
+  int32_t layerEnd = 0;
+};

@@ -1,0 +1,229 @@
+// The layer finder and the readers of the current layer's attributes. The import run calls
+// FindNextLayer until it answers -1 and, for each layer, ReadImageSource; the layout reads
+// ReadPosition, IsLayerVisible and ReadRolloverInfo. Each operation locks the text for its own
+// duration only, and searches only its layer's short ranges.
+#include <climits>
+#include <cstring>
+
+#include "scanner/html_document.h"
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Tag names are compared inline: the layer finder asks this twice for every tag of the page.
+bool NameIs(const char* name, const char (&want)[4]) {
+  return name[0] == want[0] && name[1] == want[1] && name[2] == want[2] && name[3] == '\0';
+}
+
+}  // namespace
+
+// A layer is the last div tag before an img, that img, and the first closing div after it. Each
+// call starts at the previous layer's closing div, so layers come in page order and none twice.
+int32_t HtmlDocument::FindNextLayer() {
+  TextLock lock(*this);
+  int32_t result = -1;
+  cursor = layerEnd;
+  if (!lock || cursor >= textLength) {
+    return result;
+  }
+  layerStart = -1;
+  imageStart = -1;
+  layerEnd = textLength;
+
+  char name[kNameBufferSize];
+  bool closing = false;
+  for (;;) {
+    const int32_t tag = NextTag(name, &closing);
+    if (!closing && NameIs(name, "div")) {
+      layerStart = tag;
+      break;
+    }
+    if (cursor >= textLength) {
+      return result;
+    }
+  }
+
+  do {
+    const int32_t tag = NextTag(name, &closing);
+    if (NameIs(name, "img")) {
+      if (imageStart < 0) {
+        imageStart = tag;
+      }
+    } else if (NameIs(name, "div")) {
+      if (imageStart >= 0) {
+        if (closing) {
+          layerEnd = tag;
+          break;
+        }
+      } else {
+        // Nested or closed divs before the img: the layer begins at the last one.
+        layerStart = tag;
+      }
+    }
+  } while (cursor < textLength);
+
+  if (imageStart >= 0) {
+    result = layerStart;
+  }
+  return result;
+}
+
+void HtmlDocument::ReadImageSource(char* buffer, int32_t capacity) {
+  TextLock lock(*this);
+  if (buffer == nullptr || capacity < 1) {
+    return;
+  }
+  buffer[0] = '\0';
+  if (!lock) {
+    return;
+  }
+  cursor = imageStart + 4;
+  while (cursor < textLength) {
+    SkipBlanks();
+    if (text[cursor] == '>') {
+      return;
+    }
+    if (BeginsWith(cursor, "src=")) {
+      cursor += 4;
+      SkipBlanks();
+      if (text[cursor] != '"') {
+        return;
+      }
+      ++cursor;
+      int32_t copied = 0;
+      while (copied < capacity - 1 && cursor < textLength && text[cursor] != '"') {
+        const char c = text[cursor++];
+        buffer[copied++] = c == '/' ? '\\' : c;
+      }
+      buffer[copied] = '\0';
+      return;
+    }
+    ++cursor;
+  }
+}
+
+int32_t HtmlDocument::ReadStyleNumber(const char* key) {
+  TextLock lock(*this);
+  int32_t result = 0;
+  if (!lock) {
+    return result;
+  }
+  const int32_t keyLength = static_cast<int32_t>(std::strlen(key));
+  cursor = layerStart + 4;
+  while (cursor < textLength) {
+    SkipBlanks();
+    if (text[cursor] == '>') {
+      break;
+    }
+    if (BeginsWith(cursor, key)) {
+      cursor += keyLength;
+      SkipBlanks();
+      // The digits are converted in place, as "%d" would convert them, except that a run beyond
+      // the 32-bit range stops at its largest value instead of being undefined.
+      int64_t value = 0;
+      for (int32_t digits = 0; digits < kMaxDigits && cursor < textLength && IsDigit(text[cursor]);
+           ++digits, ++cursor) {
+        if (value <= INT32_MAX) {
+          value = value * 10 + (text[cursor] - '0');
+        }
+      }
+      result = value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+      break;
+    }
+    ++cursor;
+  }
+  return result;
+}
+
+void HtmlDocument::ReadPosition(HostPoint* point) {
+  point->h = ReadStyleNumber("left:");
+  point->v = ReadStyleNumber("top:");
+}
+
+bool HtmlDocument::IsLayerVisible() {
+  TextLock lock(*this);
+  bool result = true;
+  if (!lock) {
+    return result;
+  }
+  cursor = layerStart + 4;
+  while (cursor < textLength) {
+    SkipBlanks();
+    if (text[cursor] == '>') {
+      break;
+    }
+    if (BeginsWith(cursor, "visibility:")) {
+      cursor += 11;
+      result = !BeginsWith(cursor, "invisible");
+      break;
+    }
+    ++cursor;
+  }
+  return result;
+}
+
+bool HtmlDocument::ReadRolloverInfo(bool* rollover, bool* navbutton, int32_t* swap) {
+  TextLock lock(*this);
+  *rollover = false;
+  *navbutton = false;
+  *swap = 0;
+  if (!lock) {
+    return false;
+  }
+  bool inside = false;
+  cursor = layerStart + 4;
+  while (cursor < imageStart) {
+    SkipBlanks();
+    if (!inside) {
+      if (BeginsWith(cursor, "<!--")) {
+        cursor += 4;
+        SkipBlanks();
+        if (BeginsWith(cursor, "norvo:")) {
+          cursor += 6;
+          inside = true;
+        }
+      } else {
+        ++cursor;
+      }
+    } else if (BeginsWith(cursor, "-->")) {
+      // An empty annotation: look on for another.
+      cursor += 3;
+      inside = false;
+    } else {
+      // The flags are read wherever the annotation stands; the rest of the comment is not read.
+      bool value = false;
+      if (!ReadFlag("rollover=", &value)) {
+        return false;
+      }
+      *rollover = value;
+      if (!ReadFlag("navbutton=", &value)) {
+        return false;
+      }
+      *navbutton = value;
+      if (!ReadFlag("swap=", &value)) {
+        return false;
+      }
+      *swap = value ? 1 : 0;
+      break;
+    }
+  }
+  return *rollover || *navbutton || *swap > 0;
+}
+
+bool HtmlDocument::ReadFlag(const char* key, bool* value) {
+  *value = false;
+  if (text == nullptr) {
+    return false;
+  }
+  SkipBlanks();
+  if (!BeginsWith(cursor, key)) {
+    return false;
+  }
+  cursor += static_cast<int32_t>(std::strlen(key));
+  SkipBlanks();
+  // The value is one character; at the end of the text that character is the NUL.
+  *value = text[cursor] != '0';
+  ++cursor;
+  return true;
+}

@@ -1,0 +1,171 @@
+// Loading and closing a page: the block of the file's size plus 8, the NUL after the text, the
+// allocator reference and text handle given back exactly once on every way out, empty documents.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "support/page_document.h"
+
+namespace {
+
+TEST(HtmlDocument, ReadsTheWholeFileIntoABlockOfItsSizePlusEight) {
+  const std::string page = "<div><img src=\"a.png\"></div>";
+  TestHandleAllocator allocator;
+  std::FILE* stream = OpenPageStream(page);
+  {
+    HtmlDocument document(stream, allocator.get());
+    EXPECT_EQ(allocator.lastSize(), static_cast<int32_t>(page.size()) + 8);
+    EXPECT_EQ(document.TextLength(), static_cast<int32_t>(page.size()));
+    EXPECT_EQ(allocator.references(), 1);
+    EXPECT_EQ(allocator.liveHandles(), 1);
+    EXPECT_EQ(allocator.heldLocks(), 0);
+    const char* block = allocator.addressOf(allocator.onlyHandle());
+    EXPECT_EQ(std::string(block, page.size()), page);
+    EXPECT_EQ(block[page.size()], '\0');
+    // The stream stays open, positioned at its end.
+    EXPECT_EQ(std::ftell(stream), static_cast<long>(page.size()));
+  }
+  EXPECT_EQ(allocator.references(), 0);
+  EXPECT_EQ(allocator.liveHandles(), 0);
+  EXPECT_EQ(allocator.lockCalls(), allocator.unlockCalls());
+  std::fclose(stream);
+}
+
+TEST(HtmlDocument, EmptyFileGivesNoTextAndNoTag) {
+  LoadedPage page("");
+  EXPECT_EQ(page.document->TextLength(), 0);
+  EXPECT_EQ(page.allocator.lastSize(), 8);
+  HtmlDocument::TextLock lock(*page.document);
+  char name[HtmlDocument::kTagNameSize];
+  bool closing = true;
+  EXPECT_EQ(page.document->NextTag(name, &closing), 0);
+  EXPECT_STREQ(name, "");
+  EXPECT_FALSE(closing);
+}
+
+TEST(HtmlDocument, NoStreamMakesAnEmptyDocumentThatOnlyReleasesItsAllocator) {
+  TestHandleAllocator allocator;
+  {
+    HtmlDocument document(nullptr, allocator.get());
+    EXPECT_EQ(allocator.references(), 1);
+    EXPECT_FALSE(document.HasTextHandle());
+    EXPECT_EQ(document.FindNextLayer(), -1);
+  }
+  EXPECT_EQ(allocator.references(), 0);
+  EXPECT_EQ(allocator.lockCalls(), 0);
+}
+
+TEST(HtmlDocument, NoBlockFromTheHostMakesAnEmptyDocument) {
+  TestHandleAllocator allocator;
+  allocator.refuseNew = true;
+  std::FILE* stream = OpenPageStream("<div><img src=\"a.png\"></div>");
+  {
+    HtmlDocument document(stream, allocator.get());
+    EXPECT_FALSE(document.HasTextHandle());
+    EXPECT_EQ(document.TextLength(), 0);
+    EXPECT_EQ(document.FindNextLayer(), -1);
+  }
+  EXPECT_EQ(allocator.references(), 0);
+  EXPECT_EQ(allocator.liveHandles(), 0);
+  std::fclose(stream);
+}
+
+TEST(HtmlDocument, ABlockThatCannotBeLockedReadsAsEmptyAndIsStillFreed) {
+  TestHandleAllocator allocator;
+  allocator.refuseLock = true;
+  std::FILE* stream = OpenPageStream("<div><img src=\"a.png\"></div>");
+  {
+    HtmlDocument document(stream, allocator.get());
+    EXPECT_TRUE(document.HasTextHandle());
+    EXPECT_EQ(document.TextLength(), 0);
+    EXPECT_EQ(document.FindNextLayer(), -1);
+    char source[16] = "unchanged";
+    document.ReadImageSource(source, sizeof source);
+    EXPECT_STREQ(source, "");
+  }
+  EXPECT_EQ(allocator.unbalancedUnlocks(), 0);
+  EXPECT_EQ(allocator.unlockCalls(), 0);
+  EXPECT_EQ(allocator.liveHandles(), 0);
+  EXPECT_EQ(allocator.references(), 0);
+  std::fclose(stream);
+}
+
+TEST(HtmlDocument, NoAllocatorMakesAnEmptyDocument) {
+  std::FILE* stream = OpenPageStream("<div><img src=\"a.png\"></div>");
+  {
+    HtmlDocument document(stream, nullptr);
+    EXPECT_EQ(document.TextLength(), 0);
+    EXPECT_EQ(document.FindNextLayer(), -1);
+  }
+  std::fclose(stream);
+}
+
+TEST(HtmlDocument, IsClosedOnceWhenAnExceptionPassesThrough) {
+  TestHandleAllocator allocator;
+  std::FILE* stream = OpenPageStream("<div><img src=\"a.png\"></div>");
+  try {
+    HtmlDocument document(stream, allocator.get());
+    ASSERT_EQ(document.FindNextLayer(), 0);
+    throw std::runtime_error("passing through");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(allocator.references(), 0);
+  EXPECT_EQ(allocator.liveHandles(), 0);
+  EXPECT_EQ(allocator.heldLocks(), 0);
+  std::fclose(stream);
+}
+
+// A text-mode stream delivers fewer bytes than the size it reports: the text ends after the last
+// byte delivered, and the block's spare bytes (filled with "<" by the test allocator) are never
+// scanned, so they show up as no extra tag.
+TEST(HtmlDocument, TextModeLineEndsShortenTheTextAndNothingBeyondItIsScanned) {
+  const std::string raw = "<div>\r\n<img src=\"a/b.png\">\r\n</div>\r\n";
+  TestHandleAllocator allocator;
+  std::FILE* stream = OpenTextModeStream(raw);
+  ASSERT_NE(stream, nullptr);
+  {
+    HtmlDocument document(stream, allocator.get());
+    EXPECT_EQ(allocator.lastSize(), static_cast<int32_t>(raw.size()) + 8);
+    EXPECT_EQ(document.TextLength(), static_cast<int32_t>(raw.size()) - 3);
+    const char* block = allocator.addressOf(allocator.onlyHandle());
+    EXPECT_EQ(block[document.TextLength()], '\0');
+    EXPECT_EQ(block[document.TextLength() + 1], '<');  // never written, never read
+
+    EXPECT_EQ(document.FindNextLayer(), 0);
+    EXPECT_EQ(document.ImageStart(), 6);
+    EXPECT_EQ(document.LayerEnd(), 26);
+    char source[64];
+    document.ReadImageSource(source, sizeof source);
+    EXPECT_STREQ(source, "a\\b.png");
+    EXPECT_EQ(document.FindNextLayer(), -1);
+    EXPECT_EQ(document.LayerEnd(), document.TextLength());
+
+    EXPECT_EQ(document.Cursor(), document.TextLength());
+  }
+  std::fclose(stream);
+
+  // Read tag by tag, the same text gives its three tags and then the end, at textLength.
+  stream = OpenTextModeStream(raw);
+  {
+    HtmlDocument document(stream, allocator.get());
+    HtmlDocument::TextLock lock(document);
+    char name[HtmlDocument::kTagNameSize];
+    bool closing = false;
+    int tags = 0;
+    for (document.NextTag(name, &closing); name[0] != '\0'; document.NextTag(name, &closing)) {
+      ++tags;
+    }
+    EXPECT_EQ(tags, 3);
+    EXPECT_EQ(document.Cursor(), document.TextLength());
+  }
+  std::fclose(stream);
+}
+
+TEST(HtmlDocument, BlanksAreExactlySpaceTabLineFeedAndCarriageReturn) {
+  for (int c = 0; c < 256; ++c) {
+    const bool want = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    EXPECT_EQ(HtmlDocument::IsBlank(static_cast<char>(c)), want) << "character " << c;
+  }
+}
+
+}  // namespace
