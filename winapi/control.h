@@ -124,7 +124,8 @@ struct WinapiOpenFileRecord {
   int templateId = 0;
   std::string templateName;
 
-  // The child dialog, from the template, as it stood when the dialog closed.
+  // The child dialog, from the template, as it stood when the dialog closed. The fields are also
+  // filled for a template that was read but refused (then dialogCreated is false).
   bool dialogCreated = false;
   int dialogX = 0, dialogY = 0, dialogWidth = 0, dialogHeight = 0;
   DWORD dialogStyle = 0;

@@ -286,12 +286,8 @@ extern "C" BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA record) {
   if (found != 0) {
     return Fail(found, problem);
   }
-  if ((dialog.style & (WS_CHILD | DS_CONTROL)) != (WS_CHILD | DS_CONTROL)) {
-    return Fail(CDERR_DIALOGFAILURE, "a child template wants WS_CHILD and DS_CONTROL");
-  }
 
   WinapiOpenFileRecord& last = state.last;
-  last.dialogCreated = true;
   last.dialogX = dialog.x;
   last.dialogY = dialog.y;
   last.dialogWidth = dialog.width;
@@ -317,6 +313,10 @@ extern "C" BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA record) {
     control.exStyle = source.exStyle;
     last.controls.push_back(control);
   }
+  if ((dialog.style & (WS_CHILD | DS_CONTROL)) != (WS_CHILD | DS_CONTROL)) {
+    return Fail(CDERR_DIALOGFAILURE, "a child template wants WS_CHILD and DS_CONTROL");
+  }
+  last.dialogCreated = true;
 
   state.up = true;
   CallHook(record->lpfnHook, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(record));
