@@ -4,11 +4,24 @@
 // so the scan below counts the invisible records after each visible one.
 #include "import/layout.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "module/host_ref.h"
 
 namespace {
 
 constexpr int32_t kBoundsStart = 10000;
+
+// Page positions reach the largest 32-bit value when a style number is out of range, so sums are
+// taken in 64 bits and held at the 32-bit limits instead of wrapping.
+int32_t Clamped(int64_t value) {
+  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+int32_t Sum(int32_t a, int32_t b) { return Clamped(int64_t{a} + int64_t{b}); }
+int32_t Half(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t{a} + int64_t{b}) / 2); }
 
 bool InTable(int32_t k) { return k >= 0 && k < kLayerTableCapacity; }
 
@@ -57,8 +70,10 @@ void RecordLayer(LayoutState& state, LayerTable& table, int32_t k, HostPoint top
   PageBounds& bounds = state.bounds;
   if (left < bounds.minLeft) bounds.minLeft = left;
   if (top < bounds.minTop) bounds.minTop = top;
-  if (left + imageWidth > bounds.maxRight) bounds.maxRight = left + imageWidth;
-  if (top + imageHeight > bounds.maxBottom) bounds.maxBottom = top + imageHeight;
+  const int32_t right = Sum(left, imageWidth);
+  const int32_t bottom = Sum(top, imageHeight);
+  if (right > bounds.maxRight) bounds.maxRight = right;
+  if (bottom > bounds.maxBottom) bounds.maxBottom = bottom;
 
   LayerRecord& record = table.records[k];
   record.memberNumber = memberNumber;
@@ -69,10 +84,10 @@ void RecordLayer(LayoutState& state, LayerTable& table, int32_t k, HostPoint top
     // The image's centre is its registration point, so the sprite goes to the centre's page
     // position.
     reg = HostPoint{imageHeight / 2, imageWidth / 2};
-    record.spriteLoc = HostPoint{top + imageHeight / 2, left + imageWidth / 2};
+    record.spriteLoc = HostPoint{Sum(top, imageHeight / 2), Sum(left, imageWidth / 2)};
   } else {
     // The page origin seen from the image's corner; FinishLayout shifts it to the common point.
-    reg = HostPoint{-top, -left};
+    reg = HostPoint{Clamped(-int64_t{top}), Clamped(-int64_t{left})};
     record.spriteLoc = HostPoint{0, 0};
   }
 
@@ -124,8 +139,8 @@ void FinishLayout(LayoutState& state, LayerTable& table, const ImportOptions& op
   if (options.regDefault == 0) {
     HostPoint common{0, 0};
     if (options.regCenter != 0) {
-      common.v = (state.bounds.maxBottom + state.bounds.minTop) / 2;
-      common.h = (state.bounds.maxRight + state.bounds.minLeft) / 2;
+      common.v = Half(state.bounds.maxBottom, state.bounds.minTop);
+      common.h = Half(state.bounds.maxRight, state.bounds.minLeft);
     }
     for (int32_t i = 0; i < count; ++i) table.records[i].spriteLoc = common;
     if (castLib != nullptr && values != nullptr) {
@@ -143,7 +158,8 @@ void FinishLayout(LayoutState& state, LayerTable& table, const ImportOptions& op
         // A point that cannot be read is left as the host has it rather than overwritten with a
         // guess.
         if (converted != kOk) continue;
-        WritePoint(values, member.get(), regPoint, HostPoint{reg.v + common.v, reg.h + common.h});
+        const HostPoint moved{Sum(reg.v, common.v), Sum(reg.h, common.h)};
+        WritePoint(values, member.get(), regPoint, moved);
       }
     }
   }

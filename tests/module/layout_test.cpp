@@ -104,6 +104,9 @@ TEST_F(Layout, ResetGivesStartValues) {
 // The registration modes, each with the registration points and sprite locations every image
 // ends with after FinishLayout.
 TEST_F(Layout, RegistrationModes) {
+  constexpr int32_t kMax = INT32_MAX;
+  // (kMax + 10000) / 2: the right bound is held at kMax, the left bound keeps its start value.
+  constexpr int32_t kCentreH = 1073746823;
   struct Expected {
     HostPoint reg;
     HostPoint loc;
@@ -125,6 +128,11 @@ TEST_F(Layout, RegistrationModes) {
       // Nothing lies left of or above 10000, so the minima keep their start value.
       {"centre, page beyond the start minima", 'c', {{11000, 12000, 40, 20}},
        {{{10510 - 11000, 11020 - 12000}, {10510, 11020}}}},
+      // A style number beyond the 32-bit range arrives as its largest value; sums stop there.
+      {"default, position at the 32-bit limit", 'd', {{kMax, kMax, 10, 10}},
+       {{{5, 5}, {kMax, kMax}}}},
+      {"centre, position at the 32-bit limit", 'c', {{0, kMax, 10, 10}},
+       {{{5, kCentreH - kMax}, {5, kCentreH}}}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
