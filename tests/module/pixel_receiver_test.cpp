@@ -1,0 +1,254 @@
+// The pixel receiver: format choice, the bitmap block it builds (compared with an independently
+// built bottom-up DIB), the corner rule, the alpha threshold, and the rows it must refuse.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "host/result_codes.h"
+#include "import/pixel_receiver.h"
+#include "importer/importer_instance.h"
+#include "winapi/control.h"
+
+namespace {
+
+struct Rgba {
+  uint8_t r, g, b, a;
+};
+
+class PixelReceiverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WinapiReset();
+    std::memset(&instance, 0, sizeof(instance));
+    instance.options.color32Alpha = 1;
+  }
+  void TearDown() override {
+    if (instance.dibHandle != nullptr) GlobalFree(instance.dibHandle);
+    EXPECT_EQ(WinapiLiveGlobalBlockCount(), 0u);
+  }
+
+  ResultCode Begin(int32_t width, int32_t height, uint32_t format, int16_t bytesPerPixel) {
+    ImageDescription description{};
+    description.width = width;
+    description.height = height;
+    description.pixelFormat = format;
+    description.bytesPerPixel = bytesPerPixel;
+    return BeginImage(&instance, &description);
+  }
+
+  // Delivers the image top row first, each pixel in `bytesPerPixel` bytes.
+  void Deliver(const std::vector<std::vector<Rgba>>& rows, int bytesPerPixel) {
+    for (size_t y = 0; y < rows.size(); ++y) {
+      std::vector<uint8_t> bytes;
+      for (const Rgba& p : rows[y]) {
+        const uint8_t all[4] = {p.r, p.g, p.b, p.a};
+        for (int i = 0; i < bytesPerPixel; ++i) bytes.push_back(i < 4 ? all[i] : 0x77);
+      }
+      ASSERT_EQ(ReceiveRow(&instance, static_cast<int32_t>(y), bytes.data()), kOk);
+    }
+  }
+
+  std::vector<uint8_t> Block() {
+    auto* base = static_cast<uint8_t*>(GlobalLock(instance.dibHandle));
+    const size_t size = GlobalSize(instance.dibHandle);
+    std::vector<uint8_t> bytes(base, base + size);
+    GlobalUnlock(instance.dibHandle);
+    return bytes;
+  }
+
+  ImporterInstance instance;
+};
+
+// A bottom-up DIB with 3- or 4-byte pixels, built from the image's rows by a different route:
+// rows reversed, channels swapped, rows padded to 4 bytes, 4 spare bytes.
+std::vector<uint8_t> ExpectedDib(const std::vector<std::vector<Rgba>>& rows, int storedPixel) {
+  const int32_t height = static_cast<int32_t>(rows.size());
+  const int32_t width = static_cast<int32_t>(rows[0].size());
+  const int32_t stride = (width * storedPixel + 3) & ~3;
+  std::vector<uint8_t> dib(40 + stride * height + 4, 0);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&dib[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&dib[at], &v, 2); };
+  put32(0, 40);
+  put32(4, static_cast<uint32_t>(width));
+  put32(8, static_cast<uint32_t>(height));
+  put16(12, 1);
+  put16(14, static_cast<uint16_t>(storedPixel * 8));
+  put32(20, static_cast<uint32_t>(stride * height));
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* out = &dib[40 + (height - 1 - y) * stride];
+    for (int32_t x = 0; x < width; ++x) {
+      Rgba p = rows[y][x];
+      const bool corner = (y == 0 || y == height - 1) && (x == 0 || x == width - 1);
+      if (corner && p.r == 255 && p.g == 255 && p.b == 255) p.r = p.g = p.b = 254;
+      out[x * storedPixel + 0] = p.b;
+      out[x * storedPixel + 1] = p.g;
+      out[x * storedPixel + 2] = p.r;
+      if (storedPixel == 4) out[x * storedPixel + 3] = p.a;
+    }
+  }
+  return dib;
+}
+
+std::vector<std::vector<Rgba>> Image(int width, int height) {
+  std::vector<std::vector<Rgba>> rows(height, std::vector<Rgba>(width));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      rows[y][x] = Rgba{static_cast<uint8_t>(10 * x + y), static_cast<uint8_t>(200 - y),
+                        static_cast<uint8_t>(x * y), 255};
+  return rows;
+}
+
+TEST_F(PixelReceiverTest, ChoosesTheFirstAcceptableFormat) {
+  static const struct {
+    std::vector<int32_t> offered;
+    bool color32Alpha;
+    ResultCode want;
+    int32_t chosen;
+  } kCases[] = {
+      {{2, 1}, false, ErrBadArgument, 0}, {{2, 1}, true, kOk, 1},
+      {{1, 0}, false, kOk, 0},            {{1, 0}, true, kOk, 1},
+      {{0, 1}, true, kOk, 0},             {{7}, true, ErrBadArgument, 0},
+  };
+  for (const auto& c : kCases) {
+    std::vector<int32_t> list = c.offered;
+    instance.options.color32Alpha = c.color32Alpha ? 1 : 0;
+    int32_t out = 99;
+    EXPECT_EQ(ChoosePixelFormat(&instance, static_cast<int32_t>(list.size()), list.data(), &out),
+              c.want);
+    if (c.want == kOk) {
+      EXPECT_EQ(list[0], c.chosen);
+      EXPECT_EQ(out, 0);
+    } else {
+      EXPECT_EQ(out, 99) << "a refused list leaves the out value alone";
+      EXPECT_EQ(list, c.offered);
+    }
+  }
+}
+
+TEST_F(PixelReceiverTest, BuildsTheBottomUpBitmapByteForByte) {
+  static const struct {
+    int width, height;
+    uint32_t format;
+    int16_t bytesPerPixel;
+    int storedPixel;
+    int32_t stride;
+  } kCases[] = {
+      {5, 2, PixelFormatRGB, 3, 3, 16},  {5, 3, PixelFormatRGBA, 4, 4, 20},
+      {1, 1, PixelFormatRGB, 3, 3, 4},   {4, 2, PixelFormatRGBA, 3, 3, 12},
+      {3, 2, PixelFormatRGBA, 6, 4, 12},
+  };
+  for (const auto& c : kCases) {
+    SetUp();
+    auto rows = Image(c.width, c.height);
+    ASSERT_EQ(Begin(c.width, c.height, c.format, c.bytesPerPixel), kOk);
+    EXPECT_EQ(instance.rowStride, c.stride);
+    Deliver(rows, c.format == PixelFormatRGB ? 3 : c.bytesPerPixel);
+    EXPECT_EQ(Block(), ExpectedDib(rows, c.storedPixel)) << c.width << "x" << c.height;
+    EXPECT_EQ(instance.imageWidth, c.width);
+    EXPECT_EQ(instance.imageHeight, c.height);
+    GlobalFree(instance.dibHandle);
+    instance.dibHandle = nullptr;
+  }
+}
+
+TEST_F(PixelReceiverTest, FiveByTwoRgbIsA76ByteBlock) {
+  ASSERT_EQ(Begin(5, 2, PixelFormatRGB, 3), kOk);
+  EXPECT_EQ(GlobalSize(instance.dibHandle), 76u);
+  const auto block = Block();
+  uint32_t sizeImage = 0;
+  std::memcpy(&sizeImage, &block[20], 4);
+  EXPECT_EQ(sizeImage, 32u);
+}
+
+TEST_F(PixelReceiverTest, OnlyTheFourCornersOfAWhiteImageTurn254) {
+  std::vector<std::vector<Rgba>> rows(3, std::vector<Rgba>(4, Rgba{255, 255, 255, 0}));
+  ASSERT_EQ(Begin(4, 3, PixelFormatRGBA, 4), kOk);
+  Deliver(rows, 4);
+  const auto block = Block();
+  EXPECT_EQ(block, ExpectedDib(rows, 4));
+  // The corner keeps its alpha of 0 and makes the image count as transparent.
+  EXPECT_EQ(block[40 + 3], 0);
+  EXPECT_EQ(block[40 + 0], 254);
+  EXPECT_EQ(block[40 + 4], 255);
+  EXPECT_EQ(instance.hasAlpha, 1);
+}
+
+TEST_F(PixelReceiverTest, AlphaBelow250MarksTheImage) {
+  static const struct {
+    uint8_t alpha;
+    uint8_t want;
+  } kCases[] = {{255, 0}, {250, 0}, {249, 1}, {0, 1}};
+  for (const auto& c : kCases) {
+    SetUp();
+    auto rows = Image(3, 3);
+    for (auto& row : rows)
+      for (auto& p : row) p.a = 250;
+    rows[1][1].a = c.alpha;
+    ASSERT_EQ(Begin(3, 3, PixelFormatRGBA, 4), kOk);
+    Deliver(rows, 4);
+    EXPECT_EQ(instance.hasAlpha, c.want) << int(c.alpha);
+    GlobalFree(instance.dibHandle);
+    instance.dibHandle = nullptr;
+  }
+}
+
+TEST_F(PixelReceiverTest, RgbaWithThreeOrFewerBytesMakesA24BitBitmap) {
+  auto rows = Image(2, 2);
+  rows[0][0].a = 0;
+  ASSERT_EQ(Begin(2, 2, PixelFormatRGBA, 3), kOk);
+  Deliver(rows, 3);
+  EXPECT_EQ(instance.hasAlpha, 0);
+  GlobalFree(instance.dibHandle);
+  instance.dibHandle = nullptr;
+
+  ASSERT_EQ(Begin(2, 2, PixelFormatRGBA, 2), kOk);
+  Deliver(rows, 2);
+  const auto block = Block();
+  EXPECT_EQ(block[14], 24);
+  for (size_t i = 40; i < block.size(); ++i) ASSERT_EQ(block[i], 0) << "byte " << i;
+}
+
+TEST_F(PixelReceiverTest, RefusesWhatHasNoPlace) {
+  // No agreed format yet.
+  const uint8_t row[12] = {};
+  EXPECT_EQ(ReceiveRow(&instance, 0, row), ErrBadArgument);
+  // An unknown format code changes nothing but the alpha flag.
+  instance.hasAlpha = 1;
+  EXPECT_EQ(Begin(2, 2, 5, 4), ErrBadArgument);
+  EXPECT_EQ(instance.hasAlpha, 0);
+  EXPECT_EQ(instance.dibHandle, nullptr);
+  // A row beyond the last one stores nothing and is refused.
+  ASSERT_EQ(Begin(1, 1, PixelFormatRGB, 3), kOk);
+  const uint8_t red[3] = {255, 0, 0};
+  ASSERT_EQ(ReceiveRow(&instance, 0, red), kOk);
+  const auto before = Block();
+  EXPECT_EQ(ReceiveRow(&instance, 1, red), ErrBadArgument);
+  EXPECT_EQ(Block(), before);
+  EXPECT_EQ(before[40], 0);
+  EXPECT_EQ(before[42], 255);
+}
+
+TEST_F(PixelReceiverTest, SizesWithoutAValidBlockFailAsOutOfMemory) {
+  static const struct {
+    int32_t width, height;
+  } kCases[] = {{0, 5}, {5, 0}, {-3, 4}, {40000, 40000}, {0x7FFFFFFF, 1}};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Begin(c.width, c.height, PixelFormatRGBA, 4), ErrOutOfMemory)
+        << c.width << "x" << c.height;
+    EXPECT_EQ(instance.dibHandle, nullptr);
+    const uint8_t row[16] = {};
+    EXPECT_EQ(ReceiveRow(&instance, 0, row), ErrBadArgument) << "no row after a failed start";
+  }
+  EXPECT_EQ(WinapiGlobalAllocCalls(), 0u);
+}
+
+TEST_F(PixelReceiverTest, AFailedAllocationLeavesNothingToWrite) {
+  WinapiFailGlobalAlloc(1);
+  EXPECT_EQ(Begin(4, 4, PixelFormatRGB, 3), ErrOutOfMemory);
+  EXPECT_EQ(instance.dibHandle, nullptr);
+  const uint8_t row[12] = {};
+  EXPECT_EQ(ReceiveRow(&instance, 0, row), ErrBadArgument);
+}
+
+}  // namespace
