@@ -167,6 +167,7 @@ TEST_F(OpenFileDialogTest, UnreadableScriptsFailToLoadTheResource) {
     EXPECT_NE(WinapiLastOpenFile().failure.find(c.reason), std::string::npos)
         << WinapiLastOpenFile().failure;
     EXPECT_EQ(hookCalls, 0);
+    hookBody = nullptr;
   }
 }
 
@@ -210,6 +211,7 @@ TEST_F(OpenFileDialogTest, ChecksTheRecordBeforeShowingAnything) {
     EXPECT_EQ(file_[0], '\0');
   }
   // The full record's size is as good as the old one's.
+  hookBody = nullptr;
   WinapiReset();
   WinapiAttachModule(kModule, kScript);
   record_.lStructSize = sizeof(OPENFILENAMEA);
