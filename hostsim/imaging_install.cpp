@@ -1,0 +1,47 @@
+#include "hostsim/imaging_install.h"
+
+#include "host/files.h"
+#include "host/host_classes.h"
+#include "host/imaging.h"
+#include "hostsim/data_sources.h"
+#include "hostsim/files.h"
+
+namespace hostsim {
+
+void InstallFiles(Host& host) {
+  host.AddClass(kPathObjectClassId, kPathObjectId, [](void** out) {
+    *out = MakeObject<PathObjectImpl>()->Handout<void>();
+    return kOk;
+  });
+  host.AddClass(kFileAccessorClassId, kFileAccessorId, [](void** out) {
+    *out = MakeObject<FileAccessorImpl>()->Handout<void>();
+    return kOk;
+  });
+}
+
+void InstallDataSources(Host& host) {
+  host.AddClass(kImagingServicesClassId, kDataSourceFactoryId, [](void** out) {
+    *out = MakeObject<DataSourceFactoryImpl>()->Handout<void>();
+    return kOk;
+  });
+}
+
+void InstallMediaUtilities(Host& host, MediaTable& media,
+                           std::shared_ptr<HandleAllocatorObject> handles) {
+  InstallMediaUtilities(host, media,
+                        [handles](HostHandle handle, std::vector<uint8_t>* bytes) -> ResultCode {
+                          return handles ? handles->TakeHandleBytes(handle, bytes)
+                                         : kHostErrNotInstalled;
+                        });
+}
+
+void InstallMediaUtilities(Host& host, MediaTable& media, HandleTakeOver takeOver) {
+  // One service object for the host's life; every GetService hands out a new reference on it.
+  auto service = MakeObject<MediaUtilitiesImpl>(host, media, std::move(takeOver));
+  host.AddService(kMediaUtilitiesId, [service](void** out) {
+    *out = service->Handout<void>();
+    return kOk;
+  });
+}
+
+}  // namespace hostsim
