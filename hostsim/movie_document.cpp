@@ -203,7 +203,8 @@ ordered_json MovieToJson(const MovieModel& model) {
 
 ordered_json DocumentToJson(const MovieModel& model, const RunRecord& run) {
   ordered_json doc{{"result", ResultText(run.result)}, {"messages", run.messages}};
-  for (auto& [key, value] : MovieToJson(model).items()) doc[key] = value;
+  const ordered_json movie = MovieToJson(model);
+  for (const auto& item : movie.items()) doc[item.key()] = item.value();
   ordered_json prefs = ordered_json::object();
   for (const auto& [key, bytes] : run.preferences) prefs[key] = HexBytes(bytes);
   doc["preferences"] = prefs;

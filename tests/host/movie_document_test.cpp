@@ -1,0 +1,197 @@
+// The movie document: its shape as the command-line contract gives it, and a saved movie loaded
+// back for a second import.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "hostsim/movie_document.h"
+#include "hostsim/movie_model.h"
+
+using namespace hostsim;
+using nlohmann::json;
+
+namespace {
+
+// A movie as one import with "Import to Score" and a rollover leaves it: two bitmaps, the hold
+// behaviour, a rollover behaviour, five frames with the hold in the last frame's script cell.
+MovieModel ImportedMovie() {
+  MovieModel model;
+  MediaRecord png;
+  png.format = "png";
+  png.formatId = 0x0A01;
+  png.depth = 32;
+  png.width = 101;
+  png.height = 50;
+  png.bytes = {1, 2, 3};
+  auto& members = model.castLibs[1].members;
+  MemberData& a = members[1];
+  a.type = "bitmap";
+  a.name = "a.png";
+  a.regPoint = HostPoint{25, 50};
+  a.useAlpha = 1;
+  a.dither = 1;
+  a.media = model.media->Add(png);
+  MemberData& b = members[2];
+  b.type = "bitmap";
+  b.name = "b.gif";
+  b.dither = 1;
+  MemberData& hold = members[3];
+  hold.type = "script";
+  hold.name = "LM Hold on Current Frame";
+  hold.scriptType = "score";
+  hold.scriptText = "on exitFrame me\r  go the frame\rend";
+  members[4].type = "script";
+  for (int32_t f = 1; f <= 5; ++f) {
+    SpriteCell& cell = model.frames[f].sprites[3];
+    cell.member = {1, 1};
+    cell.loc = {0, 0};
+    cell.size = {50, 101};
+    cell.tweened = f == 1 ? 0 : 1;
+    cell.scorecolor = 3;
+    cell.scriptList = {{1, 4}};
+  }
+  model.frames[5].script = {1, 3};
+  model.frames[5].sprites[4];  // written, but holding no member
+  model.frame = 1;
+  model.statements.push_back({"sprite(3).setScriptList([[(member 4 of castLib 1),0]])", true, ""});
+  model.statements.push_back({"sprite(9).x", false, "not a statement"});
+  return model;
+}
+
+TEST(MovieDocument, CarriesTheMovieAndTheRunAsTheContractSays) {
+  MovieModel model = ImportedMovie();
+  RunRecord run;
+  run.result = Code(0x80045208u);
+  run.messages = {"No images were found in the HTML."};
+  run.preferences["myData"] = {1, 0, 1, 0, 1, 0, 0, 1};
+  run.ledger.references = 2;
+  const json doc = json::parse(DocumentToJson(model, run).dump());
+
+  EXPECT_EQ(doc["result"], "0x80045208");
+  EXPECT_EQ(doc["messages"], json::array({"No images were found in the HTML."}));
+  EXPECT_EQ(doc["frame"], 1);
+  EXPECT_EQ(doc["preferences"]["myData"], "0100010001000001");
+  EXPECT_EQ(doc["ledger"]["references"], 2);
+  EXPECT_EQ(doc["ledger"]["handles"], 0);
+  EXPECT_EQ(doc["ledger"]["globalBlocks"], 0);
+
+  const json& members = doc["castLibs"][0]["members"];
+  EXPECT_EQ(doc["castLibs"][0]["number"], 1);
+  EXPECT_EQ(members[0], json::parse(R"({"number": 1, "type": "bitmap", "name": "a.png",
+      "regPoint": {"v": 25, "h": 50}, "useAlpha": 1, "dither": 1, "width": 101, "height": 50,
+      "format": "png", "depth": 32})"));
+  // What the import never set is absent: no useAlpha, no regPoint, no media.
+  EXPECT_EQ(members[1], json::parse(R"({"number": 2, "type": "bitmap", "name": "b.gif",
+      "dither": 1})"));
+  EXPECT_EQ(members[2], json::parse(R"({"number": 3, "type": "script",
+      "name": "LM Hold on Current Frame", "scriptType": "score",
+      "scriptText": "on exitFrame me\r  go the frame\rend"})"));
+  EXPECT_EQ(members[3], json::parse(R"({"number": 4, "type": "script"})"));
+
+  const json& frames = doc["score"]["frames"];
+  ASSERT_EQ(frames.size(), 5u);
+  EXPECT_EQ(frames[0], json::parse(R"({"frame": 1, "sprites": [{"channel": 3,
+      "member": {"castLib": 1, "member": 1}, "loc": {"v": 0, "h": 0},
+      "size": {"v": 50, "h": 101}, "tweened": 0, "scorecolor": 3,
+      "scriptList": [{"castLib": 1, "member": 4}]}]})"));
+  EXPECT_EQ(frames[1]["sprites"][0]["tweened"], 1);
+  EXPECT_FALSE(frames[3].contains("script"));
+  EXPECT_EQ(frames[4]["script"], json::parse(R"({"castLib": 1, "member": 3})"));
+  EXPECT_EQ(frames[4]["sprites"].size(), 1u);  // the empty cell of channel 4 is not listed
+
+  EXPECT_EQ(doc["statements"],
+            json::array({"sprite(3).setScriptList([[(member 4 of castLib 1),0]])", "sprite(9).x"}));
+  EXPECT_EQ(doc["failedStatements"],
+            json::parse(R"([{"statement": "sprite(9).x", "reason": "not a statement"}])"));
+}
+
+TEST(MovieDocument, FramesRunFromOneToTheLastOccupiedIncludingEmptyOnes) {
+  MovieModel model;
+  model.castLibs[1].members[1].type = "bitmap";
+  model.frames[3].sprites[1].member = {1, 1};
+  model.frames[6].sprites[2].loc = {4, 4};  // nothing occupied there: not a frame that holds any
+  const json frames = json::parse(MovieToJson(model).dump())["score"]["frames"];
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0], json::parse(R"({"frame": 1, "sprites": []})"));
+  EXPECT_EQ(frames[1], json::parse(R"({"frame": 2, "sprites": []})"));
+  EXPECT_EQ(frames[2]["frame"], 3);
+
+  EXPECT_EQ(json::parse(MovieToJson(MovieModel{}).dump())["score"]["frames"], json::array());
+  EXPECT_EQ(ResultText(0), "0x00000000");
+}
+
+TEST(MovieDocument, ASavedMovieLoadsBackWithItsMembersScoreAndPlayhead) {
+  MovieModel first = ImportedMovie();
+  first.EnsureCastLib(2).members[7].type = "bitmap";
+  first.frame = 3;
+  const json saved = json::parse(MovieToJson(first).dump());
+
+  MovieModel second;
+  std::string error;
+  ASSERT_TRUE(MovieFromJson(saved, second, &error)) << error;
+  json again = json::parse(MovieToJson(second).dump());
+  // Statements belong to the run that made them, not to the movie.
+  EXPECT_EQ(again["statements"], json::array());
+  again["statements"] = saved["statements"];
+  again["failedStatements"] = saved["failedStatements"];
+  EXPECT_EQ(again, saved);
+
+  // A second page imported into it finds its members after the first page's and its channels
+  // taken where the first page's sprites stand.
+  EXPECT_EQ(second.InsertionMember(), 5);
+  EXPECT_EQ(second.castLibs[1].NextFreeMember(4, second.maxMembers), 5);
+  ASSERT_NE(second.Cell(1, 3), nullptr);
+  EXPECT_TRUE(second.Cell(1, 3)->Occupied());
+  EXPECT_EQ(second.Cell(1, 4), nullptr);
+  const MediaRecord* media = second.media->Get(second.castLibs[1].members[1].media);
+  ASSERT_NE(media, nullptr);
+  EXPECT_EQ(media->formatId, 0x0A01);
+  EXPECT_EQ(media->width, 101);
+  EXPECT_EQ(second.castLibs[1].members[2].media, -1);
+}
+
+TEST(MovieDocument, DocumentsThatAreNoMovieAreRefusedAndLeaveTheModelAlone) {
+  static const char* kBad[] = {
+      R"([1, 2])",
+      R"({"frame": 1})",
+      R"({"castLibs": [{"members": []}]})",
+      R"({"castLibs": [{"number": 1, "members": [{"number": 1, "type": "sound"}]}]})",
+      R"({"castLibs": [{"number": 1, "members": [{"number": 0, "type": "bitmap"}]}]})",
+      R"({"castLibs": [{"number": 1, "members": [{"number": 2, "type": "bitmap"},
+                                                 {"number": 2, "type": "script"}]}]})",
+      R"({"castLibs": [{"number": 1, "members": [{"number": "1", "type": "bitmap"}]}]})",
+      R"({"castLibs": [{"number": 1}, {"number": 1}]})",
+      R"({"frame": 0, "castLibs": []})",
+      R"({"castLibs": [], "score": {"frames": [{"frame": 1, "sprites": [{"channel": 0,
+          "member": {"castLib": 1, "member": 1}}]}]}})",
+      R"({"castLibs": [], "score": {"frames": [{"frame": 1, "sprites": [{"channel": 1}]}]}})",
+  };
+  for (const char* text : kBad) {
+    MovieModel model = ImportedMovie();
+    const std::string before = MovieToJson(model).dump();
+    std::string error;
+    EXPECT_FALSE(MovieFromJson(json::parse(text), model, &error)) << text;
+    EXPECT_FALSE(error.empty()) << text;
+    EXPECT_EQ(MovieToJson(model).dump(), before) << text;
+  }
+}
+
+TEST(MovieDocument, LoadMovieFileReportsFilesItCannotUse) {
+  MovieModel model;
+  std::string error;
+  EXPECT_FALSE(LoadMovieFile("/nonexistent/movie.json", model, &error));
+  EXPECT_NE(error.find("cannot open"), std::string::npos);
+
+  const std::string path = testing::TempDir() + "movie_document_test.json";
+  std::ofstream(path) << "{ not json";
+  EXPECT_FALSE(LoadMovieFile(path, model, &error));
+  EXPECT_NE(error.find("not JSON"), std::string::npos);
+
+  std::ofstream(path, std::ios::trunc) << MovieToJson(ImportedMovie()).dump(2);
+  ASSERT_TRUE(LoadMovieFile(path, model, &error)) << error;
+  EXPECT_EQ(model.castLibs[1].members.size(), 4u);
+  std::remove(path.c_str());
+}
+
+}  // namespace
