@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/plugin_abi.h"
@@ -131,6 +132,8 @@ class ModuleLoader {
 
   const std::vector<std::string>& problems() const { return problems_; }
   void NoteProblem(std::string problem) { problems_.push_back(std::move(problem)); }
+  // The problems so far, leaving none: for tests that provoke one on purpose.
+  std::vector<std::string> TakeProblems() { return std::exchange(problems_, {}); }
   int64_t liveInstances() const { return liveInstances_; }
 
  private:

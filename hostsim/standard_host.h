@@ -1,12 +1,12 @@
 // A Host with every part of the stand-in installed, as tools and tests start from: the memory and
 // value services, the imaging objects (format registry, reader catalogue over the installed
-// readers), the preference and registry stores, and the loader that brings the module in.
+// readers, data sources), files, media, the movie model with its HostApplication service, the
+// preference and registry stores, and the loader that brings the module in.
 //
-// Parts kept elsewhere plug in through StandardHostOptions: `decoders` gives the job maker of
-// each installed reader (the real PNG, GIF and JPEG decoders), and each of `parts` is called once
-// the core is in place, to install more services and classes (media, data sources, files, the
-// movie). Until a part installs them, MediaUtilities and the DataSourceFactory are stand-ins that
-// hold references like the real ones and answer kHostErrNotInstalled to every operation.
+// What a test or tool varies comes in StandardHostOptions: which readers are installed and in
+// what order, the preference store's file or no store. Each of `parts` is called once everything
+// else is in place, to add or replace services and classes (a service or class installed again
+// replaces the earlier one).
 #pragma once
 
 #include <filesystem>
@@ -20,6 +20,9 @@
 #include "hostsim/host.h"
 #include "hostsim/image_reader.h"
 #include "hostsim/loader.h"
+#include "hostsim/media_table.h"
+#include "hostsim/movie_model.h"
+#include "hostsim/movie_objects.h"
 #include "hostsim/reader_catalog.h"
 #include "hostsim/stores.h"
 #include "hostsim/value_utilities.h"
@@ -36,9 +39,6 @@ struct StandardHostOptions {
   // (none: kept in memory for the life of the host).
   bool preferenceStore = true;
   std::optional<std::filesystem::path> preferencesFile;
-  // The decoding job maker for a reader of a format id; none leaves jobs answering
-  // kHostErrNotInstalled.
-  std::function<ImageReaderObject::JobMaker(uint16_t formatId)> decoders;
   // Installers of further parts, called in order after the core parts.
   std::vector<std::function<void(StandardHost&)>> parts;
 };
@@ -59,11 +59,15 @@ class StandardHost {
   // None when the options asked for no store.
   PreferenceStoreObject* preferences() { return preferences_.get(); }
   std::shared_ptr<PreferenceStoreObject> preferenceStore() { return preferences_; }
+  MovieModel& movie() { return *movie_; }
+  MediaTable& media() { return media_; }
+  // The asset callback to hand an importer instance, over this host's movie.
+  std::shared_ptr<AssetCallbackObject> MakeAssetCallback();
 
   // The installed readers, in catalogue order.
   const ReaderList& readers() const { return *readers_; }
-  // A reader of a format name with the options' decoder, not yet installed; none for an unknown
-  // name.
+  // A new reader of a format name ("png", "gif", "jpeg") with its real decoder, not yet
+  // installed; none for an unknown name.
   std::shared_ptr<ImageReaderObject> MakeReader(const std::string& name);
   void InstallReader(std::shared_ptr<ImageReaderObject> reader);
   void RemoveReaders();
@@ -80,7 +84,8 @@ class StandardHost {
   std::shared_ptr<RegistryStoreObject> registry_;
   std::shared_ptr<PreferenceStoreObject> preferences_;
   std::shared_ptr<ReaderList> readers_;
-  std::shared_ptr<HostObjectBase> mediaStandIn_;
+  std::unique_ptr<MovieModel> movie_;
+  MediaTable media_;
   // Last, so the module is unloaded before the services it may still point at go.
   std::unique_ptr<ModuleLoader> loader_;
 };
