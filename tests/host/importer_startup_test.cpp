@@ -1,0 +1,155 @@
+// Importer start-up and shutdown as the host sees them: which services and readers an instance
+// holds afterwards, how a later reader of a format replaces an earlier one, and that a failure at
+// any host call leaves nothing held.
+#include <algorithm>
+#include <map>
+
+#include "hostsim/host_codes.h"
+#include "support/module_fixture.h"
+
+namespace {
+
+using lmtest::ModuleFixture;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+class StartupTest : public ModuleFixture {
+ protected:
+  hostsim::StandardHostOptions HostOptions() override {
+    hostsim::StandardHostOptions options;
+    options.readers = readers;
+    return options;
+  }
+  // References held on each installed reader, in catalogue order.
+  std::vector<int32_t> ReaderReferences() {
+    std::vector<int32_t> held;
+    for (const auto& reader : standard().readers()) held.push_back(reader->references());
+    return held;
+  }
+
+  std::vector<std::string> readers = {"png", "gif", "jpeg"};
+};
+
+TEST_F(StartupTest, WithAllReadersHoldsTheServicesAndOneReaderPerFormat) {
+  hostsim::Faults::Clear();
+  auto importer = StartImporter();
+  ASSERT_TRUE(importer);
+  EXPECT_THAT(ReaderReferences(), ElementsAre(1, 1, 1));
+  EXPECT_THAT(hostsim::Ledger::Holders(),
+              UnorderedElementsAre("ValueUtilities: 1", "MediaUtilities: 1", "HandleAllocator: 1",
+                                   "ImageReader: 1", "ImageReader: 1", "ImageReader: 1",
+                                   "DataSourceFactory: 1", "FormatRegistry: 1"));
+  // The host calls of start-up, in order; the catalogue and enumerator are gone afterwards.
+  EXPECT_THAT(hostsim::Faults::Trace(),
+              ElementsAre("HostCallback.GetService", "HostCallback.GetService",
+                          "HostCallback.GetService", "HostCallback.CreateObject",
+                          "HostCallback.CreateObject", "HostCallback.CreateObject",
+                          "ReaderCatalog.EnumerateReaders", "ReaderEnumerator.ResetEnumeration",
+                          "FormatRegistry.FormatIdFromName", "FormatRegistry.FormatIdFromName",
+                          "FormatRegistry.FormatIdFromName", "ReaderEnumerator.NextReader",
+                          "ImageReader.GetReaderFormat", "ReaderEnumerator.NextReader",
+                          "ImageReader.GetReaderFormat", "ReaderEnumerator.NextReader",
+                          "ImageReader.GetReaderFormat", "ReaderEnumerator.NextReader"));
+  importer->Stop();
+  EXPECT_THAT(hostsim::Ledger::Holders(), IsEmpty());
+}
+
+class StartupWithoutPngTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    readers = {"gif", "jpeg"};
+    StartupTest::SetUp();
+  }
+};
+
+TEST_F(StartupWithoutPngTest, SucceedsAndHoldsTheOtherReaders) {
+  auto importer = StartImporter();
+  ASSERT_TRUE(importer);
+  EXPECT_THAT(ReaderReferences(), ElementsAre(1, 1));
+  EXPECT_EQ(References(), 7);  // five services and objects, two readers
+  importer->Stop();
+  EXPECT_EQ(References(), 0);
+}
+
+class StartupWithTwoPngReadersTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    readers = {"png", "gif", "png", "jpeg"};
+    StartupTest::SetUp();
+  }
+};
+
+TEST_F(StartupWithTwoPngReadersTest, TheLaterReaderOfAFormatReplacesTheEarlier) {
+  // A reader of a format the importer does not know is passed over.
+  standard().InstallReader(hostsim::MakeObject<hostsim::ImageReaderObject>("bmp", 0x0B01, nullptr));
+  auto importer = StartImporter();
+  ASSERT_TRUE(importer);
+  EXPECT_THAT(ReaderReferences(), ElementsAre(0, 1, 1, 1, 0));
+  importer->Stop();
+  EXPECT_THAT(ReaderReferences(), ElementsAre(0, 0, 0, 0, 0));
+}
+
+TEST_F(StartupTest, FailingAtEachHostCallInTurnLeavesNothingHeld) {
+  hostsim::Faults::Clear();
+  {
+    auto probe = StartImporter();
+    ASSERT_TRUE(probe);
+  }
+  const std::vector<std::string> calls = hostsim::Faults::Trace();
+  ASSERT_EQ(calls.size(), 18u);
+
+  std::map<std::string, int> failedAt;
+  for (size_t n = 1; n <= calls.size(); ++n) {
+    SCOPED_TRACE("failing call " + std::to_string(n) + ", " + calls[n - 1]);
+    hostsim::Faults::Clear();
+    const ResultCode injected = Code(0x8004E000u + static_cast<uint32_t>(n));
+    hostsim::Faults::FailCall(static_cast<int64_t>(n), injected);
+    auto importer = Make(kImporterClassId);
+    ASSERT_TRUE(importer);
+    ASSERT_THAT(hostsim::Faults::Injected(), ElementsAre(calls[n - 1]));
+    ++failedAt[calls[n - 1]];
+    if (calls[n - 1] == "ReaderEnumerator.NextReader") {
+      // Any answer but 0 ends the list of readers: start-up succeeds with those found so far.
+      EXPECT_EQ(importer->startUpCode(), kOk);
+    } else {
+      EXPECT_EQ(importer->startUpCode(), injected);
+      EXPECT_THAT(hostsim::Ledger::Holders(), IsEmpty());
+    }
+    importer->Stop();
+    EXPECT_THAT(hostsim::Ledger::Holders(), IsEmpty());
+  }
+  EXPECT_EQ(failedAt["ImageReader.GetReaderFormat"], 3);
+  EXPECT_EQ(failedAt["ReaderEnumerator.NextReader"], 4);
+}
+
+TEST_F(StartupTest, ReaderFormatFailureOnALaterReaderReleasesTheEarlierOnes) {
+  const ResultCode injected = Code(0x8004E777u);
+  hostsim::Faults::FailOperation("ImageReader.GetReaderFormat", injected, 3);
+  auto importer = Make(kImporterClassId);
+  ASSERT_TRUE(importer);
+  EXPECT_EQ(importer->startUpCode(), injected);
+  EXPECT_THAT(ReaderReferences(), ElementsAre(0, 0, 0));
+  EXPECT_THAT(hostsim::Ledger::Holders(), IsEmpty());
+}
+
+TEST_F(StartupTest, AMissingServiceEndsStartUpWithTheHostsCode) {
+  standard().host().RemoveService(kHandleAllocatorId);
+  auto importer = Make(kImporterClassId);
+  ASSERT_TRUE(importer);
+  EXPECT_EQ(importer->startUpCode(), ErrNoSuchInterface);
+  EXPECT_THAT(hostsim::Ledger::Holders(), IsEmpty());
+}
+
+TEST_F(StartupTest, InstancesShareNothingButTheHostsObjects) {
+  auto first = StartImporter();
+  auto second = StartImporter();
+  ASSERT_TRUE(first && second);
+  EXPECT_THAT(ReaderReferences(), ElementsAre(2, 2, 2));
+  first->Stop();
+  EXPECT_THAT(ReaderReferences(), ElementsAre(1, 1, 1));
+  second->Stop();
+  EXPECT_EQ(References(), 0);
+}
+
+}  // namespace
