@@ -1,1 +1,378 @@
-int main() { return 0; }
+// lumora-import: imports an exported HTML page into a movie the way the author does it in the
+// application: the stand-in host loads the importer module, hands its instance the preference
+// store and the asset callback, and calls RunImport; the open-file dialog is answered by the
+// simulated user from the command line's options. Afterwards it prints what the import left
+// (a short summary, or the movie document with --json) and can save the movie for a later run.
+//
+// Exit status: 0 when the import answers 0, 1 when it answers an error code (or the module cannot
+// be brought in), 2 for a usage error.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/plugin_abi.h"
+#include "hostsim/faults.h"
+#include "hostsim/host_codes.h"
+#include "hostsim/ledger.h"
+#include "hostsim/movie_document.h"
+#include "hostsim/movie_model.h"
+#include "hostsim/standard_host.h"
+#include "page_images.h"
+#include "render.h"
+#include "winapi/control.h"
+
+namespace fs = std::filesystem;
+using namespace hostsim;
+
+namespace {
+
+// The dialog's controls as the options template names them.
+constexpr int kImportToScoreCheck = 1005;
+constexpr int kRegistrationList = 1006;
+constexpr int kColorList = 1007;
+constexpr int kBehavioursCheck = 1008;
+
+constexpr int kExitImportFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct Options {
+  std::string page;
+  std::string moviePath;
+  std::string savePath;
+  bool json = false;
+  std::string renderPath;
+  std::string registration;
+  std::string color;
+  bool score = false;
+  bool behaviours = false;
+  bool cancel = false;
+  std::optional<int32_t> frame;
+  std::optional<std::string> selection;
+  std::optional<int32_t> insertAt;
+  int32_t castLib = 1;
+  std::string prefsPath;
+  bool noPrefs = false;
+  std::string readers = "png,gif,jpeg";
+  std::string modulePath = LM_DEFAULT_MODULE_DIR;
+  int64_t failCall = 0;
+  std::string failOperation;
+};
+
+std::vector<std::string> SplitReaders(const std::string& list) {
+  std::vector<std::string> names;
+  std::stringstream in(list);
+  std::string name;
+  while (std::getline(in, name, ',')) {
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+
+// Writes beside the target and renames, so an interrupted run never leaves half a movie.
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      *error = "cannot write " + temporary;
+      return false;
+    }
+  }
+  std::error_code code;
+  fs::rename(temporary, path, code);
+  if (code) {
+    *error = "cannot replace " + path + ": " + code.message();
+    fs::remove(temporary, code);
+    return false;
+  }
+  return true;
+}
+
+// The simulated author: sets what the command line asked for, leaves the rest as the dialog
+// shows it, then chooses the page or cancels.
+void QueueDialogAnswers(const Options& options, CLI::Option* score, CLI::Option* behaviours) {
+  if (options.cancel) {
+    WinapiUserCancel();
+    return;
+  }
+  static const std::map<std::string, int> kRegistration = {
+      {"default", 0}, {"center", 1}, {"top-left", 2}};
+  static const std::map<std::string, int> kColor = {{"32", 0}, {"24", 1}, {"16", 2}};
+  if (!options.registration.empty()) {
+    WinapiUserSelectComboItem(kRegistrationList, kRegistration.at(options.registration));
+  }
+  if (!options.color.empty()) WinapiUserSelectComboItem(kColorList, kColor.at(options.color));
+  if (score->count() > 0) {
+    WinapiUserSetCheck(kImportToScoreCheck, options.score ? BST_CHECKED : BST_UNCHECKED);
+  }
+  if (behaviours->count() > 0) {
+    WinapiUserSetCheck(kBehavioursCheck, options.behaviours ? BST_CHECKED : BST_UNCHECKED);
+  }
+  WinapiUserChoosePath(fs::absolute(options.page).string());
+}
+
+struct MemberKey {
+  int32_t castLib;
+  int32_t member;
+  bool operator<(const MemberKey& o) const {
+    return castLib != o.castLib ? castLib < o.castLib : member < o.member;
+  }
+};
+
+std::set<MemberKey> MemberKeys(const MovieModel& model) {
+  std::set<MemberKey> keys;
+  for (const auto& [lib, data] : model.castLibs) {
+    for (const auto& [number, member] : data.members) keys.insert({lib, number});
+  }
+  return keys;
+}
+
+void PrintSummary(std::ostream& out, const MovieModel& model, const std::set<MemberKey>& before,
+                  const RunRecord& run, const std::vector<SkippedImage>& skipped,
+                  const std::vector<std::string>& problems) {
+  std::vector<std::string> created;
+  std::vector<std::string> names;
+  for (const auto& [lib, data] : model.castLibs) {
+    for (const auto& [number, member] : data.members) {
+      if (before.count({lib, number})) continue;
+      std::string line = "  member " + std::to_string(number) + " of castLib " +
+                         std::to_string(lib) + ": " + member.type;
+      if (member.name) line += " \"" + *member.name + "\"";
+      if (const MediaRecord* media = model.media->Get(member.media)) {
+        line += " " + media->format + " " + std::to_string(media->width) + "x" +
+                std::to_string(media->height) + ", depth " + std::to_string(media->depth);
+      }
+      created.push_back(line);
+    }
+  }
+  out << "members created: " << created.size() << "\n";
+  for (const std::string& line : created) out << line << "\n";
+  if (!skipped.empty()) {
+    out << "images not imported: " << skipped.size() << "\n";
+    for (const SkippedImage& image : skipped) {
+      out << "  " << image.source << ": " << image.reason << "\n";
+    }
+  }
+  int failed = 0;
+  for (const StatementRecord& s : model.statements) failed += s.ok ? 0 : 1;
+  if (!model.statements.empty()) {
+    out << "statements run: " << model.statements.size();
+    if (failed) out << " (" << failed << " failed)";
+    out << "\n";
+  }
+  for (const StatementRecord& s : model.statements) {
+    if (!s.ok) out << "  failed: " << s.text << " (" << s.reason << ")\n";
+  }
+  if (run.messages.empty()) {
+    out << "message: none\n";
+  } else {
+    for (const std::string& message : run.messages) out << "message: " << message << "\n";
+  }
+  if (!run.ledger.Clean()) {
+    out << "ledger: " << run.ledger.references << " references, " << run.ledger.handles
+        << " handles, " << run.ledger.globalBlocks << " global blocks, " << run.ledger.values
+        << " values still held\n";
+  }
+  for (const std::string& problem : problems) out << "host: " << problem << "\n";
+  out << "result: " << ResultText(run.result) << "\n";
+}
+
+// Brings the module in, runs one import and gives its result; `error` says why when the module
+// could not be brought in (the answer is then none).
+std::optional<ResultCode> RunOneImport(StandardHost& standard, const Options& options,
+                                       CLI::Option* score, CLI::Option* behaviours,
+                                       std::string* error) {
+  ModuleLoader& loader = standard.loader();
+  if (ResultCode code = loader.Load(options.modulePath)) {
+    *error = "cannot load the importer from " + options.modulePath + ": " + loader.error() +
+             " (" + ResultText(code) + ")";
+    return std::nullopt;
+  }
+  std::unique_ptr<ModuleInstance> instance = loader.CreateInstance(kImporterClassId);
+  if (!instance) {
+    *error = "the module has no importer class";
+    return std::nullopt;
+  }
+  if (instance->startUpCode() != kOk) {
+    *error = "the importer's start-up answered " + ResultText(instance->startUpCode());
+    return std::nullopt;
+  }
+
+  if (PreferenceStoreObject* store = standard.preferences()) {
+    PreferencesInterface* prefs = nullptr;
+    if (instance->GetInterface(kPreferencesInterfaceId, &prefs) == kOk && prefs != nullptr) {
+      prefs->ops->SetPreferenceStore(prefs, store->Borrow<PreferenceStore>());
+      prefs->ops->Release(prefs);
+    }
+  }
+
+  AssetInterface* asset = nullptr;
+  if (ResultCode code = instance->GetInterface(kAssetInterfaceId, &asset); code || !asset) {
+    *error = "the importer gives no asset interface (" + ResultText(code) + ")";
+    return std::nullopt;
+  }
+  std::shared_ptr<AssetCallbackObject> callback = standard.MakeAssetCallback();
+  asset->ops->SetAssetCallback(asset, callback->Borrow<HostObject>());
+
+  QueueDialogAnswers(options, score, behaviours);
+  if (options.failCall > 0) Faults::FailCall(options.failCall, kHostErrRefused);
+  if (!options.failOperation.empty()) Faults::FailOperation(options.failOperation, kHostErrRefused);
+  const ResultCode result = asset->ops->RunImport(asset, 0);
+  Faults::Clear();
+
+  asset->ops->Release(asset);
+  instance->Stop();
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  CLI::App app{"Imports an exported HTML page into a movie, as the author does with "
+               "\"Images from Lumora HTML...\"."};
+  app.add_option("PAGE.html", options.page, "the exported page")->required();
+  app.add_option("--movie", options.moviePath, "import into the movie saved in FILE")
+      ->check(CLI::ExistingFile);
+  app.add_option("--save", options.savePath, "write the movie after the import (JSON)");
+  app.add_flag("--json", options.json, "print the movie document on standard output only");
+  app.add_option("--render", options.renderPath,
+                 "draw the playhead's frame of the score into PNG");
+  app.add_option("--registration", options.registration, "registration mode")
+      ->check(CLI::IsMember({"default", "center", "top-left"}));
+  app.add_option("--color", options.color, "colour depth of the new members")
+      ->check(CLI::IsMember({"32", "24", "16"}));
+  CLI::Option* score =
+      app.add_flag("--score,!--no-score", options.score, "Import to Score on or off");
+  CLI::Option* behaviours = app.add_flag("--behaviours,!--no-behaviours", options.behaviours,
+                                         "Import Rollover Behaviors as Norvo on or off");
+  app.add_flag("--cancel", options.cancel, "cancel the dialog");
+  app.add_option("--frame", options.frame, "playhead frame before the import")
+      ->check(CLI::Range(1, 32000));
+  app.add_option("--selection", options.selection, "the score selection as String gives it");
+  app.add_option("--insert-at", options.insertAt, "member number of the insertion point")
+      ->check(CLI::Range(1, 32000));
+  app.add_option("--cast-lib", options.castLib, "the movie's activeCastLib")
+      ->check(CLI::Range(1, 1000));
+  CLI::Option* prefs = app.add_option("--prefs", options.prefsPath, "the preference store's file");
+  app.add_flag("--no-prefs", options.noPrefs, "no preference store at all")->excludes(prefs);
+  app.add_option("--readers", options.readers, "installed readers, a subset of png,gif,jpeg");
+  app.add_option("--module", options.modulePath, "the importer library or its plug-in folder");
+  app.add_option("--fail-call", options.failCall, "make the N-th host call answer an error")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--fail-op", options.failOperation,
+                 "make the first call of Interface.Operation answer an error");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : kExitUsage;
+  }
+
+  StandardHostOptions hostOptions;
+  hostOptions.readers.clear();
+  for (const std::string& name : SplitReaders(options.readers)) {
+    if (ReaderFormatId(name) == 0) {
+      std::cerr << "--readers: unknown reader \"" << name << "\" (png, gif, jpeg)\n";
+      return kExitUsage;
+    }
+    hostOptions.readers.push_back(name);
+  }
+  hostOptions.preferenceStore = !options.noPrefs;
+  if (!options.prefsPath.empty()) hostOptions.preferencesFile = options.prefsPath;
+
+  WinapiReset();
+  Faults::Clear();
+  StandardHost standard(hostOptions);
+  MovieModel& movie = standard.movie();
+  // The movie reads the media that the media service builds: one table for both.
+  movie.media = std::shared_ptr<MediaTable>(&standard.media(), [](MediaTable*) {});
+
+  if (!options.moviePath.empty()) {
+    std::string error;
+    if (!LoadMovieFile(options.moviePath, movie, &error)) {
+      std::cerr << "--movie: " << error << "\n";
+      return kExitUsage;
+    }
+  }
+  if (options.frame) movie.frame = *options.frame;
+  if (options.selection) {
+    SelectionValue selection;
+    // Text that is no selection list is given back by "String" as it stands.
+    if (ParseSelection(*options.selection, &selection)) {
+      movie.scoreSelection = selection;
+    } else {
+      movie.scoreSelection = *options.selection;
+    }
+  }
+  movie.insertAt = options.insertAt;
+  movie.EnsureCastLib(options.castLib);
+  movie.activeCastLib = options.castLib;
+  if (PreferenceStoreObject* store = standard.preferences(); store && !store->loadProblem().empty()) {
+    std::cerr << "--prefs: " << store->loadProblem() << "\n";
+  }
+
+  const std::set<MemberKey> before = MemberKeys(movie);
+  std::string error;
+  std::optional<ResultCode> result = RunOneImport(standard, options, score, behaviours, &error);
+  if (!result) {
+    std::cerr << "lumora-import: " << error << "\n";
+    return kExitImportFailed;
+  }
+
+  RunRecord run;
+  run.result = *result;
+  for (const WinapiMessageBoxRecord& box : WinapiMessageBoxes()) run.messages.push_back(box.text);
+  if (PreferenceStoreObject* store = standard.preferences()) {
+    for (const auto& [key, record] : store->records()) run.preferences[key] = record.bytes;
+  }
+  run.ledger = Ledger::Snapshot();
+
+  std::vector<std::string> problems = standard.loader().problems();
+  for (const std::string& problem : WinapiLastOpenFile().problems) {
+    problems.push_back("dialog: " + problem);
+  }
+  std::vector<SkippedImage> skipped;
+  if (!options.cancel) {
+    std::vector<std::string> newNames;
+    for (const auto& [lib, data] : movie.castLibs) {
+      for (const auto& [number, member] : data.members) {
+        if (!before.count({lib, number}) && member.type == "bitmap" && member.name) {
+          newNames.push_back(*member.name);
+        }
+      }
+    }
+    skipped = FindSkippedImages(options.page, newNames, hostOptions.readers);
+  }
+
+  const std::string document = DocumentToJson(movie, run).dump(2) + "\n";
+  int exitCode = run.result == kOk ? 0 : kExitImportFailed;
+  if (!options.savePath.empty() && !WriteFileAtomically(options.savePath, document, &error)) {
+    std::cerr << "--save: " << error << "\n";
+    exitCode = kExitImportFailed;
+  }
+  if (!options.renderPath.empty()) {
+    if (!RenderFrame(movie, options.renderPath, &error)) {
+      std::cerr << "--render: " << error << "\n";
+      exitCode = kExitImportFailed;
+    }
+  }
+  if (options.json) {
+    std::cout << document;
+    PrintSummary(std::cerr, movie, before, run, skipped, problems);
+  } else {
+    PrintSummary(std::cout, movie, before, run, skipped, problems);
+  }
+  return exitCode;
+}

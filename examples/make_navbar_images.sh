@@ -1,0 +1,34 @@
+#!/bin/sh
+# Makes the images of the navbar example page with ImageMagick. The page itself (navbar/index.html)
+# is kept by hand; run this again only to change the images, and commit what it writes.
+set -eu
+cd "$(dirname "$0")/navbar/images"
+
+# The logo: a PNG with real transparency around a rounded badge.
+convert -size 180x60 xc:none -fill '#1f5fa8' -draw 'roundrectangle 0,0 179,59 14,14' \
+        -fill '#f2b632' -draw 'circle 40,30 40,12' -strip -depth 8 PNG32:logo.png
+
+# Navigation buttons: 120 by 32 GIFs, one image per state.
+button() { # name colour bar-colour
+  convert -size 120x32 "xc:$2" -fill "$3" -draw 'rectangle 0,26 119,31' \
+          -fill white -draw 'rectangle 12,12 60,18' -strip "$1.gif"
+}
+button nav_home      '#2d3e50' '#2d3e50'
+button nav_home_over '#34506b' '#f2b632'
+button nav_home_down '#1b2733' '#f2b632'
+button nav_about      '#2d3e50' '#2d3e50'
+button nav_about_over '#34506b' '#f2b632'
+button nav_about_down '#1b2733' '#f2b632'
+button nav_news      '#2d3e50' '#2d3e50'
+button nav_news_on   '#4a6b8a' '#ffffff'
+button nav_contact      '#2d3e50' '#2d3e50'
+button nav_contact_over '#34506b' '#f2b632'
+
+# A photograph that shows its caption on rollover, and the caption over it with soft alpha.
+convert -size 240x160 'gradient:#9fc4ff-#20406e' -fill '#f2b632' -draw 'circle 180,50 180,30' \
+        -quality 85 -strip photo.jpg
+convert -size 240x30 'xc:rgba(0,0,0,0.6)' -fill white -draw 'rectangle 10,12 150,18' -strip \
+        PNG32:caption.png
+
+# A notice layer the page keeps hidden until a script shows it.
+convert -size 200x80 xc:'#fff4d6' -fill '#c0392b' -draw 'rectangle 0,0 199,7' -strip notice.png
