@@ -5,6 +5,8 @@
 #include "host/imaging.h"
 #include "hostsim/data_sources.h"
 #include "hostsim/files.h"
+#include "hostsim/formats.h"
+#include "hostsim/reader_job.h"
 
 namespace hostsim {
 
@@ -43,5 +45,20 @@ void InstallMediaUtilities(Host& host, MediaTable& media, HandleTakeOver takeOve
     return kOk;
   });
 }
+
+namespace {
+
+std::shared_ptr<ImageReaderObject> MakeReader(const char* name, uint16_t formatId) {
+  return MakeObject<ImageReaderObject>(name, formatId,
+                                       [formatId](DataSource* source, ReaderJob** out) {
+                                         return MakeReaderJob(formatId, source, out);
+                                       });
+}
+
+}  // namespace
+
+std::shared_ptr<ImageReaderObject> MakePngReader() { return MakeReader("png", kPngFormatId); }
+std::shared_ptr<ImageReaderObject> MakeGifReader() { return MakeReader("gif", kGifFormatId); }
+std::shared_ptr<ImageReaderObject> MakeJpegReader() { return MakeReader("jpeg", kJpegFormatId); }
 
 }  // namespace hostsim

@@ -1,7 +1,7 @@
 // Support for the reader tests: the pixel pattern of tests/fixtures/images (make-images.sh draws
 // the same one), a fake pixel receiver that records what a reader's job delivers, and a helper
-// that runs one job over a fixture the way the import does: NewDataSource, OpenFileSource, a job,
-// DecodeInto, releases.
+// that runs one job over a fixture the way the import does: NewDataSource, OpenFileSource,
+// OpenReaderJob on the reader of the format, DecodeInto, releases.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,8 @@
 #include "host/imaging.h"
 #include "host/plugin_abi.h"
 #include "hostsim/data_sources.h"
-#include "hostsim/reader_job.h"
+#include "hostsim/formats.h"
+#include "hostsim/imaging_install.h"
 
 namespace imaging_test {
 
@@ -131,11 +132,16 @@ inline ResultCode RunDecode(const DecodeSetup& setup, FakeReceiver& receiver) {
     const SourceFormat format{setup.readerFormat, {0, 1, -1, 0}};
     code = factory->ops->OpenFileSource(factory, source, &format, setup.path.c_str(), 0);
   }
+  auto reader = setup.readerFormat == hostsim::kPngFormatId   ? hostsim::MakePngReader()
+                : setup.readerFormat == hostsim::kGifFormatId ? hostsim::MakeGifReader()
+                                                              : hostsim::MakeJpegReader();
+  auto* readerAbi = reader->Handout<ImageReader>();
   ReaderJob* job = nullptr;
-  if (code == 0) code = hostsim::MakeReaderJob(setup.readerFormat, source, &job);
+  if (code == 0) code = readerAbi->ops->OpenReaderJob(readerAbi, source, &job);
   if (code == 0) code = job->ops->DecodeInto(job, receiver.AsObject(), setup.receiverId);
   if (job != nullptr) job->ops->Release(job);
   if (source != nullptr) source->ops->Release(source);
+  readerAbi->ops->Release(readerAbi);
   factory->ops->Release(factory);
   return code;
 }

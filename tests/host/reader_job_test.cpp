@@ -84,7 +84,8 @@ TEST_F(ReaderJobTest, OpenFileSourceRefusesAMissingFileAndAcceptsBackslashPaths)
 
 TEST_F(ReaderJobTest, InjectedFaultsAnswerTheirCodeWithoutTouchingTheReceiver) {
   static const char* kOperations[] = {"DataSourceFactory.NewDataSource",
-                                      "DataSourceFactory.OpenFileSource", "ReaderJob.DecodeInto"};
+                                      "DataSourceFactory.OpenFileSource",
+                                      "ImageReader.OpenReaderJob", "ReaderJob.DecodeInto"};
   for (const char* operation : kOperations) {
     SCOPED_TRACE(operation);
     hostsim::Faults::Clear();
