@@ -1,0 +1,279 @@
+// lumora-import as scripts and checks use it: its exit codes and usage errors, what goes to
+// standard output, the movie document of the example page, a second page imported into a saved
+// movie, and the dialog answers it gives for the options.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct ToolRun {
+  int exit = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class MovieCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(testing::TempDir()) /
+          ("movie_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  ToolRun Tool(const std::vector<std::string>& args) {
+    std::string command = Quote(LM_TOOL_PATH);
+    for (const std::string& a : args) command += " " + Quote(a);
+    const fs::path err = dir / "stderr.txt";
+    command += " 2>" + Quote(err.string());
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadAll(err);
+    return run;
+  }
+  json Document(const ToolRun& run) {
+    json doc = json::parse(run.out, nullptr, false);
+    EXPECT_FALSE(doc.is_discarded()) << "stdout is not only JSON:\n" << run.out;
+    return doc;
+  }
+  // A page of positioned layers, one per source, at left 10*i, top 5*i.
+  fs::path Page(const std::string& name, const std::vector<std::string>& sources,
+                const std::string& annotation = "") {
+    std::string html = "<html><body>\n";
+    int i = 0;
+    for (const std::string& source : sources) {
+      ++i;
+      html += "<div style=\"position:absolute; left:" + std::to_string(10 * i) +
+              "px; top:" + std::to_string(5 * i) + "px\">" + annotation + "<img src=\"" + source +
+              "\"></div>\n";
+    }
+    html += "</body></html>\n";
+    const fs::path page = dir / name;
+    std::ofstream(page) << html;
+    return page;
+  }
+  void CopyExampleImage(const std::string& name) {
+    fs::create_directories(dir / "images");
+    fs::copy_file(fs::path(LM_EXAMPLES) / "navbar/images" / name, dir / "images" / name,
+                  fs::copy_options::overwrite_existing);
+  }
+
+  fs::path dir;
+};
+
+const std::string kExamplePage = std::string(LM_EXAMPLES) + "/navbar/index.html";
+
+TEST_F(MovieCliTest, UsageErrorsExitWithTwo) {
+  const std::string page = kExamplePage;
+  const std::vector<std::vector<std::string>> kCases = {
+      {},
+      {page, "--color", "8"},
+      {page, "--registration", "middle"},
+      {page, "--readers", "png,bmp"},
+      {page, "--prefs", (dir / "p").string(), "--no-prefs"},
+      {page, "--movie", (dir / "missing.json").string()},
+      {page, "--frame", "0"},
+      {page, "--insert-at", "x"},
+      {page, "--no-such-option"},
+  };
+  for (const auto& args : kCases) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(run.exit, 2) << shown;
+    EXPECT_FALSE(run.err.empty()) << shown;
+    EXPECT_TRUE(run.out.empty()) << shown;
+  }
+  // A saved movie that is no movie is refused before the module is loaded.
+  std::ofstream(dir / "bad.json") << R"({"castLibs": [{"number": 1, "members": [{"number": 1}]}]})";
+  EXPECT_EQ(Tool({page, "--movie", (dir / "bad.json").string()}).exit, 2);
+}
+
+TEST_F(MovieCliTest, CancelledDialogAnswersImportFailedAndCreatesNothing) {
+  const ToolRun run = Tool({kExamplePage, "--cancel", "--json", "--no-prefs"});
+  EXPECT_EQ(run.exit, 1);
+  const json doc = Document(run);
+  EXPECT_EQ(doc["result"], "0x80045208");
+  EXPECT_EQ(doc["castLibs"][0]["members"], json::array());
+  EXPECT_EQ(doc["score"]["frames"], json::array());
+  EXPECT_EQ(doc["ledger"]["references"], 0);
+  // The summary went to standard error.
+  EXPECT_NE(run.err.find("result: 0x80045208"), std::string::npos) << run.err;
+}
+
+TEST_F(MovieCliTest, TheExamplePageGivesTheExpectedMovieDocument) {
+  const ToolRun run = Tool({kExamplePage, "--json", "--no-prefs"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  json doc = Document(run);
+  const fs::path expectedPath = fs::path(LM_FIXTURES) / "navbar_movie.json";
+  if (std::getenv("LM_UPDATE_FIXTURES") != nullptr) {
+    std::ofstream(expectedPath) << doc.dump(2) << "\n";
+  }
+  const json expected = json::parse(ReadAll(expectedPath), nullptr, false);
+  ASSERT_FALSE(expected.is_discarded()) << expectedPath;
+  // Key by key first, so a difference names where it is; rerun with LM_UPDATE_FIXTURES=1 after
+  // checking that a change of the document is intended.
+  for (const auto& [key, value] : expected.items()) {
+    EXPECT_EQ(doc[key], value) << "document key \"" << key << "\" differs";
+  }
+  EXPECT_EQ(doc, expected);
+}
+
+TEST_F(MovieCliTest, SummaryNamesSkippedImagesWithTheHostsReason) {
+  CopyExampleImage("nav_home.gif");
+  CopyExampleImage("logo.png");
+  // Starts like a GIF, then nothing a decoder can use.
+  std::ofstream(dir / "images/broken.gif", std::ios::binary)
+      << "GIF89a" << std::string(20, '\x7f');
+  std::ofstream(dir / "images/notes.png") << "plain text, not an image\n";
+  const fs::path page = Page("page.html", {"images/nav_home.gif", "images/broken.gif",
+                                           "images/notes.png", "images/logo.png"});
+  const ToolRun run = Tool({page.string(), "--no-prefs", "--readers", "gif,jpeg"});
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_NE(run.out.find("members created: 1\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("images/broken.gif: the gif reader"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("images/notes.png: not a PNG, GIF or JPEG file"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("images/logo.png: no png reader is installed"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("message: Some images referenced in the HTML could not be found."),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("result: 0x00000000"), std::string::npos) << run.out;
+}
+
+TEST_F(MovieCliTest, ASecondPageGoesIntoTheSavedMovieAfterTheFirst) {
+  const fs::path first = dir / "first.json";
+  const fs::path second = dir / "second.json";
+  ASSERT_EQ(Tool({kExamplePage, "--no-prefs", "--save", first.string()}).exit, 0);
+  const json saved = json::parse(ReadAll(first));
+  const size_t firstMembers = saved["castLibs"][0]["members"].size();
+  ASSERT_GT(firstMembers, 0u);
+
+  CopyExampleImage("nav_home.gif");
+  CopyExampleImage("photo.jpg");
+  const fs::path page = Page("more.html", {"images/nav_home.gif", "images/photo.jpg"});
+  const ToolRun run =
+      Tool({page.string(), "--no-prefs", "--score", "--movie", first.string(), "--save",
+            second.string(), "--json"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  const json doc = Document(run);
+  EXPECT_EQ(json::parse(ReadAll(second)), doc);
+  const json& members = doc["castLibs"][0]["members"];
+  ASSERT_EQ(members.size(), firstMembers + 2);
+  // The first page's members are kept as they were; the new ones follow them.
+  for (size_t i = 0; i < firstMembers; ++i) EXPECT_EQ(members[i], saved["castLibs"][0]["members"][i]);
+  EXPECT_EQ(members[firstMembers]["number"], firstMembers + 1);
+  EXPECT_EQ(members[firstMembers]["name"], "nav_home.gif");
+  EXPECT_EQ(members[firstMembers + 1]["number"], firstMembers + 2);
+
+  // In frame 1 the first page's sprites keep their channels and the new ones come after them.
+  int32_t lastOld = 0;
+  for (const json& s : saved["score"]["frames"][0]["sprites"]) lastOld = s["channel"];
+  std::vector<int32_t> newChannels;
+  for (const json& s : doc["score"]["frames"][0]["sprites"]) {
+    if (s["member"]["member"].get<int32_t>() > static_cast<int32_t>(firstMembers)) {
+      newChannels.push_back(s["channel"]);
+    }
+  }
+  EXPECT_EQ(newChannels, (std::vector<int32_t>{lastOld + 1, lastOld + 2}));
+}
+
+TEST_F(MovieCliTest, SelectionAndFrameChooseWhereTheSpritesGo) {
+  CopyExampleImage("nav_home.gif");
+  const fs::path page = Page("one.html", {"images/nav_home.gif"});
+  ToolRun run = Tool({page.string(), "--no-prefs", "--score", "--json", "--selection",
+                  "[[3, 4, 10, 20]]"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  json doc = Document(run);
+  EXPECT_EQ(doc["frame"], 10);
+  const json& frames = doc["score"]["frames"];
+  ASSERT_EQ(frames.size(), 20u);
+  EXPECT_EQ(frames[8]["sprites"], json::array());
+  for (size_t f = 9; f < 20; ++f) {
+    ASSERT_EQ(frames[f]["sprites"].size(), 1u) << "frame " << f + 1;
+    EXPECT_EQ(frames[f]["sprites"][0]["channel"], 3);
+  }
+
+  // A selection that is no list leaves the playhead's frame and the default span of 15.
+  run = Tool({page.string(), "--no-prefs", "--score", "--json", "--frame", "4", "--selection",
+              "none"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  doc = Document(run);
+  EXPECT_EQ(doc["frame"], 4);
+  EXPECT_EQ(doc["score"]["frames"].size(), 18u);
+  EXPECT_EQ(doc["score"]["frames"][3]["sprites"][0]["channel"], 1);
+}
+
+TEST_F(MovieCliTest, DialogOptionsReachTheImportAndPersistInThePreferenceFile) {
+  CopyExampleImage("logo.png");
+  const fs::path page = Page("logo.html", {"images/logo.png"});
+  const fs::path prefs = dir / "prefs.json";
+  ToolRun run = Tool({page.string(), "--prefs", prefs.string(), "--color", "16", "--no-score",
+                  "--insert-at", "5", "--json"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  json doc = Document(run);
+  const json& member = doc["castLibs"][0]["members"][0];
+  EXPECT_EQ(member["number"], 5);
+  EXPECT_EQ(member["depth"], 16);
+  EXPECT_FALSE(member.contains("useAlpha"));  // alpha is taken only with "32-Bit with Alpha"
+  EXPECT_EQ(doc["score"]["frames"], json::array());
+  ASSERT_TRUE(doc["preferences"].contains("myData"));
+  const std::string stored = doc["preferences"]["myData"];
+  ASSERT_EQ(stored.size(), 16u);
+  EXPECT_EQ(stored.substr(0, 2), "00");   // toScore off
+  EXPECT_EQ(stored.substr(12, 2), "01");  // color16
+  EXPECT_TRUE(fs::exists(prefs));
+
+  // The next run starts from the stored options: still 16-bit, still not to the score.
+  run = Tool({page.string(), "--prefs", prefs.string(), "--json"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  doc = Document(run);
+  EXPECT_EQ(doc["castLibs"][0]["members"][0]["depth"], 16);
+  EXPECT_EQ(doc["score"]["frames"], json::array());
+
+  run = Tool({page.string(), "--prefs", prefs.string(), "--color", "32", "--json",
+              "--cast-lib", "2"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  doc = Document(run);
+  ASSERT_EQ(doc["castLibs"].size(), 2u);
+  EXPECT_EQ(doc["castLibs"][1]["members"][0]["useAlpha"], 1);
+  EXPECT_EQ(doc["castLibs"][1]["members"][0]["depth"], 32);
+}
+
+}  // namespace
