@@ -1,0 +1,323 @@
+// The stand-in host's core services, reached through their operation tables as the module reaches
+// them: relocatable handles, values and symbols, format identification, the reader catalogue and
+// the preference store's file.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "host/host.h"
+#include "hostsim/formats.h"
+#include "hostsim/host_codes.h"
+#include "hostsim/ledger.h"
+#include "hostsim/standard_host.h"
+#include "support/module_fixture.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+class ServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { hostsim::Faults::Clear(); }
+  void TearDown() override { EXPECT_THAT(hostsim::Ledger::Holders(), ::testing::IsEmpty()); }
+
+  template <class T>
+  T* Service(const Guid& id) {
+    void* out = nullptr;
+    EXPECT_EQ(standard.host().GetService(id, &out), kOk);
+    return static_cast<T*>(out);
+  }
+  template <class T>
+  T* Create(const Guid& iid) {
+    void* out = nullptr;
+    EXPECT_EQ(standard.host().CreateObject(kImagingServicesClassId, iid, &out), kOk);
+    return static_cast<T*>(out);
+  }
+
+  hostsim::StandardHost standard;
+};
+
+TEST_F(ServicesTest, AHandleMovesOnItsLastUnlockAndKeepsItsBytes) {
+  HandleAllocator* handles = Service<HandleAllocator>(kHandleAllocatorId);
+  HostHandle handle = nullptr;
+  ASSERT_EQ(handles->ops->HandleNew(handles, 6, &handle), kOk);
+  void* first = nullptr;
+  ASSERT_EQ(handles->ops->HandleLock(handles, handle, &first), kOk);
+  std::memcpy(first, "abcde", 6);
+  // A nested lock keeps the block in place until the last unlock.
+  void* nested = nullptr;
+  ASSERT_EQ(handles->ops->HandleLock(handles, handle, &nested), kOk);
+  EXPECT_EQ(nested, first);
+  EXPECT_EQ(handles->ops->HandleUnlock(handles, handle), kOk);
+  EXPECT_EQ(standard.handles().moves(), 0);
+  EXPECT_EQ(hostsim::Ledger::Snapshot().lockedHandles, 1);
+  EXPECT_EQ(handles->ops->HandleUnlock(handles, handle), kOk);
+  EXPECT_EQ(standard.handles().moves(), 1);
+
+  void* second = nullptr;
+  ASSERT_EQ(handles->ops->HandleLock(handles, handle, &second), kOk);
+  EXPECT_NE(second, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(second), "abcde");
+  EXPECT_EQ(handles->ops->HandleUnlock(handles, handle), kOk);
+  EXPECT_EQ(hostsim::Ledger::Snapshot().handles, 1);
+  EXPECT_EQ(handles->ops->HandleFree(handles, handle), kOk);
+  EXPECT_EQ(hostsim::Ledger::Snapshot().handles, 0);
+  handles->ops->Release(handles);
+}
+
+TEST_F(ServicesTest, HandleMisuseIsRefusedAndRecorded) {
+  HandleAllocator* handles = Service<HandleAllocator>(kHandleAllocatorId);
+  HostHandle handle = nullptr;
+  ASSERT_EQ(handles->ops->HandleNew(handles, 4, &handle), kOk);
+  EXPECT_EQ(handles->ops->HandleUnlock(handles, handle), hostsim::kHostErrNotLocked);
+  void* address = nullptr;
+  ASSERT_EQ(handles->ops->HandleLock(handles, handle, &address), kOk);
+  EXPECT_EQ(handles->ops->HandleFree(handles, handle), hostsim::kHostErrHandleLocked);
+  EXPECT_EQ(hostsim::Ledger::Snapshot().handles, 1) << "a refused free frees nothing";
+  EXPECT_EQ(handles->ops->HandleUnlock(handles, handle), kOk);
+  EXPECT_EQ(handles->ops->HandleFree(handles, handle), kOk);
+  EXPECT_EQ(handles->ops->HandleFree(handles, handle), hostsim::kHostErrBadHandle);
+  EXPECT_EQ(handles->ops->HandleLock(handles, handle, &address), hostsim::kHostErrBadHandle);
+  EXPECT_EQ(address, nullptr);
+  EXPECT_EQ(handles->ops->HandleNew(handles, -1, &handle), hostsim::kHostErrBadArgument);
+  EXPECT_EQ(handle, nullptr);
+  EXPECT_EQ(standard.handles().problems().size(), 4u);
+  handles->ops->Release(handles);
+}
+
+TEST_F(ServicesTest, ATakenHandleLeavesTheModulesAccount) {
+  HandleAllocator* handles = Service<HandleAllocator>(kHandleAllocatorId);
+  HostHandle handle = nullptr;
+  ASSERT_EQ(handles->ops->HandleNew(handles, 3, &handle), kOk);
+  void* address = nullptr;
+  ASSERT_EQ(handles->ops->HandleLock(handles, handle, &address), kOk);
+  std::memcpy(address, "xyz", 3);
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(standard.handles().TakeHandleBytes(handle, &bytes), hostsim::kHostErrHandleLocked);
+  EXPECT_EQ(handles->ops->HandleUnlock(handles, handle), kOk);
+  EXPECT_EQ(standard.handles().TakeHandleBytes(handle, &bytes), kOk);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{'x', 'y', 'z'}));
+  EXPECT_EQ(hostsim::Ledger::Snapshot().handles, 0);
+  EXPECT_EQ(handles->ops->HandleFree(handles, handle), hostsim::kHostErrBadHandle);
+  handles->ops->Release(handles);
+}
+
+TEST_F(ServicesTest, TextFromValueWritesAtMostTheLimitAndANul) {
+  ValueUtilities* values = Service<ValueUtilities>(kValueUtilitiesId);
+  HostValue text{};
+  ASSERT_EQ(values->ops->ValueFromText(values, "abcdef", &text), kOk);
+  const struct {
+    int32_t limit;
+    const char* want;
+  } kCases[] = {{0, ""}, {3, "abc"}, {6, "abcdef"}, {10, "abcdef"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.limit);
+    char buffer[16];
+    std::memset(buffer, 'X', sizeof buffer);
+    EXPECT_EQ(values->ops->TextFromValue(values, &text, buffer, c.limit), kOk);
+    EXPECT_STREQ(buffer, c.want);
+    const size_t written = std::strlen(c.want) + 1;
+    EXPECT_EQ(buffer[written], 'X') << "nothing beyond the NUL";
+  }
+  EXPECT_EQ(values->ops->DropValue(values, &text), kOk);
+  values->ops->Release(values);
+}
+
+TEST_F(ServicesTest, ValuesConvertOnlyToTheirOwnKindAndCountUntilDropped) {
+  ValueUtilities* values = Service<ValueUtilities>(kValueUtilitiesId);
+  HostValue number{};
+  HostValue point{};
+  HostValue symbol{};
+  const HostPoint where{25, 50};
+  ASSERT_EQ(values->ops->ValueFromInt(values, 42, &number), kOk);
+  ASSERT_EQ(values->ops->ValueFromPoint(values, &where, &point), kOk);
+  HostSymbol name = 0;
+  ASSERT_EQ(values->ops->SymbolFromText(values, "regPoint", &name), kOk);
+  HostSymbol again = 0;
+  ASSERT_EQ(values->ops->SymbolFromText(values, "REGPOINT", &again), kOk);
+  EXPECT_EQ(again, name) << "symbols ignore case";
+  ASSERT_EQ(values->ops->ValueFromSymbol(values, name, &symbol), kOk);
+  EXPECT_EQ(hostsim::Ledger::Snapshot().values, 3);
+
+  int32_t read = 0;
+  EXPECT_EQ(values->ops->IntFromValue(values, &number, &read), kOk);
+  EXPECT_EQ(read, 42);
+  HostPoint gotPoint{1, 1};
+  EXPECT_EQ(values->ops->PointFromValue(values, &point, &gotPoint), kOk);
+  EXPECT_EQ(gotPoint.v, 25);
+  EXPECT_EQ(gotPoint.h, 50);
+  EXPECT_EQ(values->ops->PointFromValue(values, &number, &gotPoint), hostsim::kHostErrWrongKind);
+  EXPECT_EQ(gotPoint.v, 0);
+  EXPECT_EQ(gotPoint.h, 0);
+  EXPECT_EQ(values->ops->IntFromValue(values, &point, &read), hostsim::kHostErrWrongKind);
+  HostValue unknown{};
+  EXPECT_EQ(values->ops->ValueFromSymbol(values, 9999, &unknown), hostsim::kHostErrUnknownName);
+  EXPECT_EQ(values->ops->SymbolFromText(values, "", &again), hostsim::kHostErrUnknownName);
+
+  HostValue copy = number;
+  EXPECT_EQ(values->ops->DropValue(values, &number), kOk);
+  EXPECT_EQ(values->ops->DropValue(values, &copy), hostsim::kHostErrBadValue);
+  EXPECT_EQ(values->ops->DropValue(values, &number), kOk) << "a voided value drops to nothing";
+  EXPECT_EQ(values->ops->DropValue(values, &point), kOk);
+  EXPECT_EQ(values->ops->DropValue(values, &symbol), kOk);
+  EXPECT_EQ(hostsim::Ledger::Snapshot().values, 0);
+  EXPECT_EQ(standard.valueUtilities().doubleDrops(), 1);
+  values->ops->Release(values);
+}
+
+TEST_F(ServicesTest, IdentifyFileReadsTheMagicBytesOfAPlatformPath) {
+  FormatRegistry* registry = Create<FormatRegistry>(kFormatRegistryId);
+  const std::string images = std::string(LM_FIXTURES) + "/images/";
+  auto windowsForm = [](std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+  };
+  uint16_t png = 0;
+  uint16_t gif = 0;
+  uint16_t jpeg = 0;
+  ASSERT_EQ(registry->ops->FormatIdFromName(registry, "kQonCfFormat_PNG", &png), kOk);
+  ASSERT_EQ(registry->ops->FormatIdFromName(registry, "kQonCfFormat_GIF", &gif), kOk);
+  ASSERT_EQ(registry->ops->FormatIdFromName(registry, "kQonCfFormat_JPEG", &jpeg), kOk);
+  EXPECT_EQ(std::set<uint16_t>({png, gif, jpeg}).size(), 3u);
+  uint16_t none = 7;
+  EXPECT_EQ(registry->ops->FormatIdFromName(registry, "kQonCfFormat_TIFF", &none),
+            hostsim::kHostErrUnknownName);
+  EXPECT_EQ(none, 0);
+
+  const struct {
+    const char* file;
+    ResultCode code;
+    uint16_t format;
+  } kCases[] = {
+      {"rgb.png", kOk, png},           {"plain.gif", kOk, gif},
+      {"photo.jpg", kOk, jpeg},        {"not-an-image.png", kOk, 0},
+      {"missing.png", hostsim::kHostErrFileNotFound, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    uint32_t first = 0;
+    uint32_t format = 0xFFFF;
+    const std::string path = windowsForm(images + c.file);
+    EXPECT_EQ(registry->ops->IdentifyFile(registry, path.c_str(), 0, 1, &first, &format), c.code);
+    EXPECT_EQ(format & 0xFFFF, c.format);
+  }
+  registry->ops->Release(registry);
+}
+
+TEST_F(ServicesTest, TheCatalogueListsInstalledReadersInOrder) {
+  standard.RemoveReaders();
+  standard.InstallReader(standard.MakeReader("jpeg"));
+  standard.InstallReader(standard.MakeReader("png"));
+  ReaderCatalog* catalog = Create<ReaderCatalog>(kReaderCatalogId);
+
+  const Guid receiver[1] = {kPixelReceiverInterfaceId};
+  ReaderEnumerator* readers = nullptr;
+  ASSERT_EQ(catalog->ops->EnumerateReaders(catalog, 0, 1, receiver, &readers), kOk);
+  ImageReader* got[3] = {};
+  uint32_t fetched = 0;
+  EXPECT_EQ(readers->ops->NextReader(readers, 3, got, &fetched), hostsim::kHostEnumerationEnd);
+  ASSERT_EQ(fetched, 2u);
+  std::vector<uint16_t> formats;
+  for (uint32_t i = 0; i < fetched; ++i) {
+    uint16_t format = 0;
+    HostObject* extra = nullptr;
+    EXPECT_EQ(got[i]->ops->GetReaderFormat(got[i], &format, &extra), kOk);
+    formats.push_back(format);
+    ASSERT_NE(extra, nullptr);
+    extra->ops->Release(extra);
+    got[i]->ops->Release(got[i]);
+  }
+  EXPECT_THAT(formats, ElementsAre(hostsim::kJpegFormatId, hostsim::kPngFormatId));
+  EXPECT_EQ(readers->ops->NextReader(readers, 1, got, nullptr), hostsim::kHostEnumerationEnd);
+  EXPECT_EQ(got[0], nullptr);
+  // After a reset the list starts again.
+  EXPECT_EQ(readers->ops->ResetEnumeration(readers), kOk);
+  EXPECT_EQ(readers->ops->NextReader(readers, 1, got, nullptr), kOk);
+  got[0]->ops->Release(got[0]);
+  readers->ops->Release(readers);
+
+  // Readers deliver only to a pixel receiver: a request for something else finds none.
+  const Guid other[1] = {kAssetInterfaceId};
+  ASSERT_EQ(catalog->ops->EnumerateReaders(catalog, 0, 1, other, &readers), kOk);
+  EXPECT_EQ(readers->ops->NextReader(readers, 1, got, nullptr), hostsim::kHostEnumerationEnd);
+  readers->ops->Release(readers);
+  catalog->ops->Release(catalog);
+}
+
+class PreferenceFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory = std::filesystem::temp_directory_path() /
+                ("lm-prefs-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    file = directory / "prefs.json";
+  }
+  void TearDown() override { std::filesystem::remove_all(directory); }
+
+  std::filesystem::path directory;
+  std::filesystem::path file;
+};
+
+TEST_F(PreferenceFileTest, ARecordSurvivesInTheFileAndNoTemporaryIsLeft) {
+  const uint8_t options[8] = {0, 1, 0, 0, 0, 1, 0, 0};
+  {
+    auto store = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
+    EXPECT_TRUE(store->records().empty()) << "no file yet: an empty store";
+    PreferenceStore* abi = store->Borrow<PreferenceStore>();
+    EXPECT_EQ(abi->ops->SetPreference(abi, kValueTypeBytes, options, 8, "myData"), kOk);
+  }
+  EXPECT_THAT(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(directory),
+                                                 std::filesystem::directory_iterator()),
+              ElementsAre(file));
+
+  auto reopened = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
+  EXPECT_EQ(reopened->loadProblem(), "");
+  PreferenceStore* abi = reopened->Borrow<PreferenceStore>();
+  uint8_t read[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  EXPECT_EQ(abi->ops->GetPreference(abi, kValueTypeBytes, read, 8, "myData"), kOk);
+  EXPECT_THAT(read, ElementsAre(0, 1, 0, 0, 0, 1, 0, 0));
+}
+
+TEST_F(PreferenceFileTest, AMismatchedReadFailsAndLeavesTheBuffer) {
+  auto store = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
+  ASSERT_EQ(store->Put("myData", kValueTypeBytes, {1, 2, 3, 4, 5, 6, 7, 8}), kOk);
+  PreferenceStore* abi = store->Borrow<PreferenceStore>();
+  const struct {
+    const char* name;
+    int32_t type;
+    int32_t size;
+    const char* key;
+  } kCases[] = {
+      {"missing key", kValueTypeBytes, 8, "otherData"},
+      {"other size", kValueTypeBytes, 4, "myData"},
+      {"other type", kValueTypeInt32, 8, "myData"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    uint8_t buffer[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(abi->ops->GetPreference(abi, c.type, buffer, c.size, c.key),
+              hostsim::kHostErrNoPreference);
+    EXPECT_THAT(buffer, ElementsAre(9, 9, 9, 9, 9, 9, 9, 9));
+  }
+}
+
+TEST_F(PreferenceFileTest, AnUnreadableOrUnwritableFileLeavesTheStoreEmpty) {
+  std::ofstream(file) << "{ not json";
+  auto corrupt = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
+  EXPECT_TRUE(corrupt->records().empty());
+  EXPECT_NE(corrupt->loadProblem(), "");
+
+  // A store whose folder is gone cannot keep a record, and says so.
+  auto lost = hostsim::MakeObject<hostsim::PreferenceStoreObject>(directory / "gone" / "p.json");
+  PreferenceStore* abi = lost->Borrow<PreferenceStore>();
+  const uint8_t options[8] = {};
+  EXPECT_EQ(abi->ops->SetPreference(abi, kValueTypeBytes, options, 8, "myData"),
+            hostsim::kHostErrStoreWrite);
+  EXPECT_EQ(lost->Find("myData"), nullptr);
+}
+
+}  // namespace
