@@ -70,8 +70,8 @@ class HtmlDocument {
   // capacity - 1 characters and a NUL; an empty text when the tag has no quoted source. Writes
   // nothing at all when capacity is below 1.
   void ReadImageSource(char* buffer, int32_t capacity);
-  // The number after the first occurrence of `key` in the current layer's tag; 0 when absent.
-  // A digit run beyond the 32-bit range is clamped to 2147483647.
+  // The number after the first occurrence of `key` (not empty) in the current layer's tag; 0 when
+  // absent. A digit run beyond the 32-bit range is clamped to 2147483647.
   int32_t ReadStyleNumber(const char* key);
   // The layer's top in point->v and its left in point->h, each read from the layer tag afresh.
   void ReadPosition(HostPoint* point);
@@ -97,7 +97,7 @@ class HtmlDocument {
 
   // Whether the text at `offset` begins with `key`, byte for byte. Answers false at or past
   // textLength; below it the NUL at textLength ends any comparison there, since a key holds no
-  // NUL. Inline, with SkipBlanks, because the readers call both at every byte of their range.
+  // NUL. Inline, as SkipBlanks is: both sit inside the readers' loops.
   bool BeginsWith(int32_t offset, const char* key) const {
     if (offset >= textLength) {
       return false;
@@ -115,8 +115,13 @@ class HtmlDocument {
       ++cursor;
     }
   }
+  // The offset at or after `at` where `key` begins inside the tag, blanks passed over; -1 when a
+  // ">" or textLength comes first, or for an empty key.
+  int32_t FindKeyInTag(int32_t at, const char* key) const;
   // Moves `cursor` onto the next ">" at or after it, or to textLength.
   void SkipToTagEnd();
+  // The offset of the next ">" at or after `at`, or textLength.
+  int32_t TagEndFrom(int32_t at) const;
   // Moves `cursor` onto the first "-" of the next "-->" that starts below textLength - 3.
   void SkipToCommentEnd();
 

@@ -69,6 +69,30 @@ int32_t HtmlDocument::FindNextLayer() {
   return result;
 }
 
+// The readers' common search inside one tag: blanks are skipped, a ">" ends the tag, and the key
+// is looked for at every other offset. That is the same as finding the tag's ">" first and then
+// the key's first byte before it, one candidate after another: a blank is neither ">" nor the
+// first byte of a key that can be found after skipping blanks.
+int32_t HtmlDocument::FindKeyInTag(int32_t at, const char* key) const {
+  const char first = key[0];
+  if (first == '\0' || IsBlank(first) || at >= textLength) {
+    return -1;
+  }
+  const int32_t tagEnd = TagEndFrom(at);
+  while (at < tagEnd) {
+    const void* found = std::memchr(text + at, first, static_cast<size_t>(tagEnd - at));
+    if (found == nullptr) {
+      return -1;
+    }
+    at = static_cast<int32_t>(static_cast<const char*>(found) - text);
+    if (BeginsWith(at, key)) {
+      return at;
+    }
+    ++at;
+  }
+  return -1;
+}
+
 void HtmlDocument::ReadImageSource(char* buffer, int32_t capacity) {
   TextLock lock(*this);
   if (buffer == nullptr || capacity < 1) {
@@ -78,62 +102,46 @@ void HtmlDocument::ReadImageSource(char* buffer, int32_t capacity) {
   if (!lock) {
     return;
   }
-  cursor = imageStart + 4;
-  while (cursor < textLength) {
-    SkipBlanks();
-    if (text[cursor] == '>') {
-      return;
-    }
-    if (BeginsWith(cursor, "src=")) {
-      cursor += 4;
-      SkipBlanks();
-      if (text[cursor] != '"') {
-        return;
-      }
-      ++cursor;
-      int32_t copied = 0;
-      while (copied < capacity - 1 && cursor < textLength && text[cursor] != '"') {
-        const char c = text[cursor++];
-        buffer[copied++] = c == '/' ? '\\' : c;
-      }
-      buffer[copied] = '\0';
-      return;
-    }
-    ++cursor;
+  const int32_t found = FindKeyInTag(imageStart + 4, "src=");
+  if (found < 0) {
+    return;
   }
+  cursor = found + 4;
+  SkipBlanks();
+  if (text[cursor] != '"') {
+    return;
+  }
+  ++cursor;
+  // The path ends at its closing quote, not at ">", and is cut to the capacity.
+  int32_t copied = 0;
+  while (copied < capacity - 1 && cursor < textLength && text[cursor] != '"') {
+    const char c = text[cursor++];
+    buffer[copied++] = c == '/' ? '\\' : c;
+  }
+  buffer[copied] = '\0';
 }
 
 int32_t HtmlDocument::ReadStyleNumber(const char* key) {
   TextLock lock(*this);
-  int32_t result = 0;
   if (!lock) {
-    return result;
+    return 0;
   }
-  const int32_t keyLength = static_cast<int32_t>(std::strlen(key));
-  cursor = layerStart + 4;
-  while (cursor < textLength) {
-    SkipBlanks();
-    if (text[cursor] == '>') {
-      break;
-    }
-    if (BeginsWith(cursor, key)) {
-      cursor += keyLength;
-      SkipBlanks();
-      // The digits are converted in place, as "%d" would convert them, except that a run beyond
-      // the 32-bit range stops at its largest value instead of being undefined.
-      int64_t value = 0;
-      for (int32_t digits = 0; digits < kMaxDigits && cursor < textLength && IsDigit(text[cursor]);
-           ++digits, ++cursor) {
-        if (value <= INT32_MAX) {
-          value = value * 10 + (text[cursor] - '0');
-        }
-      }
-      result = value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
-      break;
-    }
-    ++cursor;
+  const int32_t found = FindKeyInTag(layerStart + 4, key);
+  if (found < 0) {
+    return 0;
   }
-  return result;
+  cursor = found + static_cast<int32_t>(std::strlen(key));
+  SkipBlanks();
+  // The digits are converted in place, as "%d" would convert them, except that a run beyond the
+  // 32-bit range stops at its largest value instead of being undefined.
+  int64_t value = 0;
+  for (int32_t digits = 0; digits < kMaxDigits && cursor < textLength && IsDigit(text[cursor]);
+       ++digits, ++cursor) {
+    if (value <= INT32_MAX) {
+      value = value * 10 + (text[cursor] - '0');
+    }
+  }
+  return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
 }
 
 void HtmlDocument::ReadPosition(HostPoint* point) {
@@ -143,24 +151,16 @@ void HtmlDocument::ReadPosition(HostPoint* point) {
 
 bool HtmlDocument::IsLayerVisible() {
   TextLock lock(*this);
-  bool result = true;
   if (!lock) {
-    return result;
+    return true;
   }
-  cursor = layerStart + 4;
-  while (cursor < textLength) {
-    SkipBlanks();
-    if (text[cursor] == '>') {
-      break;
-    }
-    if (BeginsWith(cursor, "visibility:")) {
-      cursor += 11;
-      result = !BeginsWith(cursor, "invisible");
-      break;
-    }
-    ++cursor;
+  const int32_t found = FindKeyInTag(layerStart + 4, "visibility:");
+  if (found < 0) {
+    return true;
   }
-  return result;
+  // No blanks are skipped between the colon and the value.
+  cursor = found + 11;
+  return !BeginsWith(cursor, "invisible");
 }
 
 bool HtmlDocument::ReadRolloverInfo(bool* rollover, bool* navbutton, int32_t* swap) {
@@ -174,39 +174,49 @@ bool HtmlDocument::ReadRolloverInfo(bool* rollover, bool* navbutton, int32_t* sw
   bool inside = false;
   cursor = layerStart + 4;
   while (cursor < imageStart) {
-    SkipBlanks();
     if (!inside) {
-      if (BeginsWith(cursor, "<!--")) {
-        cursor += 4;
-        SkipBlanks();
-        if (BeginsWith(cursor, "norvo:")) {
-          cursor += 6;
-          inside = true;
-        }
-      } else {
-        ++cursor;
+      // Outside a comment only a "<" can begin anything, so the search goes from one "<" to the
+      // next below the img tag.
+      const void* found =
+          std::memchr(text + cursor, '<', static_cast<size_t>(imageStart - cursor));
+      if (found == nullptr) {
+        break;
       }
-    } else if (BeginsWith(cursor, "-->")) {
+      cursor = static_cast<int32_t>(static_cast<const char*>(found) - text);
+      if (!BeginsWith(cursor, "<!--")) {
+        ++cursor;
+        continue;
+      }
+      cursor += 4;
+      SkipBlanks();
+      if (BeginsWith(cursor, "norvo:")) {
+        cursor += 6;
+        inside = true;
+      }
+      continue;
+    }
+    SkipBlanks();
+    if (BeginsWith(cursor, "-->")) {
       // An empty annotation: look on for another.
       cursor += 3;
       inside = false;
-    } else {
-      // The flags are read wherever the annotation stands; the rest of the comment is not read.
-      bool value = false;
-      if (!ReadFlag("rollover=", &value)) {
-        return false;
-      }
-      *rollover = value;
-      if (!ReadFlag("navbutton=", &value)) {
-        return false;
-      }
-      *navbutton = value;
-      if (!ReadFlag("swap=", &value)) {
-        return false;
-      }
-      *swap = value ? 1 : 0;
-      break;
+      continue;
     }
+    // The flags are read wherever the annotation stands; the rest of the comment is not read.
+    bool value = false;
+    if (!ReadFlag("rollover=", &value)) {
+      return false;
+    }
+    *rollover = value;
+    if (!ReadFlag("navbutton=", &value)) {
+      return false;
+    }
+    *navbutton = value;
+    if (!ReadFlag("swap=", &value)) {
+      return false;
+    }
+    *swap = value ? 1 : 0;
+    break;
   }
   return *rollover || *navbutton || *swap > 0;
 }

@@ -6,12 +6,23 @@
 
 #include "scanner/html_document.h"
 
-void HtmlDocument::SkipToTagEnd() {
-  if (cursor >= textLength) {
-    return;
+void HtmlDocument::SkipToTagEnd() { cursor = TagEndFrom(cursor); }
+
+// Most tags end within a few dozen bytes, where a plain loop beats the call to memchr.
+int32_t HtmlDocument::TagEndFrom(int32_t at) const {
+  const char* const t = text;
+  const int32_t length = textLength;
+  const int32_t nearEnd = length - at > 32 ? at + 32 : length;
+  for (; at < nearEnd; ++at) {
+    if (t[at] == '>') {
+      return at;
+    }
   }
-  const void* found = std::memchr(text + cursor, '>', static_cast<size_t>(textLength - cursor));
-  cursor = found != nullptr ? static_cast<int32_t>(static_cast<const char*>(found) - text) : textLength;
+  if (at >= length) {
+    return length;
+  }
+  const void* found = std::memchr(t + at, '>', static_cast<size_t>(length - at));
+  return found != nullptr ? static_cast<int32_t>(static_cast<const char*>(found) - t) : length;
 }
 
 // Only starting offsets below textLength - 3 are examined; without a match there the cursor
@@ -36,64 +47,73 @@ void HtmlDocument::SkipToCommentEnd() {
   }
 }
 
+// Works on locals and stores `cursor` once on the way out, so the search stays in registers
+// across the memchr calls.
 int32_t HtmlDocument::NextTag(char* name, bool* closing) {
   name[0] = '\0';
   *closing = false;
   if (text == nullptr) {
     return 0;
   }
+  const char* const t = text;
+  const int32_t length = textLength;
+  int32_t at = cursor;
   for (;;) {
     // Look for the tag's "<".
-    if (cursor >= textLength) {
+    if (at >= length) {
+      cursor = at;
       return 0;
     }
-    const void* found = std::memchr(text + cursor, '<', static_cast<size_t>(textLength - cursor));
+    const void* found = std::memchr(t + at, '<', static_cast<size_t>(length - at));
     if (found == nullptr) {
-      cursor = textLength;
+      cursor = length;
       return 0;
     }
-    const int32_t tagStart = static_cast<int32_t>(static_cast<const char*>(found) - text);
-    cursor = tagStart + 1;
-    SkipBlanks();
+    const int32_t tagStart = static_cast<int32_t>(static_cast<const char*>(found) - t);
+    at = tagStart + 1;
+    while (at < length && IsBlank(t[at])) {
+      ++at;
+    }
 
     // Anything that opens with "!" is a comment, declarations included, and ends at "-->".
-    if (text[cursor] == '!') {
+    if (t[at] == '!') {
       std::memcpy(name, "!--", 4);
-      ++cursor;
+      cursor = at + 1;
       SkipToCommentEnd();
       SkipToTagEnd();
       return tagStart;
     }
 
     bool isClosing = false;
-    if (text[cursor] == '/') {
+    if (t[at] == '/') {
       isClosing = true;
-      ++cursor;
+      ++at;
     }
-    int32_t length = 0;
-    while (length < 4 && cursor < textLength) {
-      const char c = text[cursor];
+    int32_t copied = 0;
+    while (copied < 4 && at < length) {
+      const char c = t[at];
       if (IsBlank(c) || c == '>' || c == '<') {
         break;
       }
-      name[length++] = c;
-      ++cursor;
+      name[copied++] = c;
+      ++at;
     }
     // A "<" inside the name breaks the tag off; the scan starts again at that "<". The character
     // after a fourth one is never looked at, so only a shorter name can stop on a "<".
-    if (length < 4 && cursor < textLength && text[cursor] == '<') {
+    if (copied < 4 && at < length && t[at] == '<') {
       name[0] = '\0';
       continue;
     }
-    if (length == 0) {
+    if (copied == 0) {
       name[0] = '\0';
+      cursor = at;
       return 0;
     }
-    name[length] = '\0';
+    name[copied] = '\0';
 
     // Attributes are passed over unread: the first ">" ends the tag, even inside quotes.
-    SkipToTagEnd();
-    for (int32_t i = 0; i < length; ++i) {
+    cursor = TagEndFrom(at);
+    for (int32_t i = 0; i < copied; ++i) {
       if (name[i] >= 'A' && name[i] <= 'Z') {
         name[i] = static_cast<char>(name[i] - 'A' + 'a');
       }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
-#include <map>
+#include <vector>
 
 #include "host/handle_allocator.h"
 
@@ -17,7 +17,7 @@ class TestHandleAllocator {
   TestHandleAllocator(const TestHandleAllocator&) = delete;
   TestHandleAllocator& operator=(const TestHandleAllocator&) = delete;
   ~TestHandleAllocator() {
-    for (auto& [handle, block] : blocks_) {
+    for (Block& block : blocks_) {
       std::free(block.address);
     }
   }
@@ -25,10 +25,10 @@ class TestHandleAllocator {
   HandleAllocator* get() { return &object_.base; }
 
   int references() const { return references_; }
-  int liveHandles() const { return static_cast<int>(blocks_.size()); }
+  int liveHandles() const { return liveHandles_; }
   int heldLocks() const {
     int held = 0;
-    for (const auto& [handle, block] : blocks_) held += block.locks;
+    for (const Block& block : blocks_) held += block.locks;
     return held;
   }
   int lockCalls() const { return lockCalls_; }
@@ -37,10 +37,17 @@ class TestHandleAllocator {
   int32_t lastSize() const { return lastSize_; }
   // The address of a block, for tests that look at what was stored after the text.
   char* addressOf(HostHandle handle) {
-    auto found = blocks_.find(handle);
-    return found == blocks_.end() ? nullptr : found->second.address;
+    Block* block = Find(handle);
+    return block == nullptr ? nullptr : block->address;
   }
-  HostHandle onlyHandle() const { return blocks_.size() == 1 ? blocks_.begin()->first : nullptr; }
+  // The one live handle, when exactly one is live.
+  HostHandle onlyHandle() const {
+    if (liveHandles_ != 1) return nullptr;
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+      if (blocks_[i].address != nullptr) return reinterpret_cast<HostHandle>(i + 1);
+    }
+    return nullptr;
+  }
 
   bool refuseNew = false;
   bool refuseLock = false;
@@ -54,6 +61,15 @@ class TestHandleAllocator {
     HandleAllocator base;
     TestHandleAllocator* owner;
   };
+
+  // Handles are block numbers from 1; a freed block keeps its number with no address.
+  Block* Find(HostHandle handle) {
+    const uintptr_t number = reinterpret_cast<uintptr_t>(handle);
+    if (number == 0 || number > blocks_.size() || blocks_[number - 1].address == nullptr) {
+      return nullptr;
+    }
+    return &blocks_[number - 1];
+  }
 
   static TestHandleAllocator* Self(HandleAllocator* self) {
     return reinterpret_cast<Object*>(self)->owner;
@@ -74,42 +90,43 @@ class TestHandleAllocator {
     }
     char* address = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
     std::memset(address, '<', static_cast<size_t>(size));
-    HostHandle handle = reinterpret_cast<HostHandle>(++owner->nextHandle_);
-    owner->blocks_[handle] = Block{address, 0};
-    *out = handle;
+    owner->blocks_.push_back(Block{address, 0});
+    ++owner->liveHandles_;
+    *out = reinterpret_cast<HostHandle>(owner->blocks_.size());
     return kOk;
   }
   static ResultCode HOSTCALL HandleFree(HandleAllocator* self, HostHandle handle) {
     TestHandleAllocator* owner = Self(self);
-    auto found = owner->blocks_.find(handle);
-    if (found == owner->blocks_.end() || found->second.locks != 0) {
+    Block* block = owner->Find(handle);
+    if (block == nullptr || block->locks != 0) {
       return Code(0x80040001);
     }
-    std::free(found->second.address);
-    owner->blocks_.erase(found);
+    std::free(block->address);
+    block->address = nullptr;
+    --owner->liveHandles_;
     return kOk;
   }
   static ResultCode HOSTCALL HandleLock(HandleAllocator* self, HostHandle handle, void** address) {
     TestHandleAllocator* owner = Self(self);
     *address = nullptr;
     ++owner->lockCalls_;
-    auto found = owner->blocks_.find(handle);
-    if (owner->refuseLock || found == owner->blocks_.end()) {
+    Block* block = owner->Find(handle);
+    if (owner->refuseLock || block == nullptr) {
       return Code(0x80040001);
     }
-    ++found->second.locks;
-    *address = found->second.address;
+    ++block->locks;
+    *address = block->address;
     return kOk;
   }
   static ResultCode HOSTCALL HandleUnlock(HandleAllocator* self, HostHandle handle) {
     TestHandleAllocator* owner = Self(self);
     ++owner->unlockCalls_;
-    auto found = owner->blocks_.find(handle);
-    if (found == owner->blocks_.end() || found->second.locks == 0) {
+    Block* block = owner->Find(handle);
+    if (block == nullptr || block->locks == 0) {
       ++owner->unbalancedUnlocks_;
       return Code(0x80040001);
     }
-    --found->second.locks;
+    --block->locks;
     return kOk;
   }
 
@@ -117,8 +134,8 @@ class TestHandleAllocator {
                                               HandleFree, nullptr, nullptr, HandleLock, HandleUnlock};
 
   Object object_{{&kOps}, this};
-  std::map<HostHandle, Block> blocks_;
-  uintptr_t nextHandle_ = 0;
+  std::vector<Block> blocks_;
+  int liveHandles_ = 0;
   int references_ = 0;
   int lockCalls_ = 0;
   int unlockCalls_ = 0;
