@@ -1,6 +1,7 @@
 # Entry points for people and CI. `make demo` and `make test` set up what is missing first.
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= Debug
+FUZZ_SECONDS ?= 600
 
 .PHONY: setup build test demo asan windows fuzz bench clean
 
@@ -31,6 +32,9 @@ bench: setup
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-release -j $(JOBS)
 	@scripts/bench build-release
+
+fuzz: setup
+	@scripts/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build build-asan build-windows build-release build-fuzz
