@@ -72,6 +72,7 @@ std::optional<ResultCode> Import(StandardHost& standard, const ImportRequest& re
   const ResultCode result = asset->ops->RunImport(asset, 0);
   outcome.hostCalls = Faults::CallCount();
   outcome.injected = Faults::Injected();
+  outcome.trace = Faults::Trace();
   Faults::Clear();
 
   asset->ops->Release(asset);

@@ -39,6 +39,7 @@ struct ImportOutcome {
   std::vector<std::string> messages;  // message boxes the import showed
   int64_t hostCalls = 0;              // gated host calls RunImport made
   std::vector<std::string> injected;  // operations answered with the injected code
+  std::vector<std::string> trace;     // every gated call RunImport made, in order
   // After the instance stopped: what the module still holds of the host.
   LedgerSnapshot ledger;
   std::vector<std::string> holders;

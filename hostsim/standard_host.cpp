@@ -62,6 +62,8 @@ void StandardHost::InstallCore() {
   InstallMediaUtilities(host_, media_, handles_);
   InstallFiles(host_);
   InstallDataSources(host_);
+  // Members take their media from the same table MediaFromFileData fills.
+  movie_->media = std::shared_ptr<MediaTable>(&media_, [](MediaTable*) {});
   InstallMovie(host_, *movie_);
 
   // Each CreateObject of the imaging class makes a new object, as the application does.
