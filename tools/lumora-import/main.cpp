@@ -22,6 +22,7 @@
 #include "host/plugin_abi.h"
 #include "hostsim/faults.h"
 #include "hostsim/host_codes.h"
+#include "hostsim/import_session.h"
 #include "hostsim/ledger.h"
 #include "hostsim/movie_document.h"
 #include "hostsim/movie_model.h"
@@ -35,11 +36,9 @@ using namespace hostsim;
 
 namespace {
 
-// The dialog's controls as the options template names them.
-constexpr int kImportToScoreCheck = 1005;
-constexpr int kRegistrationList = 1006;
-constexpr int kColorList = 1007;
-constexpr int kBehavioursCheck = 1008;
+// The items of the dialog's two lists, as the author picks them.
+const std::map<std::string, int> kRegistrationItems = {{"default", 0}, {"center", 1}, {"top-left", 2}};
+const std::map<std::string, int> kColorItems = {{"32", 0}, {"24", 1}, {"16", 2}};
 
 constexpr int kExitImportFailed = 1;
 constexpr int kExitUsage = 2;
@@ -101,26 +100,6 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 
 // The simulated author: sets what the command line asked for, leaves the rest as the dialog
 // shows it, then chooses the page or cancels.
-void QueueDialogAnswers(const Options& options, CLI::Option* score, CLI::Option* behaviours) {
-  if (options.cancel) {
-    WinapiUserCancel();
-    return;
-  }
-  static const std::map<std::string, int> kRegistration = {
-      {"default", 0}, {"center", 1}, {"top-left", 2}};
-  static const std::map<std::string, int> kColor = {{"32", 0}, {"24", 1}, {"16", 2}};
-  if (!options.registration.empty()) {
-    WinapiUserSelectComboItem(kRegistrationList, kRegistration.at(options.registration));
-  }
-  if (!options.color.empty()) WinapiUserSelectComboItem(kColorList, kColor.at(options.color));
-  if (score->count() > 0) {
-    WinapiUserSetCheck(kImportToScoreCheck, options.score ? BST_CHECKED : BST_UNCHECKED);
-  }
-  if (behaviours->count() > 0) {
-    WinapiUserSetCheck(kBehavioursCheck, options.behaviours ? BST_CHECKED : BST_UNCHECKED);
-  }
-  WinapiUserChoosePath(fs::absolute(options.page).string());
-}
 
 struct MemberKey {
   int32_t castLib;
@@ -188,53 +167,6 @@ void PrintSummary(std::ostream& out, const MovieModel& model, const std::set<Mem
   out << "result: " << ResultText(run.result) << "\n";
 }
 
-// Brings the module in, runs one import and gives its result; `error` says why when the module
-// could not be brought in (the answer is then none).
-std::optional<ResultCode> RunOneImport(StandardHost& standard, const Options& options,
-                                       CLI::Option* score, CLI::Option* behaviours,
-                                       std::string* error) {
-  ModuleLoader& loader = standard.loader();
-  if (ResultCode code = loader.Load(options.modulePath)) {
-    *error = "cannot load the importer from " + options.modulePath + ": " + loader.error() +
-             " (" + ResultText(code) + ")";
-    return std::nullopt;
-  }
-  std::unique_ptr<ModuleInstance> instance = loader.CreateInstance(kImporterClassId);
-  if (!instance) {
-    *error = "the module has no importer class";
-    return std::nullopt;
-  }
-  if (instance->startUpCode() != kOk) {
-    *error = "the importer's start-up answered " + ResultText(instance->startUpCode());
-    return std::nullopt;
-  }
-
-  if (PreferenceStoreObject* store = standard.preferences()) {
-    PreferencesInterface* prefs = nullptr;
-    if (instance->GetInterface(kPreferencesInterfaceId, &prefs) == kOk && prefs != nullptr) {
-      prefs->ops->SetPreferenceStore(prefs, store->Borrow<PreferenceStore>());
-      prefs->ops->Release(prefs);
-    }
-  }
-
-  AssetInterface* asset = nullptr;
-  if (ResultCode code = instance->GetInterface(kAssetInterfaceId, &asset); code || !asset) {
-    *error = "the importer gives no asset interface (" + ResultText(code) + ")";
-    return std::nullopt;
-  }
-  std::shared_ptr<AssetCallbackObject> callback = standard.MakeAssetCallback();
-  asset->ops->SetAssetCallback(asset, callback->Borrow<HostObject>());
-
-  QueueDialogAnswers(options, score, behaviours);
-  if (options.failCall > 0) Faults::FailCall(options.failCall, kHostErrRefused);
-  if (!options.failOperation.empty()) Faults::FailOperation(options.failOperation, kHostErrRefused);
-  const ResultCode result = asset->ops->RunImport(asset, 0);
-  Faults::Clear();
-
-  asset->ops->Release(asset);
-  instance->Stop();
-  return result;
-}
 
 }  // namespace
 
@@ -296,8 +228,6 @@ int main(int argc, char** argv) {
   Faults::Clear();
   StandardHost standard(hostOptions);
   MovieModel& movie = standard.movie();
-  // The movie reads the media that the media service builds: one table for both.
-  movie.media = std::shared_ptr<MediaTable>(&standard.media(), [](MediaTable*) {});
 
   if (!options.moviePath.empty()) {
     std::string error;
@@ -323,23 +253,35 @@ int main(int argc, char** argv) {
     std::cerr << "--prefs: " << store->loadProblem() << "\n";
   }
 
+  ImportRequest request;
+  request.modulePath = options.modulePath;
+  request.page = options.page;
+  request.cancel = options.cancel;
+  if (!options.registration.empty()) request.registrationItem = kRegistrationItems.at(options.registration);
+  if (!options.color.empty()) request.colorItem = kColorItems.at(options.color);
+  if (score->count() > 0) request.toScore = options.score;
+  if (behaviours->count() > 0) request.rolloverBehaviours = options.behaviours;
+  request.failCall = options.failCall;
+  request.failOperation = options.failOperation;
+  request.faultCode = kHostErrRefused;
+
   const std::set<MemberKey> before = MemberKeys(movie);
-  std::string error;
-  std::optional<ResultCode> result = RunOneImport(standard, options, score, behaviours, &error);
-  if (!result) {
-    std::cerr << "lumora-import: " << error << "\n";
+  const ImportOutcome outcome = RunImportSession(standard, request);
+  if (!outcome.result) {
+    std::cerr << "lumora-import: " << outcome.error << "\n";
     return kExitImportFailed;
   }
 
+  std::string error;
   RunRecord run;
-  run.result = *result;
-  for (const WinapiMessageBoxRecord& box : WinapiMessageBoxes()) run.messages.push_back(box.text);
+  run.result = *outcome.result;
+  run.messages = outcome.messages;
   if (PreferenceStoreObject* store = standard.preferences()) {
     for (const auto& [key, record] : store->records()) run.preferences[key] = record.bytes;
   }
-  run.ledger = Ledger::Snapshot();
+  run.ledger = outcome.ledger;
 
-  std::vector<std::string> problems = standard.loader().problems();
+  std::vector<std::string> problems = outcome.problems;
   for (const std::string& problem : WinapiLastOpenFile().problems) {
     problems.push_back("dialog: " + problem);
   }
