@@ -1,4 +1,5 @@
 # Entry points for people and CI. `make demo` and `make test` set up what is missing first.
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= Debug
 FUZZ_SECONDS ?= 600
