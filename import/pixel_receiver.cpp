@@ -8,21 +8,7 @@
 
 namespace {
 
-// The bitmap's header as it lies in the block: a BITMAPINFOHEADER.
-struct DibHeader {
-  uint32_t biSize;
-  int32_t biWidth;
-  int32_t biHeight;
-  uint16_t biPlanes;
-  uint16_t biBitCount;
-  uint32_t biCompression;
-  uint32_t biSizeImage;
-  int32_t biXPelsPerMeter;
-  int32_t biYPelsPerMeter;
-  uint32_t biClrUsed;
-  uint32_t biClrImportant;
-};
-static_assert(sizeof(DibHeader) == 40);
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
 constexpr uint32_t kDibHeaderSize = 40;
 constexpr uint32_t kSpareBytes = 4;
@@ -100,13 +86,14 @@ ResultCode BeginImage(ImporterInstance* instance, const ImageDescription* image)
     return ErrOutOfMemory;
   }
 
-  DibHeader header{};
+  BITMAPINFOHEADER header{};
   header.biSize = kDibHeaderSize;
   header.biWidth = image->width;
   header.biHeight = image->height;  // positive: rows stored bottom-up
   header.biPlanes = 1;
-  header.biBitCount = static_cast<uint16_t>(storedPixel * 8);
-  header.biSizeImage = static_cast<uint32_t>(pixelBytes);
+  header.biBitCount = static_cast<WORD>(storedPixel * 8);
+  header.biCompression = BI_RGB;
+  header.biSizeImage = static_cast<DWORD>(pixelBytes);
   std::memcpy(block, &header, sizeof(header));
 
   instance->dibWritePos = block + kDibHeaderSize + pixelBytes;
