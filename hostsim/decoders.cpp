@@ -240,7 +240,8 @@ ResultCode RunJpeg(const uint8_t* bytes, size_t size, DecodedImage* image,
     jpeg_destroy_decompress(&info);
     return kHostErrCorruptImage;
   }
-  const bool inverted = cmyk && info.saw_Adobe_marker;
+  // Four-channel JPEGs as image editors write them keep their ink values inverted.
+  const bool inverted = cmyk;
   row->assign(width * components, 0);
   image->rgba.assign(width * info.output_height * 4, 0);
   while (info.output_scanline < info.output_height) {
@@ -251,7 +252,7 @@ ResultCode RunJpeg(const uint8_t* bytes, size_t size, DecodedImage* image,
     for (size_t x = 0; x < width; ++x, out += 4) {
       const uint8_t* in = &(*row)[x * components];
       if (cmyk) {
-        // Adobe writes CMYK inverted; convert with the plain multiply.
+        // Inverted ink values convert with the plain multiply.
         const unsigned k = inverted ? in[3] : 255u - in[3];
         for (int c = 0; c < 3; ++c) {
           const unsigned v = inverted ? in[c] : 255u - in[c];
