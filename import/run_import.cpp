@@ -60,7 +60,7 @@ class ImportRunner {
   ResultCode FindTarget();
   ResultCode OpenPage(char* htmlFolder);
   ResultCode ImportLayers(const char* htmlFolder);
-  // Imports the current layer; *skipped tells a layer that gave no member.
+  // Imports the current layer, or skips it when its image cannot be had.
   ResultCode ImportLayer(const char* htmlFolder);
   ResultCode ReadImageFile(const char* imagePath, int32_t* fileSize);
   // Runs the decode attempts; *decoded tells whether one reader succeeded, *firstCode holds the
@@ -290,9 +290,7 @@ void ImportRunner::FreeBitmap() {
 ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t formatId) {
   ValueUtilities* values = instance_->valueUtils;
   HostSymbol bitmap = 0;
-  HostSymbol regPoint = 0;
   values->ops->SymbolFromText(values, "bitmap", &bitmap);
-  values->ops->SymbolFromText(values, "regPoint", &regPoint);
 
   ++importedCount_;
   const int32_t memberNumber = run_.nextMember;
