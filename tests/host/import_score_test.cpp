@@ -198,6 +198,25 @@ TEST_F(ImportScoreTest, WithoutImportToScoreOnlyTheBehavioursAreAdded) {
   EXPECT_THAT(Statements(), IsEmpty());
 }
 
+// A button's state layers are counted among the imported images only: a layer whose image fails
+// between the button and its states takes no record, so the button still has exactly two states.
+TEST_F(ImportScoreTest, ALayerThatFailsToDecodeDoesNotCountAsAState) {
+  const std::string broken = folder.AddImage("truncated.png", "broken.png");
+  const auto outcome = Import({{image, 0, 0, false, "rollover=0 navbutton=1 swap=0"},
+                               {broken, 0, 0, true},
+                               {image, 0, 0, true},
+                               {image, 0, 0, true},
+                               {image, 50, 0}});
+  EXPECT_THAT(outcome.messages,
+              ElementsAre("Some images referenced in the HTML could not be found."));
+  const auto& members = movie().CastLib(1)->members;
+  ASSERT_EQ(members.size(), 6u);
+  EXPECT_EQ(members.at(5).name, "LM Hold on Current Frame");
+  EXPECT_EQ(members.at(6).name, "LM 3 State Button");
+  EXPECT_THAT(Statements(), ElementsAre("sprite(1).setScriptList([[(member 6 of castLib 1),0]])"));
+  EXPECT_EQ(Cell(1, 1)->scorecolor, 2);
+}
+
 TEST_F(ImportScoreTest, ASecondPageFindsItsChannelsAfterTheFirst) {
   Import({{image}, {image}});
   Import({{image}, {image}, {image}});
