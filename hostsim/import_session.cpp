@@ -1,6 +1,5 @@
 #include "hostsim/import_session.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "host/plugin_abi.h"
