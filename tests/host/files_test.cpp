@@ -10,11 +10,11 @@
 
 #include "host/files.h"
 #include "host/host_classes.h"
-#include "hostsim/faults.h"
-#include "hostsim/files.h"
-#include "hostsim/host.h"
-#include "hostsim/imaging_install.h"
-#include "hostsim/ledger.h"
+#include "hostsim/core/faults.h"
+#include "hostsim/files/files.h"
+#include "hostsim/core/host.h"
+#include "hostsim/imaging/imaging_install.h"
+#include "hostsim/core/ledger.h"
 
 namespace {
 

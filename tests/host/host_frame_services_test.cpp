@@ -8,10 +8,10 @@
 #include <set>
 
 #include "host/host.h"
-#include "hostsim/formats.h"
-#include "hostsim/host_codes.h"
-#include "hostsim/ledger.h"
-#include "hostsim/standard_host.h"
+#include "hostsim/imaging/formats.h"
+#include "hostsim/core/host_codes.h"
+#include "hostsim/core/ledger.h"
+#include "hostsim/session/standard_host.h"
 #include "support/module_fixture.h"
 
 namespace {

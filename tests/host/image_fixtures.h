@@ -11,9 +11,9 @@
 
 #include "host/imaging.h"
 #include "host/plugin_abi.h"
-#include "hostsim/data_sources.h"
-#include "hostsim/formats.h"
-#include "hostsim/imaging_install.h"
+#include "hostsim/files/data_sources.h"
+#include "hostsim/imaging/formats.h"
+#include "hostsim/imaging/imaging_install.h"
 
 namespace imaging_test {
 

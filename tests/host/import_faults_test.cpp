@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/result_codes.h"
-#include "hostsim/import_session.h"
+#include "hostsim/session/import_session.h"
 #include "support/page_fixture.h"
 #include "winapi/control.h"
 

@@ -1,7 +1,7 @@
 // The importer's options as the host sees them: read from the preference store into the
 // instance and the module's defaults at once, carried to the next instance by shutdown, and back
 // to the initial options after a fresh load.
-#include "hostsim/host_codes.h"
+#include "hostsim/core/host_codes.h"
 #include "support/module_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // What the registration class writes into the host's registry: the announcement of the
 // importer's preferences interface and the six values of its asset entry, and what happens when
 // the store refuses an entry or a value.
-#include "hostsim/host_codes.h"
+#include "hostsim/core/host_codes.h"
 #include "support/module_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "hostsim/host_codes.h"
+#include "hostsim/core/host_codes.h"
 #include "support/module_fixture.h"
 
 namespace {

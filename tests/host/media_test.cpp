@@ -8,12 +8,12 @@
 #include <variant>
 
 #include "host/media_utilities.h"
-#include "hostsim/faults.h"
-#include "hostsim/formats.h"
-#include "hostsim/handle_allocator.h"
-#include "hostsim/host.h"
-#include "hostsim/imaging_install.h"
-#include "hostsim/ledger.h"
+#include "hostsim/core/faults.h"
+#include "hostsim/imaging/formats.h"
+#include "hostsim/memory/handle_allocator.h"
+#include "hostsim/core/host.h"
+#include "hostsim/imaging/imaging_install.h"
+#include "hostsim/core/ledger.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // operation tables, and when the module lets itself be unloaded.
 #include <new>
 
-#include "hostsim/host_codes.h"
+#include "hostsim/core/host_codes.h"
 #include "support/module_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "hostsim/movie_document.h"
-#include "hostsim/movie_model.h"
+#include "hostsim/movie/movie_document.h"
+#include "hostsim/movie/movie_model.h"
 
 using namespace hostsim;
 using nlohmann::json;

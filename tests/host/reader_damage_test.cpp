@@ -9,8 +9,8 @@
 #include <iterator>
 #include <vector>
 
-#include "hostsim/decoders.h"
-#include "hostsim/formats.h"
+#include "hostsim/imaging/decoders.h"
+#include "hostsim/imaging/formats.h"
 
 namespace {
 

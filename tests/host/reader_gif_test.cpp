@@ -2,10 +2,10 @@
 // interlaced frames de-interlaced, and size fields that lie.
 #include <gtest/gtest.h>
 
-#include "hostsim/decoders.h"
-#include "hostsim/faults.h"
-#include "hostsim/formats.h"
-#include "hostsim/ledger.h"
+#include "hostsim/imaging/decoders.h"
+#include "hostsim/core/faults.h"
+#include "hostsim/imaging/formats.h"
+#include "hostsim/core/ledger.h"
 #include "image_fixtures.h"
 
 namespace {

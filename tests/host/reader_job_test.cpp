@@ -3,11 +3,11 @@
 // opened, or handed something other than a pixel receiver, answers an error; the fault gates.
 #include <gtest/gtest.h>
 
-#include "hostsim/decoders.h"
-#include "hostsim/faults.h"
-#include "hostsim/files.h"
-#include "hostsim/formats.h"
-#include "hostsim/ledger.h"
+#include "hostsim/imaging/decoders.h"
+#include "hostsim/core/faults.h"
+#include "hostsim/files/files.h"
+#include "hostsim/imaging/formats.h"
+#include "hostsim/core/ledger.h"
 #include "image_fixtures.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "hostsim/decoders.h"
-#include "hostsim/faults.h"
-#include "hostsim/formats.h"
-#include "hostsim/ledger.h"
+#include "hostsim/imaging/decoders.h"
+#include "hostsim/core/faults.h"
+#include "hostsim/imaging/formats.h"
+#include "hostsim/core/ledger.h"
 #include "image_fixtures.h"
 
 namespace {

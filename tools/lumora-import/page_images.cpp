@@ -7,8 +7,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "hostsim/decoders.h"
-#include "hostsim/formats.h"
+#include "hostsim/imaging/decoders.h"
+#include "hostsim/imaging/formats.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "hostsim/decoders.h"
+#include "hostsim/imaging/decoders.h"
 
 using namespace hostsim;
 

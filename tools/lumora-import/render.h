@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "hostsim/movie_model.h"
+#include "hostsim/movie/movie_model.h"
 
 // The stage is 640 by 480, or larger when a sprite reaches beyond it. Answers false with the
 // reason when the file cannot be written.

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "host/host.h"
-#include "hostsim/faults.h"
-#include "hostsim/ledger.h"
-#include "hostsim/standard_host.h"
+#include "hostsim/core/faults.h"
+#include "hostsim/core/ledger.h"
+#include "hostsim/session/standard_host.h"
 
 namespace lmtest {
 

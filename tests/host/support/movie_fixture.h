@@ -8,11 +8,11 @@
 #include <string>
 
 #include "host/movie.h"
-#include "hostsim/faults.h"
-#include "hostsim/host.h"
-#include "hostsim/ledger.h"
-#include "hostsim/movie_install.h"
-#include "hostsim/movie_model.h"
+#include "hostsim/core/faults.h"
+#include "hostsim/core/host.h"
+#include "hostsim/core/ledger.h"
+#include "hostsim/movie/movie_install.h"
+#include "hostsim/movie/movie_model.h"
 
 class MovieFixture : public ::testing::Test {
  protected:

@@ -1,0 +1,64 @@
+#include "hostsim/imaging/imaging_install.h"
+
+#include "host/files.h"
+#include "host/host_classes.h"
+#include "host/imaging.h"
+#include "hostsim/files/data_sources.h"
+#include "hostsim/files/files.h"
+#include "hostsim/imaging/formats.h"
+#include "hostsim/imaging/reader_job.h"
+
+namespace hostsim {
+
+void InstallFiles(Host& host) {
+  host.AddClass(kPathObjectClassId, kPathObjectId, [](void** out) {
+    *out = MakeObject<PathObjectImpl>()->Handout<void>();
+    return kOk;
+  });
+  host.AddClass(kFileAccessorClassId, kFileAccessorId, [](void** out) {
+    *out = MakeObject<FileAccessorImpl>()->Handout<void>();
+    return kOk;
+  });
+}
+
+void InstallDataSources(Host& host) {
+  host.AddClass(kImagingServicesClassId, kDataSourceFactoryId, [](void** out) {
+    *out = MakeObject<DataSourceFactoryImpl>()->Handout<void>();
+    return kOk;
+  });
+}
+
+void InstallMediaUtilities(Host& host, MediaTable& media,
+                           std::shared_ptr<HandleAllocatorObject> handles) {
+  InstallMediaUtilities(host, media,
+                        [handles](HostHandle handle, std::vector<uint8_t>* bytes) -> ResultCode {
+                          return handles ? handles->TakeHandleBytes(handle, bytes)
+                                         : kHostErrNotInstalled;
+                        });
+}
+
+void InstallMediaUtilities(Host& host, MediaTable& media, HandleTakeOver takeOver) {
+  // One service object for the host's life; every GetService hands out a new reference on it.
+  auto service = MakeObject<MediaUtilitiesImpl>(host, media, std::move(takeOver));
+  host.AddService(kMediaUtilitiesId, [service](void** out) {
+    *out = service->Handout<void>();
+    return kOk;
+  });
+}
+
+namespace {
+
+std::shared_ptr<ImageReaderObject> MakeReader(const char* name, uint16_t formatId) {
+  return MakeObject<ImageReaderObject>(name, formatId,
+                                       [formatId](DataSource* source, ReaderJob** out) {
+                                         return MakeReaderJob(formatId, source, out);
+                                       });
+}
+
+}  // namespace
+
+std::shared_ptr<ImageReaderObject> MakePngReader() { return MakeReader("png", kPngFormatId); }
+std::shared_ptr<ImageReaderObject> MakeGifReader() { return MakeReader("gif", kGifFormatId); }
+std::shared_ptr<ImageReaderObject> MakeJpegReader() { return MakeReader("jpeg", kJpegFormatId); }
+
+}  // namespace hostsim

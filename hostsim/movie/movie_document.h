@@ -1,0 +1,49 @@
+// The movie as a JSON document: what `lumora-import --json` prints and `--save` writes, and what
+// `--movie` loads back. The document carries the movie (playhead, cast libraries with their
+// members, the score with its frame-script cells and script lists) and, around it, what one import
+// left: its result code, the messages shown, the statements the movie ran, the stored preferences
+// and the reference ledger.
+//
+// Loading takes the movie part only: a saved movie comes back with its members (their media as
+// the recorded format, depth and size, without the file bytes), its score and its playhead; the
+// statements, messages and ledger of the earlier run describe that run and are not carried over.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/abi.h"
+#include "hostsim/core/ledger.h"
+#include "hostsim/movie/movie_model.h"
+
+namespace hostsim {
+
+// What an import run adds to the document besides the movie.
+struct RunRecord {
+  ResultCode result = 0;
+  std::vector<std::string> messages;                          // message box texts, in order
+  std::map<std::string, std::vector<uint8_t>> preferences;   // key -> stored bytes
+  LedgerSnapshot ledger;
+};
+
+// "0x80045208": the code as eight upper-case hex digits.
+std::string ResultText(ResultCode code);
+
+// The movie's keys only: "frame", "castLibs", "score", "statements" (and "failedStatements").
+nlohmann::ordered_json MovieToJson(const MovieModel& model);
+// The whole document: "result" and "messages" first, then the movie, then "preferences" and
+// "ledger".
+nlohmann::ordered_json DocumentToJson(const MovieModel& model, const RunRecord& run);
+
+// Replaces `model`'s cast libraries, media, score and playhead with those of the document.
+// Answers false with the reason, leaving `model` unchanged, when the document does not describe
+// a movie.
+bool MovieFromJson(const nlohmann::json& document, MovieModel& model, std::string* error);
+// Reads a document file and loads it as MovieFromJson does.
+bool LoadMovieFile(const std::string& path, MovieModel& model, std::string* error);
+
+}  // namespace hostsim

@@ -1,0 +1,144 @@
+// The movie the stand-in host edits: numbered cast libraries of numbered members, a score of frames
+// with numbered sprite channels and one frame-script cell, the playhead, the score selection, and
+// the statements the movie's "do" handler ran. This is plain data plus the few rules every caller
+// must agree on (which member numbers are free, which frames hold anything, how a script-list
+// statement changes the score). The host objects of movie_objects.h serve it to the module; tests
+// and tools set it up and read it directly; movie_document.h saves and loads it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/abi.h"
+#include "hostsim/imaging/media_table.h"
+#include "hostsim/values/value_store.h"
+
+namespace hostsim {
+
+// The movie's own failure codes, answered by its host objects.
+constexpr ResultCode kErrMovieNoSuchProperty = Code(0x80041101u);  // unknown property name
+constexpr ResultCode kErrMovieBadValue = Code(0x80041102u);        // value of the wrong kind
+constexpr ResultCode kErrMovieUnreadable = Code(0x80041103u);      // property made unreadable
+constexpr ResultCode kErrMovieNoSuchCastLib = Code(0x80041104u);
+constexpr ResultCode kErrMovieNoSuchMember = Code(0x80041105u);
+constexpr ResultCode kErrMovieMemberExists = Code(0x80041106u);    // CreateMember on a used number
+constexpr ResultCode kErrMovieBadNumber = Code(0x80041107u);       // member, frame or channel range
+constexpr ResultCode kErrMovieBadType = Code(0x80041108u);         // member type or wrong member kind
+constexpr ResultCode kErrMovieNoSuchHandler = Code(0x80041109u);
+constexpr ResultCode kErrMovieBadArguments = Code(0x8004110Au);    // handler argument count or kind
+constexpr ResultCode kErrMovieScriptError = Code(0x8004110Bu);     // "do" could not run the text
+constexpr ResultCode kErrMovieNotEditing = Code(0x8004110Cu);      // cell access outside frame edits
+constexpr ResultCode kErrMovieStaleSprite = Code(0x8004110Du);     // sprite of a frame already stored
+constexpr ResultCode kErrMovieNoFreeMember = Code(0x8004110Eu);
+
+// One cast member. A property the import never set stays empty, so the saved movie shows exactly
+// what was written.
+struct MemberData {
+  std::string type;  // "bitmap" or "script"
+  std::optional<std::string> name;
+  std::optional<HostPoint> regPoint;
+  std::optional<int32_t> useAlpha;
+  std::optional<int32_t> dither;
+  std::optional<std::string> scriptType;  // the symbol's name, e.g. "score"
+  std::optional<std::string> scriptText;
+  int32_t media = -1;  // record in the movie's media table, -1 for none
+};
+
+struct CastLibData {
+  std::string name;
+  std::map<int32_t, MemberData> members;  // by member number
+
+  // The first member number above `after` that holds no member, within 1..limit; 0 when none.
+  int32_t NextFreeMember(int32_t after, int32_t limit) const;
+  MemberData* Member(int32_t number);
+  const MemberData* Member(int32_t number) const;
+};
+
+// One cell of a sprite channel. A cell counts as occupied when its member number is above 0.
+struct SpriteCell {
+  MemberRef member{0, 0};
+  HostPoint loc{0, 0};
+  HostPoint size{0, 0};
+  int32_t tweened = 0;
+  int32_t scorecolor = 0;
+  std::vector<MemberRef> scriptList;
+  bool Occupied() const { return member.member > 0; }
+};
+
+struct FrameData {
+  MemberRef script{0, 0};                 // the frame-script cell; member 0 when empty
+  std::map<int32_t, SpriteCell> sprites;  // by channel; only cells written are present
+  bool Empty() const;
+};
+
+// A statement the movie's "do" handler was given, and what came of it.
+struct StatementRecord {
+  std::string text;
+  bool ok = false;
+  std::string reason;  // why it failed; empty when it ran
+};
+
+class MovieModel {
+ public:
+  // A new movie: cast library 1 ("Internal"), an empty score, the playhead on frame 1, no
+  // selection.
+  MovieModel();
+
+  // Limits of the host's numbering.
+  int32_t maxMembers = 32000;
+  int32_t maxChannels = 1000;
+  int32_t maxFrames = 32000;
+
+  std::map<int32_t, CastLibData> castLibs;  // by number
+  std::map<int32_t, FrameData> frames;      // by frame number; frames never written are absent
+  int32_t frame = 1;                        // the playhead
+  // What "scoreSelection" gives: a SelectionValue, or, to play a host whose selection prints
+  // differently, any other value (a text is given back as it stands by "String").
+  Value scoreSelection = SelectionValue{};
+  int32_t activeCastLib = 1;
+  bool activeCastLibReadable = true;  // false: reading "activeCastLib" fails
+  std::optional<int32_t> insertAt;    // the insertion point's member; none: the first free member
+  std::vector<StatementRecord> statements;
+
+  // Score edits as the host saw them.
+  int32_t scoreEditOption = 0;  // the last value given to SetScoreEditOption
+  int32_t scoreCommits = 0;     // CommitScoreEdits calls
+  int32_t droppedCellEdits = 0; // frames whose cell changes were dropped unstored at EndFrameEdits
+
+  // The media records that members point at; shared with the service that builds media.
+  std::shared_ptr<MediaTable> media = std::make_shared<MediaTable>();
+
+  CastLibData* CastLib(int32_t number);
+  const CastLibData* CastLib(int32_t number) const;
+  // Adds cast library `number` if it is missing (named "Cast N"), and gives it.
+  CastLibData& EnsureCastLib(int32_t number);
+  const MemberData* Member(MemberRef ref) const;
+
+  // The cell, or none when nothing was written there.
+  const SpriteCell* Cell(int32_t frameNumber, int32_t channel) const;
+  // The last frame that holds anything; 0 for an empty score.
+  int32_t LastFrame() const;
+  // The first member the ImportTarget offers: insertAt, else the first free member of the cast
+  // library new members go to.
+  int32_t InsertionMember() const;
+  // The cast library new members go to: activeCastLib when readable, else 1.
+  int32_t TargetCastLib() const;
+
+  // Runs one statement given to "do" and records it. The runner knows the statement form
+  //   sprite(N).setScriptList([[(member M of castLib L),0], ...])
+  // and gives the list to the sprite in channel N over the frames around the playhead that it
+  // occupies: the contiguous frames, the playhead's included, whose channel N holds the member it
+  // holds at the playhead. A statement it cannot parse or apply changes nothing and is recorded
+  // as failed. Answers whether it ran.
+  bool RunStatement(const std::string& text);
+};
+
+// Reads the text of a selection as "String" writes it ("[[3, 4, 10, 20]]", several ranges
+// allowed, blanks free). Answers false for text of any other shape.
+bool ParseSelection(const std::string& text, SelectionValue* out);
+
+}  // namespace hostsim

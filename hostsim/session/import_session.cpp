@@ -1,0 +1,96 @@
+#include "hostsim/session/import_session.h"
+
+#include <filesystem>
+
+#include "host/plugin_abi.h"
+#include "hostsim/core/faults.h"
+#include "resources/resource_ids.h"
+#include "winapi/control.h"
+
+namespace hostsim {
+namespace {
+
+void QueueDialogAnswers(const ImportRequest& request) {
+  if (request.cancel) {
+    WinapiUserCancel();
+    return;
+  }
+  if (request.registrationItem) {
+    WinapiUserSelectComboItem(IDC_REGISTRATION_LIST, *request.registrationItem);
+  }
+  if (request.colorItem) WinapiUserSelectComboItem(IDC_COLOR_LIST, *request.colorItem);
+  if (request.toScore) {
+    WinapiUserSetCheck(IDC_IMPORT_TO_SCORE, *request.toScore ? BST_CHECKED : BST_UNCHECKED);
+  }
+  if (request.rolloverBehaviours) {
+    WinapiUserSetCheck(IDC_ROLLOVER_BEHAVIOURS,
+                       *request.rolloverBehaviours ? BST_CHECKED : BST_UNCHECKED);
+  }
+  WinapiUserChoosePath(std::filesystem::absolute(request.page).string());
+}
+
+// Everything up to RunImport; answers the import's result, or none with `error` set.
+std::optional<ResultCode> Import(StandardHost& standard, const ImportRequest& request,
+                                 ImportOutcome& outcome) {
+  ModuleLoader& loader = standard.loader();
+  if (!loader.loaded()) {
+    if (ResultCode code = loader.Load(request.modulePath)) {
+      outcome.error = "cannot load the importer from " + request.modulePath + ": " +
+                      loader.error() + " (" + ResultText(code) + ")";
+      return std::nullopt;
+    }
+  }
+  std::unique_ptr<ModuleInstance> instance = loader.CreateInstance(kImporterClassId);
+  if (!instance) {
+    outcome.error = "the module has no importer class";
+    return std::nullopt;
+  }
+  if (instance->startUpCode() != kOk) {
+    outcome.error = "the importer's start-up answered " + ResultText(instance->startUpCode());
+    return std::nullopt;
+  }
+  if (PreferenceStoreObject* store = standard.preferences()) {
+    PreferencesInterface* preferences = nullptr;
+    if (instance->GetInterface(kPreferencesInterfaceId, &preferences) == kOk && preferences) {
+      preferences->ops->SetPreferenceStore(preferences, store->Borrow<PreferenceStore>());
+      preferences->ops->Release(preferences);
+    }
+  }
+  AssetInterface* asset = nullptr;
+  if (ResultCode code = instance->GetInterface(kAssetInterfaceId, &asset); code || !asset) {
+    outcome.error = "the importer gives no asset interface (" + ResultText(code) + ")";
+    return std::nullopt;
+  }
+  std::shared_ptr<AssetCallbackObject> callback = standard.MakeAssetCallback();
+  asset->ops->SetAssetCallback(asset, callback->Borrow<HostObject>());
+
+  QueueDialogAnswers(request);
+  Faults::Clear();
+  if (request.failCall > 0) Faults::FailCall(request.failCall, request.faultCode);
+  if (!request.failOperation.empty()) Faults::FailOperation(request.failOperation, request.faultCode);
+  const ResultCode result = asset->ops->RunImport(asset, 0);
+  outcome.hostCalls = Faults::CallCount();
+  outcome.injected = Faults::Injected();
+  outcome.trace = Faults::Trace();
+  Faults::Clear();
+
+  asset->ops->Release(asset);
+  instance->Stop();
+  return result;
+}
+
+}  // namespace
+
+ImportOutcome RunImportSession(StandardHost& standard, const ImportRequest& request) {
+  ImportOutcome outcome;
+  const size_t boxesBefore = WinapiMessageBoxes().size();
+  outcome.result = Import(standard, request, outcome);
+  const auto& boxes = WinapiMessageBoxes();
+  for (size_t i = boxesBefore; i < boxes.size(); ++i) outcome.messages.push_back(boxes[i].text);
+  outcome.ledger = Ledger::Snapshot();
+  outcome.holders = Ledger::Holders();
+  outcome.problems = standard.loader().problems();
+  return outcome;
+}
+
+}  // namespace hostsim

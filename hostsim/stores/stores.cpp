@@ -1,0 +1,253 @@
+#include "hostsim/stores/stores.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "hostsim/core/host_codes.h"
+
+namespace hostsim {
+namespace {
+
+// ---- PreferenceStore
+
+ResultCode HOSTCALL GetPreferenceOp(PreferenceStore* self, int32_t type, void* buffer,
+                                    int32_t size, const char* key) {
+  HOSTSIM_GATE("PreferenceStore.GetPreference");
+  return HostObjectBase::As<PreferenceStoreObject>(self)->Get(type, buffer, size, key);
+}
+
+ResultCode HOSTCALL SetPreferenceOp(PreferenceStore* self, int32_t type, const void* data,
+                                    int32_t size, const char* key) {
+  HOSTSIM_GATE("PreferenceStore.SetPreference");
+  return HostObjectBase::As<PreferenceStoreObject>(self)->Set(type, data, size, key);
+}
+
+constexpr PreferenceStoreOps kPreferenceOps = {HOSTSIM_OBJECT_OPS(PreferenceStore), nullptr,
+                                               nullptr, GetPreferenceOp, SetPreferenceOp};
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
+bool FromHex(const std::string& text, std::vector<uint8_t>* bytes) {
+  if (text.size() % 2 != 0) return false;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  bytes->clear();
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int high = digit(text[i]);
+    const int low = digit(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes->push_back(static_cast<uint8_t>(high * 16 + low));
+  }
+  return true;
+}
+
+// ---- RegistryEntry and RegistryStore
+
+ResultCode HOSTCALL PutEntryValueOp(RegistryEntry* self, int32_t type, const void* value,
+                                    int32_t size, const char* key) {
+  HOSTSIM_GATE("RegistryEntry.PutEntryValue");
+  return HostObjectBase::As<RegistryEntryObject>(self)->Put(type, value, size, key);
+}
+
+constexpr RegistryEntryOps kEntryOps = {HOSTSIM_OBJECT_OPS(RegistryEntry), nullptr, nullptr,
+                                        nullptr, PutEntryValueOp};
+
+ResultCode HOSTCALL AddRegistryEntryOp(RegistryStore* self, uint32_t moduleToken,
+                                       const Guid* classId, const Guid* iid, RegistryEntry** out) {
+  if (out != nullptr) *out = nullptr;
+  HOSTSIM_GATE("RegistryStore.AddRegistryEntry");
+  return HostObjectBase::As<RegistryStoreObject>(self)->Add(moduleToken, classId, iid, out);
+}
+
+constexpr RegistryStoreOps kStoreOps = {HOSTSIM_OBJECT_OPS(RegistryStore), nullptr, nullptr,
+                                        nullptr, nullptr, AddRegistryEntryOp};
+
+}  // namespace
+
+PreferenceStoreObject::PreferenceStoreObject()
+    : HostObjectBase(&kPreferenceOps, "PreferenceStore") {}
+
+PreferenceStoreObject::PreferenceStoreObject(std::filesystem::path file)
+    : HostObjectBase(&kPreferenceOps, "PreferenceStore"), file_(std::move(file)) {
+  std::ifstream in(*file_, std::ios::binary);
+  if (!in) return;  // no file yet: an empty store
+  std::stringstream text;
+  text << in.rdbuf();
+  const nlohmann::json document = nlohmann::json::parse(text.str(), nullptr, false);
+  if (!document.is_object()) {
+    loadProblem_ = "not a preference file: " + file_->string();
+    return;
+  }
+  for (const auto& [key, item] : document.items()) {
+    PreferenceRecord record;
+    if (!item.is_object() || !item.contains("type") || !item["type"].is_number_integer() ||
+        !item.contains("bytes") || !item["bytes"].is_string() ||
+        !FromHex(item["bytes"].get<std::string>(), &record.bytes)) {
+      loadProblem_ = "bad record \"" + key + "\" in " + file_->string();
+      records_.clear();
+      return;
+    }
+    record.type = item["type"].get<int32_t>();
+    records_[key] = std::move(record);
+  }
+}
+
+ResultCode PreferenceStoreObject::Get(int32_t type, void* buffer, int32_t size,
+                                      const char* key) const {
+  if (key == nullptr || size < 0 || (buffer == nullptr && size > 0)) return kHostErrBadArgument;
+  const PreferenceRecord* record = Find(key);
+  if (record == nullptr || record->type != type ||
+      record->bytes.size() != static_cast<size_t>(size)) {
+    return kHostErrNoPreference;
+  }
+  if (size > 0) std::memcpy(buffer, record->bytes.data(), record->bytes.size());
+  return kOk;
+}
+
+ResultCode PreferenceStoreObject::Set(int32_t type, const void* data, int32_t size,
+                                      const char* key) {
+  if (key == nullptr || size < 0 || (data == nullptr && size > 0)) return kHostErrBadArgument;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  return Put(key, type, std::vector<uint8_t>(bytes, bytes + size));
+}
+
+ResultCode PreferenceStoreObject::Put(const std::string& key, int32_t type,
+                                      std::vector<uint8_t> bytes) {
+  std::optional<PreferenceRecord> previous;
+  if (const PreferenceRecord* held = Find(key)) previous = *held;
+  records_[key] = PreferenceRecord{type, std::move(bytes)};
+  const ResultCode saved = Save();
+  if (saved != kOk) {
+    // The store answers for what its file holds: a record that could not be kept is not kept.
+    if (previous) {
+      records_[key] = *previous;
+    } else {
+      records_.erase(key);
+    }
+    return saved;
+  }
+  return kOk;
+}
+
+const PreferenceRecord* PreferenceStoreObject::Find(const std::string& key) const {
+  auto found = records_.find(key);
+  return found == records_.end() ? nullptr : &found->second;
+}
+
+ResultCode PreferenceStoreObject::Save() const {
+  if (!file_) return kOk;
+  nlohmann::json document = nlohmann::json::object();
+  for (const auto& [key, record] : records_) {
+    document[key] = {{"type", record.type}, {"bytes", Hex(record.bytes)}};
+  }
+  std::filesystem::path temporary = *file_;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return kHostErrStoreWrite;
+    out << document.dump(2) << '\n';
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return kHostErrStoreWrite;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, *file_, error);
+  if (error) {
+    std::filesystem::remove(temporary, error);
+    return kHostErrStoreWrite;
+  }
+  ++writes_;
+  return kOk;
+}
+
+RegistryEntryObject::RegistryEntryObject(uint32_t moduleToken, const Guid& classId,
+                                         const Guid& iid, std::shared_ptr<Refusals> refusals)
+    : HostObjectBase(&kEntryOps, "RegistryEntry"),
+      moduleToken_(moduleToken),
+      classId_(classId),
+      iid_(iid),
+      refusals_(std::move(refusals)) {}
+
+ResultCode RegistryEntryObject::Put(int32_t type, const void* value, int32_t size,
+                                    const char* key) {
+  if (key == nullptr || value == nullptr || size < 0) return kHostErrBadArgument;
+  if (refusals_) {
+    auto refused = refusals_->keys.find(key);
+    if (refused != refusals_->keys.end()) return refused->second;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(value);
+  RegistryValue stored{key, type, size, {}};
+  switch (type) {
+    case kValueTypeText: {
+      // A text goes with size 0 and is read up to and with its NUL.
+      const size_t length = size == 0 ? std::strlen(static_cast<const char*>(value)) + 1
+                                      : static_cast<size_t>(size);
+      stored.bytes.assign(bytes, bytes + length);
+      break;
+    }
+    case kValueTypeInt32:
+      stored.bytes.assign(bytes, bytes + sizeof(int32_t));
+      break;
+    case kValueTypeBytes:
+    case kValueTypeFlag:
+      stored.bytes.assign(bytes, bytes + size);
+      break;
+    default:
+      return kHostErrBadArgument;
+  }
+  values_.push_back(std::move(stored));
+  return kOk;
+}
+
+RegistryStoreObject::RegistryStoreObject()
+    : HostObjectBase(&kStoreOps, "RegistryStore"),
+      refusals_(std::make_shared<RegistryEntryObject::Refusals>()) {}
+
+ResultCode RegistryStoreObject::Add(uint32_t moduleToken, const Guid* classId, const Guid* iid,
+                                    RegistryEntry** out) {
+  if (classId == nullptr || iid == nullptr || out == nullptr) return kHostErrBadArgument;
+  ++addCalls_;
+  auto refused = refusedEntries_.find(addCalls_);
+  if (refused != refusedEntries_.end()) return refused->second;
+  auto entry = MakeObject<RegistryEntryObject>(moduleToken, *classId, *iid, refusals_);
+  entries_.push_back(entry);
+  // The store keeps the entry; the caller gets it without a reference of its own.
+  *out = entry->Borrow<RegistryEntry>();
+  return kOk;
+}
+
+void RegistryStoreObject::RefuseEntry(int64_t nth, ResultCode code) { refusedEntries_[nth] = code; }
+
+void RegistryStoreObject::RefuseKey(const std::string& key, ResultCode code) {
+  refusals_->keys[key] = code;
+}
+
+const RegistryEntryObject* RegistryStoreObject::Find(const Guid& classId, const Guid& iid) const {
+  for (const auto& entry : entries_) {
+    if (GuidEqual(entry->classId(), classId) && GuidEqual(entry->iid(), iid)) return entry.get();
+  }
+  return nullptr;
+}
+
+}  // namespace hostsim
