@@ -3,9 +3,11 @@
 // counted per object and in the ledger; while the module holds any, the object keeps itself
 // alive, so an object the host no longer needs lives exactly as long as the module's references.
 //
-// Conventions for operations: every operation first empties its out locations, then passes the
-// fault gate (Faults::CallGate with "Interface.Operation"), then does its work. Add-reference and
-// release are not gated; interface lookup is, as "<kind>.Lookup".
+// Conventions for operations: each is a member function of the object's class, named as its slot,
+// bound into the table with operation_table.h. It first empties its out locations, then passes
+// the fault gate (Faults::CallGate with "Interface.Operation"), then does its work. Add-reference
+// and release are not gated; interface lookup is, as "<kind>.Lookup". The class behind host
+// interface X is named XObject.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +49,9 @@ class HostObjectBase : public std::enable_shared_from_this<HostObjectBase> {
   virtual ResultCode Lookup(const Guid& iid, void** out);
 
   static HostObjectBase* FromAbi(const void* abi);
-  template <class Impl>
-  static Impl* As(const void* abi) {
-    return static_cast<Impl*>(FromAbi(abi));
+  template <class Object>
+  static Object* As(const void* abi) {
+    return static_cast<Object*>(FromAbi(abi));
   }
 
  private:
@@ -67,28 +69,6 @@ template <class T, class... Args>
 std::shared_ptr<T> MakeObject(Args&&... args) {
   return std::make_shared<T>(std::forward<Args>(args)...);
 }
-
-// Positions 0 to 2 of every host table.
-template <class Abi>
-ResultCode HOSTCALL LookupThunk(Abi* self, const Guid* iid, void** out) {
-  if (out != nullptr) *out = nullptr;
-  HostObjectBase* object = HostObjectBase::FromAbi(self);
-  const std::string name = object->kind() + ".Lookup";
-  if (ResultCode injected = Faults::CallGate(name.c_str())) return injected;
-  if (iid == nullptr || out == nullptr) return ErrBadArgument;
-  return object->Lookup(*iid, out);
-}
-template <class Abi>
-uint32_t HOSTCALL AddRefThunk(Abi* self) {
-  return HostObjectBase::FromAbi(self)->AddRef();
-}
-template <class Abi>
-uint32_t HOSTCALL ReleaseThunk(Abi* self) {
-  return HostObjectBase::FromAbi(self)->Release();
-}
-
-#define HOSTSIM_OBJECT_OPS(Abi) \
-  &::hostsim::LookupThunk<Abi>, &::hostsim::AddRefThunk<Abi>, &::hostsim::ReleaseThunk<Abi>
 
 // Returns from the operation with the injected code, if the gate answers one.
 #define HOSTSIM_GATE(name)                                              \

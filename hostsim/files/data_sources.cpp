@@ -2,63 +2,63 @@
 
 #include <sys/stat.h>
 
+#include "host/result_codes.h"
+#include "hostsim/core/operation_table.h"
 #include "hostsim/files/files.h"
 
 namespace hostsim {
 namespace {
 
-const DataSourceOps kDataSourceOps = {HOSTSIM_OBJECT_OPS(DataSource)};
+// A data source is only ever handed to the factory and the readers; the module calls none of
+// its own operations.
+constexpr DataSourceOps kDataSourceOps = OperationTable<DataSourceOps>();
 
-ResultCode HOSTCALL NewDataSource(DataSourceFactory*, DataSource** out) {
-  if (out != nullptr) *out = nullptr;
-  HOSTSIM_GATE("DataSourceFactory.NewDataSource");
-  if (out == nullptr) return kHostErrBadArgument;
-  *out = MakeObject<DataSourceImpl>()->Handout<DataSource>();
-  return kOk;
-}
-
-ResultCode HOSTCALL OpenFileSource(DataSourceFactory*, DataSource* source,
-                                   const SourceFormat* format, const char* path, int32_t) {
-  HOSTSIM_GATE("DataSourceFactory.OpenFileSource");
-  std::shared_ptr<DataSourceImpl> impl = DataSourceImpl::FromAbi(source);
-  if (!impl || format == nullptr || path == nullptr) return kHostErrBadArgument;
-  const std::string native = NativePath(path);
-  struct stat info {};
-  if (::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kHostErrFileNotFound;
-  impl->opened = true;
-  impl->path = path;
-  impl->nativePath = native;
-  impl->formatId = format->formatId;
-  return kOk;
-}
-
-DataSourceFactoryOps MakeFactoryOps() {
-  DataSourceFactoryOps ops{};
-  ops.Lookup = &LookupThunk<DataSourceFactory>;
-  ops.AddRef = &AddRefThunk<DataSourceFactory>;
-  ops.Release = &ReleaseThunk<DataSourceFactory>;
-  ops.NewDataSource = &NewDataSource;
-  ops.OpenFileSource = &OpenFileSource;
+constexpr DataSourceFactoryOps kDataSourceFactoryOps = [] {
+  DataSourceFactoryOps ops = OperationTable<DataSourceFactoryOps>();
+  Bind<&DataSourceFactoryObject::NewDataSource>(ops.NewDataSource);
+  Bind<&DataSourceFactoryObject::OpenFileSource>(ops.OpenFileSource);
   return ops;
-}
-const DataSourceFactoryOps kFactoryOps = MakeFactoryOps();
+}();
 
 }  // namespace
 
-DataSourceImpl::DataSourceImpl() : HostObjectBase(&kDataSourceOps, "DataSource") {}
+DataSourceObject::DataSourceObject() : HostObjectBase(&kDataSourceOps, "DataSource") {}
 
-std::shared_ptr<DataSourceImpl> DataSourceImpl::FromAbi(DataSource* source) {
+std::shared_ptr<DataSourceObject> DataSourceObject::FromAbi(DataSource* source) {
   if (source == nullptr || source->ops != &kDataSourceOps) return nullptr;
   HostObjectBase* object = HostObjectBase::FromAbi(source);
-  return std::static_pointer_cast<DataSourceImpl>(object->shared_from_this());
+  return std::static_pointer_cast<DataSourceObject>(object->shared_from_this());
 }
 
-DataSourceFactoryImpl::DataSourceFactoryImpl()
-    : HostObjectBase(&kFactoryOps, "DataSourceFactory") {}
+DataSourceFactoryObject::DataSourceFactoryObject()
+    : HostObjectBase(&kDataSourceFactoryOps, "DataSourceFactory") {}
 
-ResultCode DataSourceFactoryImpl::Lookup(const Guid& iid, void** out) {
+ResultCode DataSourceFactoryObject::Lookup(const Guid& iid, void** out) {
   if (!GuidEqual(iid, kDataSourceFactoryId)) return ErrNoSuchInterface;
   *out = Handout<void>();
+  return kOk;
+}
+
+ResultCode DataSourceFactoryObject::NewDataSource(DataSource** out) {
+  if (out != nullptr) *out = nullptr;
+  HOSTSIM_GATE("DataSourceFactory.NewDataSource");
+  if (out == nullptr) return kHostErrBadArgument;
+  *out = MakeObject<DataSourceObject>()->Handout<DataSource>();
+  return kOk;
+}
+
+ResultCode DataSourceFactoryObject::OpenFileSource(DataSource* source, const SourceFormat* format,
+                                                   const char* path, int32_t) {
+  HOSTSIM_GATE("DataSourceFactory.OpenFileSource");
+  std::shared_ptr<DataSourceObject> opened = DataSourceObject::FromAbi(source);
+  if (!opened || format == nullptr || path == nullptr) return kHostErrBadArgument;
+  const std::string native = NativePath(path);
+  struct stat info {};
+  if (::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kHostErrFileNotFound;
+  opened->opened = true;
+  opened->path = path;
+  opened->nativePath = native;
+  opened->formatId = format->formatId;
   return kOk;
 }
 

@@ -13,12 +13,12 @@
 
 namespace hostsim {
 
-class DataSourceImpl : public HostObjectBase {
+class DataSourceObject : public HostObjectBase {
  public:
-  DataSourceImpl();
+  DataSourceObject();
 
   // The DataSource behind a pointer the module passes back; none for anything else.
-  static std::shared_ptr<DataSourceImpl> FromAbi(DataSource* source);
+  static std::shared_ptr<DataSourceObject> FromAbi(DataSource* source);
 
   bool opened = false;
   std::string path;        // as the module gave it (platform form)
@@ -26,10 +26,14 @@ class DataSourceImpl : public HostObjectBase {
   uint16_t formatId = 0;   // the format the module named in its SourceFormat
 };
 
-class DataSourceFactoryImpl : public HostObjectBase {
+class DataSourceFactoryObject : public HostObjectBase {
  public:
-  DataSourceFactoryImpl();
+  DataSourceFactoryObject();
   ResultCode Lookup(const Guid& iid, void** out) override;
+
+  ResultCode NewDataSource(DataSource** out);
+  ResultCode OpenFileSource(DataSource* source, const SourceFormat* format, const char* path,
+                            int32_t);
 };
 
 }  // namespace hostsim

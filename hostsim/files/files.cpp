@@ -5,6 +5,9 @@
 #include <climits>
 #include <cstring>
 
+#include "host/result_codes.h"
+#include "hostsim/core/operation_table.h"
+
 namespace hostsim {
 
 std::string NativePath(std::string_view platformPath) {
@@ -31,20 +34,57 @@ ResultCode WriteText(const std::string& text, char* buffer, int32_t capacity) {
   return kOk;
 }
 
-// ---- PathObject ----
-
-PathObjectImpl* PathOf(PathObject* self) { return HostObjectBase::As<PathObjectImpl>(self); }
-
-ResultCode HOSTCALL SetPathText(PathObject* self, const char* text, int32_t, int32_t, int32_t) {
-  HOSTSIM_GATE("PathObject.SetPathText");
-  if (text == nullptr) return kHostErrBadArgument;
-  PathOf(self)->text = text;
+// Answers the object's own interface with a new reference.
+ResultCode LookupOwn(HostObjectBase* object, const Guid& own, const Guid& iid, void** out) {
+  if (!GuidEqual(iid, own)) return ErrNoSuchInterface;
+  *out = object->Handout<void>();
   return kOk;
 }
 
-ResultCode HOSTCALL RemoveLeaf(PathObject* self) {
+constexpr PathObjectOps kPathObjectOps = [] {
+  PathObjectOps ops = OperationTable<PathObjectOps>();
+  Bind<&PathObjectObject::SetPathText>(ops.SetPathText);
+  Bind<&PathObjectObject::RemoveLeaf>(ops.RemoveLeaf);
+  Bind<&PathObjectObject::GetPathText>(ops.GetPathText);
+  Bind<&PathObjectObject::GetLeafName>(ops.GetLeafName);
+  return ops;
+}();
+
+constexpr ReadStreamOps kReadStreamOps = [] {
+  ReadStreamOps ops = OperationTable<ReadStreamOps>();
+  Bind<&ReadStreamObject::OpenStream>(ops.OpenStream);
+  Bind<&ReadStreamObject::CloseStream>(ops.CloseStream);
+  Bind<&ReadStreamObject::ReadBytes>(ops.ReadBytes);
+  return ops;
+}();
+
+constexpr FileAccessorOps kFileAccessorOps = [] {
+  FileAccessorOps ops = OperationTable<FileAccessorOps>();
+  Bind<&FileAccessorObject::SetFilePath>(ops.SetFilePath);
+  Bind<&FileAccessorObject::NewReadStream>(ops.NewReadStream);
+  Bind<&FileAccessorObject::GetFileSize>(ops.GetFileSize);
+  return ops;
+}();
+
+}  // namespace
+
+// ---- PathObject
+
+PathObjectObject::PathObjectObject() : HostObjectBase(&kPathObjectOps, "PathObject") {}
+
+ResultCode PathObjectObject::Lookup(const Guid& iid, void** out) {
+  return LookupOwn(this, kPathObjectId, iid, out);
+}
+
+ResultCode PathObjectObject::SetPathText(const char* path, int32_t, int32_t, int32_t) {
+  HOSTSIM_GATE("PathObject.SetPathText");
+  if (path == nullptr) return kHostErrBadArgument;
+  text = path;
+  return kOk;
+}
+
+ResultCode PathObjectObject::RemoveLeaf() {
   HOSTSIM_GATE("PathObject.RemoveLeaf");
-  std::string& text = PathOf(self)->text;
   if (text.empty()) return kHostErrNoPath;
   const size_t separator = LastSeparator(text);
   if (separator == std::string::npos) {
@@ -58,111 +98,54 @@ ResultCode HOSTCALL RemoveLeaf(PathObject* self) {
   return kOk;
 }
 
-ResultCode HOSTCALL GetPathText(PathObject* self, char* buffer, int32_t capacity) {
+ResultCode PathObjectObject::GetPathText(char* buffer, int32_t capacity) {
   if (buffer != nullptr && capacity > 0) buffer[0] = '\0';
   HOSTSIM_GATE("PathObject.GetPathText");
   if (buffer == nullptr || capacity <= 0) return kHostErrBadArgument;
-  return WriteText(PathOf(self)->text, buffer, capacity);
+  return WriteText(text, buffer, capacity);
 }
 
-ResultCode HOSTCALL GetLeafName(PathObject* self, char* buffer, int32_t capacity, int32_t) {
+ResultCode PathObjectObject::GetLeafName(char* buffer, int32_t capacity, int32_t) {
   if (buffer != nullptr && capacity > 0) buffer[0] = '\0';
   HOSTSIM_GATE("PathObject.GetLeafName");
   if (buffer == nullptr || capacity <= 0) return kHostErrBadArgument;
-  const std::string& text = PathOf(self)->text;
   const size_t separator = LastSeparator(text);
   return WriteText(separator == std::string::npos ? text : text.substr(separator + 1), buffer,
                    capacity);
 }
 
-PathObjectOps MakePathObjectOps() {
-  PathObjectOps ops{};
-  ops.Lookup = &LookupThunk<PathObject>;
-  ops.AddRef = &AddRefThunk<PathObject>;
-  ops.Release = &ReleaseThunk<PathObject>;
-  ops.SetPathText = &SetPathText;
-  ops.RemoveLeaf = &RemoveLeaf;
-  ops.GetPathText = &GetPathText;
-  ops.GetLeafName = &GetLeafName;
-  return ops;
-}
-const PathObjectOps kPathObjectOps = MakePathObjectOps();
+// ---- FileAccessor
 
-// ---- ReadStream ----
+FileAccessorObject::FileAccessorObject() : HostObjectBase(&kFileAccessorOps, "FileAccessor") {}
 
-ReadStreamImpl* StreamOf(ReadStream* self) { return HostObjectBase::As<ReadStreamImpl>(self); }
-
-ResultCode HOSTCALL OpenStream(ReadStream* self, int32_t, int32_t) {
-  HOSTSIM_GATE("ReadStream.OpenStream");
-  ReadStreamImpl* stream = StreamOf(self);
-  if (stream->file != nullptr) std::fclose(stream->file);
-  stream->file = std::fopen(stream->nativePath.c_str(), "rb");
-  return stream->file != nullptr ? kOk : kHostErrFileNotFound;
+ResultCode FileAccessorObject::Lookup(const Guid& iid, void** out) {
+  return LookupOwn(this, kFileAccessorId, iid, out);
 }
 
-ResultCode HOSTCALL CloseStream(ReadStream* self) {
-  HOSTSIM_GATE("ReadStream.CloseStream");
-  ReadStreamImpl* stream = StreamOf(self);
-  if (stream->file != nullptr) std::fclose(stream->file);
-  stream->file = nullptr;
-  return kOk;
-}
-
-ResultCode HOSTCALL ReadBytes(ReadStream* self, void* destination, int32_t count, int32_t) {
-  HOSTSIM_GATE("ReadStream.ReadBytes");
-  ReadStreamImpl* stream = StreamOf(self);
-  if (count < 0 || (destination == nullptr && count > 0)) return kHostErrBadArgument;
-  if (stream->file == nullptr) return kHostErrStreamNotOpen;
-  if (count == 0) return kOk;
-  const size_t read = std::fread(destination, 1, static_cast<size_t>(count), stream->file);
-  return read == static_cast<size_t>(count) ? kOk : kHostErrReadPastEnd;
-}
-
-ReadStreamOps MakeReadStreamOps() {
-  ReadStreamOps ops{};
-  ops.Lookup = &LookupThunk<ReadStream>;
-  ops.AddRef = &AddRefThunk<ReadStream>;
-  ops.Release = &ReleaseThunk<ReadStream>;
-  ops.OpenStream = &OpenStream;
-  ops.CloseStream = &CloseStream;
-  ops.ReadBytes = &ReadBytes;
-  return ops;
-}
-const ReadStreamOps kReadStreamOps = MakeReadStreamOps();
-
-// ---- FileAccessor ----
-
-FileAccessorImpl* AccessorOf(FileAccessor* self) {
-  return HostObjectBase::As<FileAccessorImpl>(self);
-}
-
-ResultCode HOSTCALL SetFilePath(FileAccessor* self, const char* path) {
+ResultCode FileAccessorObject::SetFilePath(const char* newPath) {
   HOSTSIM_GATE("FileAccessor.SetFilePath");
-  if (path == nullptr) return kHostErrBadArgument;
-  FileAccessorImpl* accessor = AccessorOf(self);
-  accessor->path = path;
-  accessor->hasPath = true;
+  if (newPath == nullptr) return kHostErrBadArgument;
+  path = newPath;
+  hasPath = true;
   return kOk;
 }
 
-ResultCode HOSTCALL NewReadStream(FileAccessor* self, int32_t, ReadStream** out) {
+ResultCode FileAccessorObject::NewReadStream(int32_t, ReadStream** out) {
   if (out != nullptr) *out = nullptr;
   HOSTSIM_GATE("FileAccessor.NewReadStream");
   if (out == nullptr) return kHostErrBadArgument;
-  FileAccessorImpl* accessor = AccessorOf(self);
-  if (!accessor->hasPath) return kHostErrNoPath;
-  *out = MakeObject<ReadStreamImpl>(NativePath(accessor->path))->Handout<ReadStream>();
+  if (!hasPath) return kHostErrNoPath;
+  *out = MakeObject<ReadStreamObject>(NativePath(path))->Handout<ReadStream>();
   return kOk;
 }
 
-ResultCode HOSTCALL GetFileSize(FileAccessor* self, int32_t* size) {
+ResultCode FileAccessorObject::GetFileSize(int32_t* size) {
   if (size != nullptr) *size = 0;
   HOSTSIM_GATE("FileAccessor.GetFileSize");
   if (size == nullptr) return kHostErrBadArgument;
-  FileAccessorImpl* accessor = AccessorOf(self);
-  if (!accessor->hasPath) return kHostErrNoPath;
+  if (!hasPath) return kHostErrNoPath;
   struct stat info {};
-  if (::stat(NativePath(accessor->path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::stat(NativePath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return kHostErrFileNotFound;
   }
   if (info.st_size > INT32_MAX) return kHostErrFileTooLarge;
@@ -170,42 +153,36 @@ ResultCode HOSTCALL GetFileSize(FileAccessor* self, int32_t* size) {
   return kOk;
 }
 
-FileAccessorOps MakeFileAccessorOps() {
-  FileAccessorOps ops{};
-  ops.Lookup = &LookupThunk<FileAccessor>;
-  ops.AddRef = &AddRefThunk<FileAccessor>;
-  ops.Release = &ReleaseThunk<FileAccessor>;
-  ops.SetFilePath = &SetFilePath;
-  ops.NewReadStream = &NewReadStream;
-  ops.GetFileSize = &GetFileSize;
-  return ops;
-}
-const FileAccessorOps kFileAccessorOps = MakeFileAccessorOps();
+// ---- ReadStream
 
-// Answers the object's own interface with a new reference.
-ResultCode LookupOwn(HostObjectBase* object, const Guid& own, const Guid& iid, void** out) {
-  if (!GuidEqual(iid, own)) return ErrNoSuchInterface;
-  *out = object->Handout<void>();
+ReadStreamObject::ReadStreamObject(std::string path)
+    : HostObjectBase(&kReadStreamOps, "ReadStream"), nativePath(std::move(path)) {}
+
+ReadStreamObject::~ReadStreamObject() {
+  if (file != nullptr) std::fclose(file);
+}
+
+ResultCode ReadStreamObject::OpenStream(int32_t, int32_t) {
+  HOSTSIM_GATE("ReadStream.OpenStream");
+  if (file != nullptr) std::fclose(file);
+  file = std::fopen(nativePath.c_str(), "rb");
+  return file != nullptr ? kOk : kHostErrFileNotFound;
+}
+
+ResultCode ReadStreamObject::CloseStream() {
+  HOSTSIM_GATE("ReadStream.CloseStream");
+  if (file != nullptr) std::fclose(file);
+  file = nullptr;
   return kOk;
 }
 
-}  // namespace
-
-PathObjectImpl::PathObjectImpl() : HostObjectBase(&kPathObjectOps, "PathObject") {}
-ResultCode PathObjectImpl::Lookup(const Guid& iid, void** out) {
-  return LookupOwn(this, kPathObjectId, iid, out);
+ResultCode ReadStreamObject::ReadBytes(void* destination, int32_t count, int32_t) {
+  HOSTSIM_GATE("ReadStream.ReadBytes");
+  if (count < 0 || (destination == nullptr && count > 0)) return kHostErrBadArgument;
+  if (file == nullptr) return kHostErrStreamNotOpen;
+  if (count == 0) return kOk;
+  const size_t read = std::fread(destination, 1, static_cast<size_t>(count), file);
+  return read == static_cast<size_t>(count) ? kOk : kHostErrReadPastEnd;
 }
-
-FileAccessorImpl::FileAccessorImpl() : HostObjectBase(&kFileAccessorOps, "FileAccessor") {}
-ResultCode FileAccessorImpl::Lookup(const Guid& iid, void** out) {
-  return LookupOwn(this, kFileAccessorId, iid, out);
-}
-
-ReadStreamImpl::ReadStreamImpl(std::string path)
-    : HostObjectBase(&kReadStreamOps, "ReadStream"), nativePath(std::move(path)) {}
-ReadStreamImpl::~ReadStreamImpl() {
-  if (file != nullptr) std::fclose(file);
-}
-ResultCode ReadStreamImpl::Lookup(const Guid&, void**) { return ErrNoSuchInterface; }
 
 }  // namespace hostsim

@@ -27,29 +27,42 @@ constexpr ResultCode kHostErrFileTooLarge = Code(0x80047006u);   // size does no
 // every backslash becomes a slash, and a leading drive ("C:") is dropped, its root being ours.
 std::string NativePath(std::string_view platformPath);
 
-class PathObjectImpl : public HostObjectBase {
+// Named PathObjectObject by the rule that the class behind interface X is XObject.
+class PathObjectObject : public HostObjectBase {
  public:
-  PathObjectImpl();
+  PathObjectObject();
   ResultCode Lookup(const Guid& iid, void** out) override;
+
+  ResultCode SetPathText(const char* text, int32_t, int32_t, int32_t);
+  ResultCode RemoveLeaf();
+  ResultCode GetPathText(char* buffer, int32_t capacity);
+  ResultCode GetLeafName(char* buffer, int32_t capacity, int32_t);
 
   // The path exactly as it was set (platform form).
   std::string text;
 };
 
-class FileAccessorImpl : public HostObjectBase {
+class FileAccessorObject : public HostObjectBase {
  public:
-  FileAccessorImpl();
+  FileAccessorObject();
   ResultCode Lookup(const Guid& iid, void** out) override;
+
+  ResultCode SetFilePath(const char* path);
+  ResultCode NewReadStream(int32_t, ReadStream** out);
+  ResultCode GetFileSize(int32_t* size);
 
   bool hasPath = false;
   std::string path;  // as set (platform form)
 };
 
-class ReadStreamImpl : public HostObjectBase {
+class ReadStreamObject : public HostObjectBase {
  public:
-  explicit ReadStreamImpl(std::string nativePath);
-  ~ReadStreamImpl() override;
-  ResultCode Lookup(const Guid& iid, void** out) override;
+  explicit ReadStreamObject(std::string nativePath);
+  ~ReadStreamObject() override;
+
+  ResultCode OpenStream(int32_t, int32_t);
+  ResultCode CloseStream();
+  ResultCode ReadBytes(void* destination, int32_t count, int32_t);
 
   std::string nativePath;
   std::FILE* file = nullptr;

@@ -3,49 +3,42 @@
 #include <algorithm>
 #include <fstream>
 
+#include "hostsim/core/operation_table.h"
 #include "hostsim/imaging/formats.h"
 #include "hostsim/core/host_codes.h"
 
 namespace hostsim {
 namespace {
 
-using Self = FormatRegistry;
-
-FormatRegistryObject* Impl(Self* self) { return HostObjectBase::As<FormatRegistryObject>(self); }
-
-ResultCode HOSTCALL FormatIdFromNameOp(Self* self, const char* name, uint16_t* out) {
-  if (out != nullptr) *out = 0;
-  HOSTSIM_GATE("FormatRegistry.FormatIdFromName");
-  return Impl(self)->IdFromName(name, out);
-}
-
-ResultCode HOSTCALL IdentifyFileOp(Self* self, const char* path, int32_t, int32_t,
-                                   uint32_t* first, uint32_t* format) {
-  if (first != nullptr) *first = 0;
-  if (format != nullptr) *format = 0;
-  HOSTSIM_GATE("FormatRegistry.IdentifyFile");
-  return Impl(self)->Identify(path, first, format);
-}
-
-constexpr FormatRegistryOps kOps = {HOSTSIM_OBJECT_OPS(FormatRegistry), FormatIdFromNameOp,
-                                    nullptr, nullptr, nullptr, IdentifyFileOp};
-
+constexpr FormatRegistryOps kFormatRegistryOps = [] {
+  FormatRegistryOps ops = OperationTable<FormatRegistryOps>();
+  Bind<&FormatRegistryObject::FormatIdFromName>(ops.FormatIdFromName);
+  Bind<&FormatRegistryObject::IdentifyFile>(ops.IdentifyFile);
+  return ops;
+}();
 // Enough for every signature formats.h knows.
 constexpr size_t kMagicBytes = 16;
 
 }  // namespace
 
-FormatRegistryObject::FormatRegistryObject() : HostObjectBase(&kOps, "FormatRegistry") {}
+FormatRegistryObject::FormatRegistryObject()
+    : HostObjectBase(&kFormatRegistryOps, "FormatRegistry") {}
 
-ResultCode FormatRegistryObject::IdFromName(const char* name, uint16_t* out) {
+ResultCode FormatRegistryObject::FormatIdFromName(const char* name, uint16_t* out) {
+  if (out != nullptr) *out = 0;
+  HOSTSIM_GATE("FormatRegistry.FormatIdFromName");
   if (name == nullptr || out == nullptr) return kHostErrBadArgument;
-  const uint16_t id = FormatIdFromName(name);
+  const uint16_t id = ::hostsim::FormatIdFromName(name);
   if (id == 0) return kHostErrUnknownName;
   *out = id;
   return kOk;
 }
 
-ResultCode FormatRegistryObject::Identify(const char* path, uint32_t* first, uint32_t* format) {
+ResultCode FormatRegistryObject::IdentifyFile(const char* path, int32_t, int32_t, uint32_t* first,
+                                              uint32_t* format) {
+  if (first != nullptr) *first = 0;
+  if (format != nullptr) *format = 0;
+  HOSTSIM_GATE("FormatRegistry.IdentifyFile");
   if (path == nullptr || first == nullptr || format == nullptr) return kHostErrBadArgument;
   std::ifstream in(HostPathFromPlatform(path), std::ios::binary);
   if (!in) return kHostErrFileNotFound;

@@ -16,10 +16,10 @@ class FormatRegistryObject : public HostObjectBase {
   FormatRegistryObject();
 
   // Unknown names answer kHostErrUnknownName.
-  ResultCode IdFromName(const char* name, uint16_t* out);
+  ResultCode FormatIdFromName(const char* name, uint16_t* out);
   // A file that cannot be opened answers kHostErrFileNotFound; a file of no known format answers
   // 0 with the format 0.
-  ResultCode Identify(const char* path, uint32_t* first, uint32_t* format);
+  ResultCode IdentifyFile(const char* path, int32_t, int32_t, uint32_t* first, uint32_t* format);
 };
 
 // The host path a platform path names: "\" becomes "/".

@@ -19,7 +19,9 @@ class ImageReaderObject : public HostObjectBase {
 
   const std::string& name() const { return name_; }
   uint16_t formatId() const { return formatId_; }
-  ResultCode OpenJob(DataSource* source, ReaderJob** out) { return makeJob_(source, out); }
+
+  ResultCode GetReaderFormat(uint16_t* formatId, HostObject** extra);
+  ResultCode OpenReaderJob(DataSource* source, ReaderJob** out);
 
  private:
   std::string name_;

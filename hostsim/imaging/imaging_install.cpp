@@ -12,18 +12,18 @@ namespace hostsim {
 
 void InstallFiles(Host& host) {
   host.AddClass(kPathObjectClassId, kPathObjectId, [](void** out) {
-    *out = MakeObject<PathObjectImpl>()->Handout<void>();
+    *out = MakeObject<PathObjectObject>()->Handout<void>();
     return kOk;
   });
   host.AddClass(kFileAccessorClassId, kFileAccessorId, [](void** out) {
-    *out = MakeObject<FileAccessorImpl>()->Handout<void>();
+    *out = MakeObject<FileAccessorObject>()->Handout<void>();
     return kOk;
   });
 }
 
 void InstallDataSources(Host& host) {
   host.AddClass(kImagingServicesClassId, kDataSourceFactoryId, [](void** out) {
-    *out = MakeObject<DataSourceFactoryImpl>()->Handout<void>();
+    *out = MakeObject<DataSourceFactoryObject>()->Handout<void>();
     return kOk;
   });
 }
@@ -39,7 +39,7 @@ void InstallMediaUtilities(Host& host, MediaTable& media,
 
 void InstallMediaUtilities(Host& host, MediaTable& media, HandleTakeOver takeOver) {
   // One service object for the host's life; every GetService hands out a new reference on it.
-  auto service = MakeObject<MediaUtilitiesImpl>(host, media, std::move(takeOver));
+  auto service = MakeObject<MediaUtilitiesObject>(host, media, std::move(takeOver));
   host.AddService(kMediaUtilitiesId, [service](void** out) {
     *out = service->Handout<void>();
     return kOk;

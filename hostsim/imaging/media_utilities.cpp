@@ -2,22 +2,41 @@
 
 #include <variant>
 
+#include "host/result_codes.h"
+#include "hostsim/core/operation_table.h"
 #include "hostsim/imaging/decoders.h"
 #include "hostsim/imaging/formats.h"
 
 namespace hostsim {
 namespace {
 
-MediaUtilitiesImpl* ServiceOf(MediaUtilities* self) {
-  return HostObjectBase::As<MediaUtilitiesImpl>(self);
+constexpr MediaUtilitiesOps kMediaUtilitiesOps = [] {
+  MediaUtilitiesOps ops = OperationTable<MediaUtilitiesOps>();
+  Bind<&MediaUtilitiesObject::MemberRefFromValue>(ops.MemberRefFromValue);
+  Bind<&MediaUtilitiesObject::ValueFromMemberRef>(ops.ValueFromMemberRef);
+  Bind<&MediaUtilitiesObject::MediaFromFileData>(ops.MediaFromFileData);
+  return ops;
+}();
+
+}  // namespace
+
+MediaUtilitiesObject::MediaUtilitiesObject(Host& host, MediaTable& media, HandleTakeOver takeOver)
+    : HostObjectBase(&kMediaUtilitiesOps, "MediaUtilities"),
+      host(host),
+      media(media),
+      takeOver(std::move(takeOver)) {}
+
+ResultCode MediaUtilitiesObject::Lookup(const Guid& iid, void** out) {
+  if (!GuidEqual(iid, kMediaUtilitiesId)) return ErrNoSuchInterface;
+  *out = Handout<void>();
+  return kOk;
 }
 
-ResultCode HOSTCALL MemberRefFromValue(MediaUtilities* self, const HostValue* value,
-                                       MemberRef* out) {
+ResultCode MediaUtilitiesObject::MemberRefFromValue(const HostValue* value, MemberRef* out) {
   if (out != nullptr) *out = MemberRef{0, 0};
   HOSTSIM_GATE("MediaUtilities.MemberRefFromValue");
   if (value == nullptr || out == nullptr) return kHostErrBadArgument;
-  const Value* held = ServiceOf(self)->host.values().Get(*value);
+  const Value* held = host.values().Get(*value);
   // A value the module no longer holds is its fault and is refused; a held value of another
   // kind simply names no member.
   if (held == nullptr) return kHostErrBadValue;
@@ -25,29 +44,27 @@ ResultCode HOSTCALL MemberRefFromValue(MediaUtilities* self, const HostValue* va
   return kOk;
 }
 
-ResultCode HOSTCALL ValueFromMemberRef(MediaUtilities* self, const MemberRef* ref,
-                                       HostValue* out) {
+ResultCode MediaUtilitiesObject::ValueFromMemberRef(const MemberRef* ref, HostValue* out) {
   if (out != nullptr) *out = HostValue{};
   HOSTSIM_GATE("MediaUtilities.ValueFromMemberRef");
   if (ref == nullptr || out == nullptr) return kHostErrBadArgument;
-  *out = ServiceOf(self)->host.values().Make(*ref);
+  *out = host.values().Make(*ref);
   return kOk;
 }
 
-ResultCode HOSTCALL MediaFromFileData(MediaUtilities* self, HostSymbol mediaFormat,
-                                      uint32_t formatId, HostHandle content, uint32_t flags,
-                                      const MediaParams* params, HostValue* media) {
-  if (media != nullptr) *media = HostValue{};
+ResultCode MediaUtilitiesObject::MediaFromFileData(HostSymbol mediaFormat, uint32_t formatId,
+                                                   HostHandle content, uint32_t flags,
+                                                   const MediaParams* params, HostValue* out) {
+  if (out != nullptr) *out = HostValue{};
   HOSTSIM_GATE("MediaUtilities.MediaFromFileData");
-  if (content == nullptr || params == nullptr || media == nullptr) return kHostErrBadArgument;
-  MediaUtilitiesImpl* service = ServiceOf(self);
-  if (!service->host.symbols().Is(mediaFormat, "editableMedia")) return kHostErrUnknownName;
+  if (content == nullptr || params == nullptr || out == nullptr) return kHostErrBadArgument;
+  if (!host.symbols().Is(mediaFormat, "editableMedia")) return kHostErrUnknownName;
   // The only media this host builds from file data is the one the import asks for.
   if (flags != kMediaFromFileFlags) return kHostErrBadArgument;
-  if (!service->takeOver) return kHostErrNotInstalled;
+  if (!takeOver) return kHostErrNotInstalled;
 
   MediaRecord record;
-  if (ResultCode code = service->takeOver(content, &record.bytes)) return code;
+  if (ResultCode code = takeOver(content, &record.bytes)) return code;
   record.formatId = static_cast<uint16_t>(formatId & 0xFFFFu);
   const uint16_t identified = IdentifyFormat(record.bytes.data(), record.bytes.size());
   record.format = FormatName(identified);
@@ -57,34 +74,8 @@ ResultCode HOSTCALL MediaFromFileData(MediaUtilities* self, HostSymbol mediaForm
     record.width = decoded.width;
     record.height = decoded.height;
   }
-  const int32_t index = service->media.Add(std::move(record));
-  *media = service->host.values().Make(MediaValue{index});
-  return kOk;
-}
-
-MediaUtilitiesOps MakeMediaUtilitiesOps() {
-  MediaUtilitiesOps ops{};
-  ops.Lookup = &LookupThunk<MediaUtilities>;
-  ops.AddRef = &AddRefThunk<MediaUtilities>;
-  ops.Release = &ReleaseThunk<MediaUtilities>;
-  ops.MemberRefFromValue = &MemberRefFromValue;
-  ops.ValueFromMemberRef = &ValueFromMemberRef;
-  ops.MediaFromFileData = &MediaFromFileData;
-  return ops;
-}
-const MediaUtilitiesOps kMediaUtilitiesOps = MakeMediaUtilitiesOps();
-
-}  // namespace
-
-MediaUtilitiesImpl::MediaUtilitiesImpl(Host& host, MediaTable& media, HandleTakeOver takeOver)
-    : HostObjectBase(&kMediaUtilitiesOps, "MediaUtilities"),
-      host(host),
-      media(media),
-      takeOver(std::move(takeOver)) {}
-
-ResultCode MediaUtilitiesImpl::Lookup(const Guid& iid, void** out) {
-  if (!GuidEqual(iid, kMediaUtilitiesId)) return ErrNoSuchInterface;
-  *out = Handout<void>();
+  const int32_t index = media.Add(std::move(record));
+  *out = host.values().Make(MediaValue{index});
   return kOk;
 }
 

@@ -21,11 +21,16 @@ namespace hostsim {
 // answering 0; any other answer leaves the handle with the module.
 using HandleTakeOver = std::function<ResultCode(HostHandle handle, std::vector<uint8_t>* bytes)>;
 
-class MediaUtilitiesImpl : public HostObjectBase {
+class MediaUtilitiesObject : public HostObjectBase {
  public:
   // `host` and `media` must outlive the service.
-  MediaUtilitiesImpl(Host& host, MediaTable& media, HandleTakeOver takeOver);
+  MediaUtilitiesObject(Host& host, MediaTable& media, HandleTakeOver takeOver);
   ResultCode Lookup(const Guid& iid, void** out) override;
+
+  ResultCode MemberRefFromValue(const HostValue* value, MemberRef* out);
+  ResultCode ValueFromMemberRef(const MemberRef* ref, HostValue* out);
+  ResultCode MediaFromFileData(HostSymbol mediaFormat, uint32_t formatId, HostHandle content,
+                               uint32_t flags, const MediaParams* params, HostValue* out);
 
   Host& host;
   MediaTable& media;

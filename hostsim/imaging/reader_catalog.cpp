@@ -2,44 +2,33 @@
 
 #include "host/plugin_abi.h"
 #include "hostsim/core/host_codes.h"
+#include "hostsim/core/operation_table.h"
 
 namespace hostsim {
 namespace {
 
-ResultCode HOSTCALL EnumerateReadersOp(ReaderCatalog* self, int32_t, int32_t count,
-                                       const Guid* ids, ReaderEnumerator** out) {
-  if (out != nullptr) *out = nullptr;
-  HOSTSIM_GATE("ReaderCatalog.EnumerateReaders");
-  return HostObjectBase::As<ReaderCatalogObject>(self)->Enumerate(count, ids, out);
-}
+constexpr ReaderCatalogOps kReaderCatalogOps = [] {
+  ReaderCatalogOps ops = OperationTable<ReaderCatalogOps>();
+  Bind<&ReaderCatalogObject::EnumerateReaders>(ops.EnumerateReaders);
+  return ops;
+}();
 
-constexpr ReaderCatalogOps kCatalogOps = {HOSTSIM_OBJECT_OPS(ReaderCatalog), nullptr,
-                                          EnumerateReadersOp};
-
-ResultCode HOSTCALL NextReaderOp(ReaderEnumerator* self, uint32_t count, ImageReader** readers,
-                                 uint32_t* fetched) {
-  if (readers != nullptr) {
-    for (uint32_t i = 0; i < count; ++i) readers[i] = nullptr;
-  }
-  if (fetched != nullptr) *fetched = 0;
-  HOSTSIM_GATE("ReaderEnumerator.NextReader");
-  return HostObjectBase::As<ReaderEnumeratorObject>(self)->Next(count, readers, fetched);
-}
-
-ResultCode HOSTCALL ResetEnumerationOp(ReaderEnumerator* self) {
-  HOSTSIM_GATE("ReaderEnumerator.ResetEnumeration");
-  return HostObjectBase::As<ReaderEnumeratorObject>(self)->Reset();
-}
-
-constexpr ReaderEnumeratorOps kEnumeratorOps = {HOSTSIM_OBJECT_OPS(ReaderEnumerator),
-                                                NextReaderOp, nullptr, ResetEnumerationOp};
+constexpr ReaderEnumeratorOps kReaderEnumeratorOps = [] {
+  ReaderEnumeratorOps ops = OperationTable<ReaderEnumeratorOps>();
+  Bind<&ReaderEnumeratorObject::NextReader>(ops.NextReader);
+  Bind<&ReaderEnumeratorObject::ResetEnumeration>(ops.ResetEnumeration);
+  return ops;
+}();
 
 }  // namespace
 
 ReaderCatalogObject::ReaderCatalogObject(std::shared_ptr<const ReaderList> installed)
-    : HostObjectBase(&kCatalogOps, "ReaderCatalog"), installed_(std::move(installed)) {}
+    : HostObjectBase(&kReaderCatalogOps, "ReaderCatalog"), installed_(std::move(installed)) {}
 
-ResultCode ReaderCatalogObject::Enumerate(int32_t count, const Guid* ids, ReaderEnumerator** out) {
+ResultCode ReaderCatalogObject::EnumerateReaders(int32_t, int32_t count, const Guid* ids,
+                                                 ReaderEnumerator** out) {
+  if (out != nullptr) *out = nullptr;
+  HOSTSIM_GATE("ReaderCatalog.EnumerateReaders");
   if (out == nullptr || count < 0 || (count > 0 && ids == nullptr)) return kHostErrBadArgument;
   // Every installed reader delivers pixels to a pixel receiver; a request that does not name
   // that interface finds none of them.
@@ -54,9 +43,15 @@ ResultCode ReaderCatalogObject::Enumerate(int32_t count, const Guid* ids, Reader
 }
 
 ReaderEnumeratorObject::ReaderEnumeratorObject(ReaderList readers)
-    : HostObjectBase(&kEnumeratorOps, "ReaderEnumerator"), readers_(std::move(readers)) {}
+    : HostObjectBase(&kReaderEnumeratorOps, "ReaderEnumerator"), readers_(std::move(readers)) {}
 
-ResultCode ReaderEnumeratorObject::Next(uint32_t count, ImageReader** readers, uint32_t* fetched) {
+ResultCode ReaderEnumeratorObject::NextReader(uint32_t count, ImageReader** readers,
+                                              uint32_t* fetched) {
+  if (readers != nullptr) {
+    for (uint32_t i = 0; i < count; ++i) readers[i] = nullptr;
+  }
+  if (fetched != nullptr) *fetched = 0;
+  HOSTSIM_GATE("ReaderEnumerator.NextReader");
   if (readers == nullptr && count > 0) return kHostErrBadArgument;
   uint32_t given = 0;
   while (given < count && next_ < readers_.size()) {
@@ -66,7 +61,8 @@ ResultCode ReaderEnumeratorObject::Next(uint32_t count, ImageReader** readers, u
   return given == count && count > 0 ? kOk : kHostEnumerationEnd;
 }
 
-ResultCode ReaderEnumeratorObject::Reset() {
+ResultCode ReaderEnumeratorObject::ResetEnumeration() {
+  HOSTSIM_GATE("ReaderEnumerator.ResetEnumeration");
   next_ = 0;
   return kOk;
 }

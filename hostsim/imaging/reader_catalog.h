@@ -19,7 +19,7 @@ class ReaderCatalogObject : public HostObjectBase {
   // `installed` is read at each EnumerateReaders, so readers installed later are listed too.
   explicit ReaderCatalogObject(std::shared_ptr<const ReaderList> installed);
 
-  ResultCode Enumerate(int32_t count, const Guid* ids, ReaderEnumerator** out);
+  ResultCode EnumerateReaders(int32_t, int32_t count, const Guid* ids, ReaderEnumerator** out);
 
  private:
   std::shared_ptr<const ReaderList> installed_;
@@ -29,8 +29,8 @@ class ReaderEnumeratorObject : public HostObjectBase {
  public:
   explicit ReaderEnumeratorObject(ReaderList readers);
 
-  ResultCode Next(uint32_t count, ImageReader** readers, uint32_t* fetched);
-  ResultCode Reset();
+  ResultCode NextReader(uint32_t count, ImageReader** readers, uint32_t* fetched);
+  ResultCode ResetEnumeration();
 
  private:
   ReaderList readers_;

@@ -4,26 +4,18 @@
 #include <vector>
 
 #include "host/plugin_abi.h"
-#include "hostsim/imaging/decoders.h"
+#include "hostsim/core/operation_table.h"
 #include "hostsim/files/files.h"
+#include "hostsim/imaging/decoders.h"
 
 namespace hostsim {
 namespace {
 
-ResultCode HOSTCALL DecodeIntoThunk(ReaderJob* self, HostObject* receiver, const Guid* receiverId) {
-  HOSTSIM_GATE("ReaderJob.DecodeInto");
-  return HostObjectBase::As<ReaderJobImpl>(self)->DecodeInto(receiver, receiverId);
-}
-
-ReaderJobOps MakeReaderJobOps() {
-  ReaderJobOps ops{};
-  ops.Lookup = &LookupThunk<ReaderJob>;
-  ops.AddRef = &AddRefThunk<ReaderJob>;
-  ops.Release = &ReleaseThunk<ReaderJob>;
-  ops.DecodeInto = &DecodeIntoThunk;
+constexpr ReaderJobOps kReaderJobOps = [] {
+  ReaderJobOps ops = OperationTable<ReaderJobOps>();
+  Bind<&ReaderJobObject::DecodeInto>(ops.DecodeInto);
   return ops;
-}
-const ReaderJobOps kReaderJobOps = MakeReaderJobOps();
+}();
 
 ResultCode ReadWholeFile(const std::string& nativePath, std::vector<uint8_t>* bytes) {
   std::FILE* file = std::fopen(nativePath.c_str(), "rb");
@@ -40,12 +32,13 @@ ResultCode ReadWholeFile(const std::string& nativePath, std::vector<uint8_t>* by
 
 }  // namespace
 
-ReaderJobImpl::ReaderJobImpl(uint16_t readerFormatId, std::shared_ptr<DataSourceImpl> source)
+ReaderJobObject::ReaderJobObject(uint16_t readerFormatId, std::shared_ptr<DataSourceObject> source)
     : HostObjectBase(&kReaderJobOps, "ReaderJob"),
       readerFormatId_(readerFormatId),
       source_(std::move(source)) {}
 
-ResultCode ReaderJobImpl::DecodeInto(HostObject* receiver, const Guid* receiverId) {
+ResultCode ReaderJobObject::DecodeInto(HostObject* receiver, const Guid* receiverId) {
+  HOSTSIM_GATE("ReaderJob.DecodeInto");
   if (receiver == nullptr || receiverId == nullptr ||
       !GuidEqual(*receiverId, kPixelReceiverInterfaceId)) {
     return kHostErrBadArgument;
@@ -109,9 +102,9 @@ ResultCode ReaderJobImpl::DecodeInto(HostObject* receiver, const Guid* receiverI
 ResultCode MakeReaderJob(uint16_t readerFormatId, DataSource* source, ReaderJob** out) {
   if (out == nullptr) return kHostErrBadArgument;
   *out = nullptr;
-  std::shared_ptr<DataSourceImpl> impl = DataSourceImpl::FromAbi(source);
-  if (!impl) return kHostErrBadArgument;
-  *out = MakeObject<ReaderJobImpl>(readerFormatId, std::move(impl))->Handout<ReaderJob>();
+  std::shared_ptr<DataSourceObject> opened = DataSourceObject::FromAbi(source);
+  if (!opened) return kHostErrBadArgument;
+  *out = MakeObject<ReaderJobObject>(readerFormatId, std::move(opened))->Handout<ReaderJob>();
   return kOk;
 }
 

@@ -14,15 +14,15 @@
 
 namespace hostsim {
 
-class ReaderJobImpl : public HostObjectBase {
+class ReaderJobObject : public HostObjectBase {
  public:
-  ReaderJobImpl(uint16_t readerFormatId, std::shared_ptr<DataSourceImpl> source);
+  ReaderJobObject(uint16_t readerFormatId, std::shared_ptr<DataSourceObject> source);
 
   ResultCode DecodeInto(HostObject* receiver, const Guid* receiverId);
 
  private:
   uint16_t readerFormatId_;
-  std::shared_ptr<DataSourceImpl> source_;
+  std::shared_ptr<DataSourceObject> source_;
 };
 
 // A job of the reader for `readerFormatId` over `source`, given with one reference for the caller.

@@ -7,45 +7,19 @@
 
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/ledger.h"
+#include "hostsim/core/operation_table.h"
 
 namespace hostsim {
 namespace {
 
-using Self = HandleAllocator;
-
-HandleAllocatorObject* Impl(Self* self) { return HostObjectBase::As<HandleAllocatorObject>(self); }
-
-ResultCode HOSTCALL HandleNewOp(Self* self, int32_t size, HostHandle* out) {
-  if (out != nullptr) *out = nullptr;
-  HOSTSIM_GATE("HandleAllocator.HandleNew");
-  return Impl(self)->New(size, out);
-}
-
-ResultCode HOSTCALL HandleFreeOp(Self* self, HostHandle handle) {
-  HOSTSIM_GATE("HandleAllocator.HandleFree");
-  return Impl(self)->Free(handle);
-}
-
-ResultCode HOSTCALL HandleLockOp(Self* self, HostHandle handle, void** address) {
-  if (address != nullptr) *address = nullptr;
-  HOSTSIM_GATE("HandleAllocator.HandleLock");
-  return Impl(self)->Lock(handle, address);
-}
-
-ResultCode HOSTCALL HandleUnlockOp(Self* self, HostHandle handle) {
-  HOSTSIM_GATE("HandleAllocator.HandleUnlock");
-  return Impl(self)->Unlock(handle);
-}
-
-constexpr HandleAllocatorOps kOps = {HOSTSIM_OBJECT_OPS(HandleAllocator),
-                                     HandleNewOp,
-                                     nullptr,
-                                     HandleFreeOp,
-                                     nullptr,
-                                     nullptr,
-                                     HandleLockOp,
-                                     HandleUnlockOp};
-
+constexpr HandleAllocatorOps kHandleAllocatorOps = [] {
+  HandleAllocatorOps ops = OperationTable<HandleAllocatorOps>();
+  Bind<&HandleAllocatorObject::HandleNew>(ops.HandleNew);
+  Bind<&HandleAllocatorObject::HandleFree>(ops.HandleFree);
+  Bind<&HandleAllocatorObject::HandleLock>(ops.HandleLock);
+  Bind<&HandleAllocatorObject::HandleUnlock>(ops.HandleUnlock);
+  return ops;
+}();
 // New blocks hold this byte, so bytes read before anything was written show.
 constexpr uint8_t kFreshByte = 0xCD;
 // A block left behind by a move, or freed, holds this byte.
@@ -83,7 +57,8 @@ void PoisonAndFree(uint8_t* address, int32_t size) {
 
 }  // namespace
 
-HandleAllocatorObject::HandleAllocatorObject() : HostObjectBase(&kOps, "HandleAllocator") {
+HandleAllocatorObject::HandleAllocatorObject()
+    : HostObjectBase(&kHandleAllocatorOps, "HandleAllocator") {
   LiveAllocators().insert(this);
   Ledger::SetHandleCounters(LiveHandleCount, LockedHandleCount);
 }
@@ -101,6 +76,28 @@ HandleAllocatorObject::Block* HandleAllocatorObject::Find(HostHandle handle) {
 const HandleAllocatorObject::Block* HandleAllocatorObject::Find(HostHandle handle) const {
   auto found = blocks_.find(reinterpret_cast<uintptr_t>(handle));
   return found == blocks_.end() ? nullptr : &found->second;
+}
+
+ResultCode HandleAllocatorObject::HandleNew(int32_t size, HostHandle* out) {
+  if (out != nullptr) *out = nullptr;
+  HOSTSIM_GATE("HandleAllocator.HandleNew");
+  return New(size, out);
+}
+
+ResultCode HandleAllocatorObject::HandleFree(HostHandle handle) {
+  HOSTSIM_GATE("HandleAllocator.HandleFree");
+  return Free(handle);
+}
+
+ResultCode HandleAllocatorObject::HandleLock(HostHandle handle, void** address) {
+  if (address != nullptr) *address = nullptr;
+  HOSTSIM_GATE("HandleAllocator.HandleLock");
+  return Lock(handle, address);
+}
+
+ResultCode HandleAllocatorObject::HandleUnlock(HostHandle handle) {
+  HOSTSIM_GATE("HandleAllocator.HandleUnlock");
+  return Unlock(handle);
 }
 
 ResultCode HandleAllocatorObject::New(int32_t size, HostHandle* out) {

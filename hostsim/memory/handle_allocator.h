@@ -31,6 +31,12 @@ class HandleAllocatorObject : public HostObjectBase {
   HandleAllocatorObject();
   ~HandleAllocatorObject() override;
 
+  ResultCode HandleNew(int32_t size, HostHandle* out);
+  ResultCode HandleFree(HostHandle handle);
+  ResultCode HandleLock(HostHandle handle, void** address);
+  ResultCode HandleUnlock(HostHandle handle);
+
+  // The same for the host's own use (a test's setup), neither gated nor traced.
   ResultCode New(int32_t size, HostHandle* out);
   ResultCode Free(HostHandle handle);
   ResultCode Lock(HostHandle handle, void** address);

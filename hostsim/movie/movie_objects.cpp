@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "host/result_codes.h"
+#include "hostsim/core/operation_table.h"
 
 namespace hostsim {
 namespace {
@@ -28,160 +29,74 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// ---- operation tables; each thunk finds the C++ object behind the module's pointer
+// ---- operation tables
 
-template <class Impl, class Abi>
-Impl* Self(Abi* abi) {
-  return HostObjectBase::As<Impl>(abi);
-}
+constexpr HostApplicationOps kHostApplicationOps = [] {
+  HostApplicationOps ops = OperationTable<HostApplicationOps>();
+  Bind<&HostApplicationObject::GetActiveMovie>(ops.GetActiveMovie);
+  return ops;
+}();
 
-// Positions 0 to 2, the rest empty until filled in.
-template <class Ops, class Abi>
-Ops BaseOps() {
-  Ops o{};
-  o.Lookup = &LookupThunk<Abi>;
-  o.AddRef = &AddRefThunk<Abi>;
-  o.Release = &ReleaseThunk<Abi>;
-  return o;
-}
+constexpr MovieOps kMovieOps = [] {
+  MovieOps ops = OperationTable<MovieOps>();
+  Bind<&MovieObject::GetMovieProp>(ops.GetMovieProp);
+  Bind<&MovieObject::SetMovieProp>(ops.SetMovieProp);
+  Bind<&MovieObject::CallHandler>(ops.CallHandler);
+  Bind<&MovieObject::GetCastLibrary>(ops.GetCastLibrary);
+  Bind<&MovieObject::GetScoreAccess>(ops.GetScoreAccess);
+  return ops;
+}();
 
-const HostApplicationOps* ApplicationOps() {
-  static const HostApplicationOps ops = [] {
-    HostApplicationOps o = BaseOps<HostApplicationOps, HostApplication>();
-    o.GetActiveMovie = [](HostApplication* self, Movie** out) {
-      return Self<HostApplicationObject>(self)->GetActiveMovie(out);
-    };
-    return o;
-  }();
-  return &ops;
-}
+constexpr CastLibraryOps kCastLibraryOps = [] {
+  CastLibraryOps ops = OperationTable<CastLibraryOps>();
+  Bind<&CastLibraryObject::NextFreeMember>(ops.NextFreeMember);
+  Bind<&CastLibraryObject::GetMember>(ops.GetMember);
+  Bind<&CastLibraryObject::CreateMember>(ops.CreateMember);
+  return ops;
+}();
 
-const MovieOps* MovieTable() {
-  static const MovieOps ops = [] {
-    MovieOps o = BaseOps<MovieOps, Movie>();
-    o.GetMovieProp = [](Movie* self, HostSymbol name, HostValue* out) {
-      return Self<MovieObject>(self)->GetMovieProp(name, out);
-    };
-    o.SetMovieProp = [](Movie* self, HostSymbol name, const HostValue* value) {
-      return Self<MovieObject>(self)->SetMovieProp(name, value);
-    };
-    o.CallHandler = [](Movie* self, HostSymbol handler, int32_t count, const HostValue* arguments,
-                       HostValue* result) {
-      return Self<MovieObject>(self)->CallHandler(handler, count, arguments, result);
-    };
-    o.GetCastLibrary = [](Movie* self, int32_t number, CastLibrary** out) {
-      return Self<MovieObject>(self)->GetCastLibrary(number, out);
-    };
-    o.GetScoreAccess = [](Movie* self, ScoreAccess** out) {
-      return Self<MovieObject>(self)->GetScoreAccess(out);
-    };
-    return o;
-  }();
-  return &ops;
-}
+constexpr CastMemberOps kCastMemberOps = [] {
+  CastMemberOps ops = OperationTable<CastMemberOps>();
+  Bind<&CastMemberObject::GetMemberProp>(ops.GetMemberProp);
+  Bind<&CastMemberObject::SetMemberProp>(ops.SetMemberProp);
+  Bind<&CastMemberObject::AttachMedia>(ops.AttachMedia);
+  return ops;
+}();
 
-const CastLibraryOps* CastLibraryTable() {
-  static const CastLibraryOps ops = [] {
-    CastLibraryOps o = BaseOps<CastLibraryOps, CastLibrary>();
-    o.NextFreeMember = [](CastLibrary* self, int32_t number, int32_t* next) {
-      return Self<CastLibraryObject>(self)->NextFreeMember(number, next);
-    };
-    o.GetMember = [](CastLibrary* self, int32_t number, CastMember** out) {
-      return Self<CastLibraryObject>(self)->GetMember(number, out);
-    };
-    o.CreateMember = [](CastLibrary* self, int32_t number, HostSymbol type) {
-      return Self<CastLibraryObject>(self)->CreateMember(number, type);
-    };
-    return o;
-  }();
-  return &ops;
-}
+constexpr ScoreAccessOps kScoreAccessOps = [] {
+  ScoreAccessOps ops = OperationTable<ScoreAccessOps>();
+  Bind<&ScoreAccessObject::CommitScoreEdits>(ops.CommitScoreEdits);
+  Bind<&ScoreAccessObject::BeginFrameEdits>(ops.BeginFrameEdits);
+  Bind<&ScoreAccessObject::EndFrameEdits>(ops.EndFrameEdits);
+  Bind<&ScoreAccessObject::SetEditFrame>(ops.SetEditFrame);
+  Bind<&ScoreAccessObject::SetScoreEditOption>(ops.SetScoreEditOption);
+  Bind<&ScoreAccessObject::StoreFrame>(ops.StoreFrame);
+  Bind<&ScoreAccessObject::GetScriptSprite>(ops.GetScriptSprite);
+  Bind<&ScoreAccessObject::GetChannelSprite>(ops.GetChannelSprite);
+  return ops;
+}();
 
-const CastMemberOps* CastMemberTable() {
-  static const CastMemberOps ops = [] {
-    CastMemberOps o = BaseOps<CastMemberOps, CastMember>();
-    o.GetMemberProp = [](CastMember* self, HostSymbol name, HostValue* out) {
-      return Self<CastMemberObject>(self)->GetMemberProp(name, out);
-    };
-    o.SetMemberProp = [](CastMember* self, HostSymbol name, const HostValue* value) {
-      return Self<CastMemberObject>(self)->SetMemberProp(name, value);
-    };
-    o.AttachMedia = [](CastMember* self, const HostValue* media) {
-      return Self<CastMemberObject>(self)->AttachMedia(media);
-    };
-    return o;
-  }();
-  return &ops;
-}
+constexpr ScoreSpriteOps kScoreSpriteOps = [] {
+  ScoreSpriteOps ops = OperationTable<ScoreSpriteOps>();
+  Bind<&ScoreSpriteObject::GetSpriteProp>(ops.GetSpriteProp);
+  Bind<&ScoreSpriteObject::SetSpriteProp>(ops.SetSpriteProp);
+  return ops;
+}();
 
-const ScoreAccessOps* ScoreAccessTable() {
-  static const ScoreAccessOps ops = [] {
-    ScoreAccessOps o = BaseOps<ScoreAccessOps, ScoreAccess>();
-    o.CommitScoreEdits = [](ScoreAccess* self) {
-      return Self<ScoreAccessObject>(self)->CommitScoreEdits();
-    };
-    o.BeginFrameEdits = [](ScoreAccess* self) {
-      return Self<ScoreAccessObject>(self)->BeginFrameEdits();
-    };
-    o.EndFrameEdits = [](ScoreAccess* self) {
-      return Self<ScoreAccessObject>(self)->EndFrameEdits();
-    };
-    o.SetEditFrame = [](ScoreAccess* self, int32_t frame) {
-      return Self<ScoreAccessObject>(self)->SetEditFrame(frame);
-    };
-    o.SetScoreEditOption = [](ScoreAccess* self, const int32_t* option) {
-      return Self<ScoreAccessObject>(self)->SetScoreEditOption(option);
-    };
-    o.StoreFrame = [](ScoreAccess* self) {
-      return Self<ScoreAccessObject>(self)->StoreFrame();
-    };
-    o.GetScriptSprite = [](ScoreAccess* self, ScoreSprite** out) {
-      return Self<ScoreAccessObject>(self)->GetScriptSprite(out);
-    };
-    o.GetChannelSprite = [](ScoreAccess* self, int32_t channel, ScoreSprite** out) {
-      return Self<ScoreAccessObject>(self)->GetChannelSprite(channel, out);
-    };
-    return o;
-  }();
-  return &ops;
-}
+constexpr ImportTargetOps kImportTargetOps = [] {
+  ImportTargetOps ops = OperationTable<ImportTargetOps>();
+  Bind<&ImportTargetObject::GetInsertionPoint>(ops.GetInsertionPoint);
+  return ops;
+}();
 
-const ScoreSpriteOps* ScoreSpriteTable() {
-  static const ScoreSpriteOps ops = [] {
-    ScoreSpriteOps o = BaseOps<ScoreSpriteOps, ScoreSprite>();
-    o.GetSpriteProp = [](ScoreSprite* self, HostSymbol name, HostValue* out) {
-      return Self<ScoreSpriteObject>(self)->GetSpriteProp(name, out);
-    };
-    o.SetSpriteProp = [](ScoreSprite* self, HostSymbol name, const HostValue* value) {
-      return Self<ScoreSpriteObject>(self)->SetSpriteProp(name, value);
-    };
-    return o;
-  }();
-  return &ops;
-}
-
-const ImportTargetOps* ImportTargetTable() {
-  static const ImportTargetOps ops = [] {
-    ImportTargetOps o = BaseOps<ImportTargetOps, ImportTarget>();
-    o.GetInsertionPoint = [](ImportTarget* self, InsertionPoint* out) {
-      return Self<ImportTargetObject>(self)->GetInsertionPoint(out);
-    };
-    return o;
-  }();
-  return &ops;
-}
-
-const AssetCallbackOps* AssetCallbackTable() {
-  static const AssetCallbackOps ops{HOSTSIM_OBJECT_OPS(AssetCallback)};
-  return &ops;
-}
+constexpr AssetCallbackOps kAssetCallbackOps = OperationTable<AssetCallbackOps>();
 
 }  // namespace
 
 // ---- HostApplication
 
 HostApplicationObject::HostApplicationObject(Host& host, MovieModel& model)
-    : HostObjectBase(ApplicationOps(), "HostApplication"), host_(host), model_(model) {}
+    : HostObjectBase(&kHostApplicationOps, "HostApplication"), host_(host), model_(model) {}
 
 ResultCode HostApplicationObject::GetActiveMovie(Movie** out) {
   if (out == nullptr) return ErrBadArgument;
@@ -194,7 +109,7 @@ ResultCode HostApplicationObject::GetActiveMovie(Movie** out) {
 // ---- Movie
 
 MovieObject::MovieObject(Host& host, MovieModel& model)
-    : HostObjectBase(MovieTable(), "Movie"), host_(host), model_(model) {}
+    : HostObjectBase(&kMovieOps, "Movie"), host_(host), model_(model) {}
 
 ResultCode MovieObject::GetMovieProp(HostSymbol name, HostValue* out) {
   if (out == nullptr) return ErrBadArgument;
@@ -276,7 +191,7 @@ ResultCode MovieObject::GetScoreAccess(ScoreAccess** out) {
 // ---- CastLibrary
 
 CastLibraryObject::CastLibraryObject(Host& host, MovieModel& model, int32_t number)
-    : HostObjectBase(CastLibraryTable(), "CastLibrary"), host_(host), model_(model),
+    : HostObjectBase(&kCastLibraryOps, "CastLibrary"), host_(host), model_(model),
       number_(number) {}
 
 ResultCode CastLibraryObject::NextFreeMember(int32_t number, int32_t* next) {
@@ -324,7 +239,7 @@ ResultCode CastLibraryObject::CreateMember(int32_t number, HostSymbol type) {
 // ---- CastMember
 
 CastMemberObject::CastMemberObject(Host& host, MovieModel& model, MemberRef ref)
-    : HostObjectBase(CastMemberTable(), "CastMember"), host_(host), model_(model), ref_(ref) {}
+    : HostObjectBase(&kCastMemberOps, "CastMember"), host_(host), model_(model), ref_(ref) {}
 
 ResultCode CastMemberObject::GetMemberProp(HostSymbol name, HostValue* out) {
   if (out == nullptr) return ErrBadArgument;
@@ -421,7 +336,7 @@ ResultCode CastMemberObject::AttachMedia(const HostValue* media) {
 // ---- ScoreAccess
 
 ScoreAccessObject::ScoreAccessObject(Host& host, MovieModel& model)
-    : HostObjectBase(ScoreAccessTable(), "ScoreAccess"), host_(host), model_(model),
+    : HostObjectBase(&kScoreAccessOps, "ScoreAccess"), host_(host), model_(model),
       editFrame_(model.frame) {}
 
 void ScoreAccessObject::LoadBuffer() {
@@ -513,7 +428,7 @@ ResultCode ScoreAccessObject::GetChannelSprite(int32_t channel, ScoreSprite** ou
 
 ScoreSpriteObject::ScoreSpriteObject(Host& host, std::shared_ptr<ScoreAccessObject> access,
                                      int32_t channel, uint64_t generation)
-    : HostObjectBase(ScoreSpriteTable(), "ScoreSprite"), host_(host), access_(std::move(access)),
+    : HostObjectBase(&kScoreSpriteOps, "ScoreSprite"), host_(host), access_(std::move(access)),
       channel_(channel), generation_(generation) {}
 
 bool ScoreSpriteObject::Current() const {
@@ -611,7 +526,7 @@ ResultCode ScoreSpriteObject::SetSpriteProp(HostSymbol name, const HostValue* va
 // ---- AssetCallback and ImportTarget
 
 ImportTargetObject::ImportTargetObject(const MovieModel& model)
-    : HostObjectBase(ImportTargetTable(), "ImportTarget"), model_(model) {}
+    : HostObjectBase(&kImportTargetOps, "ImportTarget"), model_(model) {}
 
 ResultCode ImportTargetObject::GetInsertionPoint(InsertionPoint* out) {
   if (out == nullptr) return ErrBadArgument;
@@ -624,7 +539,7 @@ ResultCode ImportTargetObject::GetInsertionPoint(InsertionPoint* out) {
 }
 
 AssetCallbackObject::AssetCallbackObject(const MovieModel& model)
-    : HostObjectBase(AssetCallbackTable(), "AssetCallback"), model_(model) {}
+    : HostObjectBase(&kAssetCallbackOps, "AssetCallback"), model_(model) {}
 
 ResultCode AssetCallbackObject::Lookup(const Guid& iid, void** out) {
   if (GuidEqual(iid, kImportTargetId)) {

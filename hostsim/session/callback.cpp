@@ -4,40 +4,25 @@
 #include <cstring>
 
 #include "hostsim/core/host_codes.h"
+#include "hostsim/core/operation_table.h"
 
 namespace hostsim {
 namespace {
 
-ResultCode HOSTCALL GetServiceOp(HostCallback* self, const Guid* id, void** out) {
-  if (out != nullptr) *out = nullptr;
-  HOSTSIM_GATE("HostCallback.GetService");
-  return HostObjectBase::As<HostCallbackObject>(self)->GetService(id, out);
-}
-
-ResultCode HOSTCALL CreateObjectOp(HostCallback* self, const Guid* classId, const Guid* iid,
-                                   void** out) {
-  if (out != nullptr) *out = nullptr;
-  HOSTSIM_GATE("HostCallback.CreateObject");
-  return HostObjectBase::As<HostCallbackObject>(self)->CreateObject(classId, iid, out);
-}
-
 // Position 0 of the callback is the service lookup, not the usual interface lookup.
-constexpr HostCallbackOps kCallbackOps = {GetServiceOp, &AddRefThunk<HostCallback>,
-                                          &ReleaseThunk<HostCallback>, CreateObjectOp};
+constexpr HostCallbackOps kHostCallbackOps = [] {
+  HostCallbackOps ops = OperationTable<HostCallbackOps>();
+  Bind<&HostCallbackObject::GetService>(ops.GetService);
+  Bind<&HostCallbackObject::CreateObject>(ops.CreateObject);
+  return ops;
+}();
 
-ResultCode HOSTCALL AllocBlockOp(HostAllocator* self, uint32_t size, void** out) {
-  if (out != nullptr) *out = nullptr;
-  HOSTSIM_GATE("HostAllocator.AllocBlock");
-  return HostObjectBase::As<HostAllocatorObject>(self)->Alloc(size, out);
-}
-
-ResultCode HOSTCALL FreeBlockOp(HostAllocator* self, void* block) {
-  HOSTSIM_GATE("HostAllocator.FreeBlock");
-  return HostObjectBase::As<HostAllocatorObject>(self)->Free(block);
-}
-
-constexpr HostAllocatorOps kAllocatorOps = {HOSTSIM_OBJECT_OPS(HostAllocator), AllocBlockOp,
-                                            FreeBlockOp};
+constexpr HostAllocatorOps kHostAllocatorOps = [] {
+  HostAllocatorOps ops = OperationTable<HostAllocatorOps>();
+  Bind<&HostAllocatorObject::AllocBlock>(ops.AllocBlock);
+  Bind<&HostAllocatorObject::FreeBlock>(ops.FreeBlock);
+  return ops;
+}();
 
 // Fresh blocks are filled with this byte, so a reader of memory nobody wrote sees it.
 constexpr uint8_t kFreshBlockByte = 0xCD;
@@ -45,25 +30,31 @@ constexpr uint8_t kFreshBlockByte = 0xCD;
 }  // namespace
 
 HostCallbackObject::HostCallbackObject(Host& host)
-    : HostObjectBase(&kCallbackOps, "HostCallback"), host_(host) {}
+    : HostObjectBase(&kHostCallbackOps, "HostCallback"), host_(host) {}
 
 ResultCode HostCallbackObject::GetService(const Guid* id, void** out) {
+  if (out != nullptr) *out = nullptr;
+  HOSTSIM_GATE("HostCallback.GetService");
   if (id == nullptr || out == nullptr) return kHostErrBadArgument;
   return host_.GetService(*id, out);
 }
 
 ResultCode HostCallbackObject::CreateObject(const Guid* classId, const Guid* iid, void** out) {
+  if (out != nullptr) *out = nullptr;
+  HOSTSIM_GATE("HostCallback.CreateObject");
   if (classId == nullptr || iid == nullptr || out == nullptr) return kHostErrBadArgument;
   return host_.CreateObject(*classId, *iid, out);
 }
 
-HostAllocatorObject::HostAllocatorObject() : HostObjectBase(&kAllocatorOps, "HostAllocator") {}
+HostAllocatorObject::HostAllocatorObject() : HostObjectBase(&kHostAllocatorOps, "HostAllocator") {}
 
 HostAllocatorObject::~HostAllocatorObject() {
   for (auto& [block, size] : blocks_) std::free(block);
 }
 
-ResultCode HostAllocatorObject::Alloc(uint32_t size, void** out) {
+ResultCode HostAllocatorObject::AllocBlock(uint32_t size, void** out) {
+  if (out != nullptr) *out = nullptr;
+  HOSTSIM_GATE("HostAllocator.AllocBlock");
   if (out == nullptr) return kHostErrBadArgument;
   ++allocCalls_;
   if (failAlways_ || allocCalls_ == failAt_) return kHostErrNoMemory;
@@ -73,6 +64,11 @@ ResultCode HostAllocatorObject::Alloc(uint32_t size, void** out) {
   blocks_.emplace(block, size);
   *out = block;
   return kOk;
+}
+
+ResultCode HostAllocatorObject::FreeBlock(void* block) {
+  HOSTSIM_GATE("HostAllocator.FreeBlock");
+  return Free(block);
 }
 
 ResultCode HostAllocatorObject::Free(void* block) {

@@ -31,7 +31,10 @@ class HostAllocatorObject : public HostObjectBase {
   ~HostAllocatorObject() override;
   HostAllocator* abi() { return Borrow<HostAllocator>(); }
 
-  ResultCode Alloc(uint32_t size, void** out);
+  ResultCode AllocBlock(uint32_t size, void** out);
+  ResultCode FreeBlock(void* block);
+
+  // FreeBlock for the host's own use, neither gated nor traced.
   ResultCode Free(void* block);
 
   // Every AllocBlock from now on gives nothing (true) or works again (false).

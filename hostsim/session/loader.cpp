@@ -10,12 +10,13 @@
 
 #include "host/result_codes.h"
 #include "hostsim/core/host_codes.h"
+#include "hostsim/core/operation_table.h"
 
 namespace hostsim {
 namespace {
 
 // The instance's own table: lookup goes to DllGetInterface through InstanceObject::Lookup.
-constexpr HostObjectOps kInstanceOps = {HOSTSIM_OBJECT_OPS(HostObject)};
+constexpr HostObjectOps kInstanceOps = OperationTable<HostObjectOps>();
 
 // The head the host-object thunks read: word 0 the table, word 1 the host's object.
 struct RecordHead {

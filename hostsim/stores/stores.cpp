@@ -9,26 +9,29 @@
 #include <nlohmann/json.hpp>
 
 #include "hostsim/core/host_codes.h"
+#include "hostsim/core/operation_table.h"
 
 namespace hostsim {
 namespace {
 
-// ---- PreferenceStore
+constexpr PreferenceStoreOps kPreferenceStoreOps = [] {
+  PreferenceStoreOps ops = OperationTable<PreferenceStoreOps>();
+  Bind<&PreferenceStoreObject::GetPreference>(ops.GetPreference);
+  Bind<&PreferenceStoreObject::SetPreference>(ops.SetPreference);
+  return ops;
+}();
 
-ResultCode HOSTCALL GetPreferenceOp(PreferenceStore* self, int32_t type, void* buffer,
-                                    int32_t size, const char* key) {
-  HOSTSIM_GATE("PreferenceStore.GetPreference");
-  return HostObjectBase::As<PreferenceStoreObject>(self)->Get(type, buffer, size, key);
-}
+constexpr RegistryEntryOps kRegistryEntryOps = [] {
+  RegistryEntryOps ops = OperationTable<RegistryEntryOps>();
+  Bind<&RegistryEntryObject::PutEntryValue>(ops.PutEntryValue);
+  return ops;
+}();
 
-ResultCode HOSTCALL SetPreferenceOp(PreferenceStore* self, int32_t type, const void* data,
-                                    int32_t size, const char* key) {
-  HOSTSIM_GATE("PreferenceStore.SetPreference");
-  return HostObjectBase::As<PreferenceStoreObject>(self)->Set(type, data, size, key);
-}
-
-constexpr PreferenceStoreOps kPreferenceOps = {HOSTSIM_OBJECT_OPS(PreferenceStore), nullptr,
-                                               nullptr, GetPreferenceOp, SetPreferenceOp};
+constexpr RegistryStoreOps kRegistryStoreOps = [] {
+  RegistryStoreOps ops = OperationTable<RegistryStoreOps>();
+  Bind<&RegistryStoreObject::AddRegistryEntry>(ops.AddRegistryEntry);
+  return ops;
+}();
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
   static const char kDigits[] = "0123456789abcdef";
@@ -58,34 +61,13 @@ bool FromHex(const std::string& text, std::vector<uint8_t>* bytes) {
   return true;
 }
 
-// ---- RegistryEntry and RegistryStore
-
-ResultCode HOSTCALL PutEntryValueOp(RegistryEntry* self, int32_t type, const void* value,
-                                    int32_t size, const char* key) {
-  HOSTSIM_GATE("RegistryEntry.PutEntryValue");
-  return HostObjectBase::As<RegistryEntryObject>(self)->Put(type, value, size, key);
-}
-
-constexpr RegistryEntryOps kEntryOps = {HOSTSIM_OBJECT_OPS(RegistryEntry), nullptr, nullptr,
-                                        nullptr, PutEntryValueOp};
-
-ResultCode HOSTCALL AddRegistryEntryOp(RegistryStore* self, uint32_t moduleToken,
-                                       const Guid* classId, const Guid* iid, RegistryEntry** out) {
-  if (out != nullptr) *out = nullptr;
-  HOSTSIM_GATE("RegistryStore.AddRegistryEntry");
-  return HostObjectBase::As<RegistryStoreObject>(self)->Add(moduleToken, classId, iid, out);
-}
-
-constexpr RegistryStoreOps kStoreOps = {HOSTSIM_OBJECT_OPS(RegistryStore), nullptr, nullptr,
-                                        nullptr, nullptr, AddRegistryEntryOp};
-
 }  // namespace
 
 PreferenceStoreObject::PreferenceStoreObject()
-    : HostObjectBase(&kPreferenceOps, "PreferenceStore") {}
+    : HostObjectBase(&kPreferenceStoreOps, "PreferenceStore") {}
 
 PreferenceStoreObject::PreferenceStoreObject(std::filesystem::path file)
-    : HostObjectBase(&kPreferenceOps, "PreferenceStore"), file_(std::move(file)) {
+    : HostObjectBase(&kPreferenceStoreOps, "PreferenceStore"), file_(std::move(file)) {
   std::ifstream in(*file_, std::ios::binary);
   if (!in) return;  // no file yet: an empty store
   std::stringstream text;
@@ -109,6 +91,20 @@ PreferenceStoreObject::PreferenceStoreObject(std::filesystem::path file)
   }
 }
 
+ResultCode PreferenceStoreObject::GetPreference(int32_t type, void* buffer, int32_t size,
+                                                const char* key) {
+  HOSTSIM_GATE("PreferenceStore.GetPreference");
+  return Get(type, buffer, size, key);
+}
+
+ResultCode PreferenceStoreObject::SetPreference(int32_t type, const void* data, int32_t size,
+                                                const char* key) {
+  HOSTSIM_GATE("PreferenceStore.SetPreference");
+  if (key == nullptr || size < 0 || (data == nullptr && size > 0)) return kHostErrBadArgument;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  return Put(key, type, std::vector<uint8_t>(bytes, bytes + size));
+}
+
 ResultCode PreferenceStoreObject::Get(int32_t type, void* buffer, int32_t size,
                                       const char* key) const {
   if (key == nullptr || size < 0 || (buffer == nullptr && size > 0)) return kHostErrBadArgument;
@@ -119,13 +115,6 @@ ResultCode PreferenceStoreObject::Get(int32_t type, void* buffer, int32_t size,
   }
   if (size > 0) std::memcpy(buffer, record->bytes.data(), record->bytes.size());
   return kOk;
-}
-
-ResultCode PreferenceStoreObject::Set(int32_t type, const void* data, int32_t size,
-                                      const char* key) {
-  if (key == nullptr || size < 0 || (data == nullptr && size > 0)) return kHostErrBadArgument;
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  return Put(key, type, std::vector<uint8_t>(bytes, bytes + size));
 }
 
 ResultCode PreferenceStoreObject::Put(const std::string& key, int32_t type,
@@ -183,14 +172,15 @@ ResultCode PreferenceStoreObject::Save() const {
 
 RegistryEntryObject::RegistryEntryObject(uint32_t moduleToken, const Guid& classId,
                                          const Guid& iid, std::shared_ptr<Refusals> refusals)
-    : HostObjectBase(&kEntryOps, "RegistryEntry"),
+    : HostObjectBase(&kRegistryEntryOps, "RegistryEntry"),
       moduleToken_(moduleToken),
       classId_(classId),
       iid_(iid),
       refusals_(std::move(refusals)) {}
 
-ResultCode RegistryEntryObject::Put(int32_t type, const void* value, int32_t size,
-                                    const char* key) {
+ResultCode RegistryEntryObject::PutEntryValue(int32_t type, const void* value, int32_t size,
+                                              const char* key) {
+  HOSTSIM_GATE("RegistryEntry.PutEntryValue");
   if (key == nullptr || value == nullptr || size < 0) return kHostErrBadArgument;
   if (refusals_) {
     auto refused = refusals_->keys.find(key);
@@ -221,11 +211,13 @@ ResultCode RegistryEntryObject::Put(int32_t type, const void* value, int32_t siz
 }
 
 RegistryStoreObject::RegistryStoreObject()
-    : HostObjectBase(&kStoreOps, "RegistryStore"),
+    : HostObjectBase(&kRegistryStoreOps, "RegistryStore"),
       refusals_(std::make_shared<RegistryEntryObject::Refusals>()) {}
 
-ResultCode RegistryStoreObject::Add(uint32_t moduleToken, const Guid* classId, const Guid* iid,
-                                    RegistryEntry** out) {
+ResultCode RegistryStoreObject::AddRegistryEntry(uint32_t moduleToken, const Guid* classId,
+                                                 const Guid* iid, RegistryEntry** out) {
+  if (out != nullptr) *out = nullptr;
+  HOSTSIM_GATE("RegistryStore.AddRegistryEntry");
   if (classId == nullptr || iid == nullptr || out == nullptr) return kHostErrBadArgument;
   ++addCalls_;
   auto refused = refusedEntries_.find(addCalls_);

@@ -33,8 +33,11 @@ class PreferenceStoreObject : public HostObjectBase {
   // empty and says why in loadProblem().
   explicit PreferenceStoreObject(std::filesystem::path file);
 
+  ResultCode GetPreference(int32_t type, void* buffer, int32_t size, const char* key);
+  ResultCode SetPreference(int32_t type, const void* data, int32_t size, const char* key);
+
+  // GetPreference for the host's own use, neither gated nor traced.
   ResultCode Get(int32_t type, void* buffer, int32_t size, const char* key) const;
-  ResultCode Set(int32_t type, const void* data, int32_t size, const char* key);
 
   // Host side: put a record without the module (a test's "stored earlier").
   ResultCode Put(const std::string& key, int32_t type, std::vector<uint8_t> bytes);
@@ -66,7 +69,7 @@ class RegistryEntryObject : public HostObjectBase {
   RegistryEntryObject(uint32_t moduleToken, const Guid& classId, const Guid& iid,
                       std::shared_ptr<Refusals> refusals);
 
-  ResultCode Put(int32_t type, const void* value, int32_t size, const char* key);
+  ResultCode PutEntryValue(int32_t type, const void* value, int32_t size, const char* key);
 
   uint32_t moduleToken() const { return moduleToken_; }
   const Guid& classId() const { return classId_; }
@@ -90,7 +93,8 @@ class RegistryStoreObject : public HostObjectBase {
  public:
   RegistryStoreObject();
 
-  ResultCode Add(uint32_t moduleToken, const Guid* classId, const Guid* iid, RegistryEntry** out);
+  ResultCode AddRegistryEntry(uint32_t moduleToken, const Guid* classId, const Guid* iid,
+                              RegistryEntry** out);
 
   // The `nth` AddRegistryEntry (1 = the first this store sees) answers `code` and gives nothing.
   void RefuseEntry(int64_t nth, ResultCode code);

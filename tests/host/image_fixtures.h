@@ -124,7 +124,7 @@ struct DecodeSetup {
 // Runs one decode as the import does; gives DecodeInto's answer, or the code of the step before
 // it that failed. Every reference taken is given back.
 inline ResultCode RunDecode(const DecodeSetup& setup, FakeReceiver& receiver) {
-  auto* factory = hostsim::MakeObject<hostsim::DataSourceFactoryImpl>()
+  auto* factory = hostsim::MakeObject<hostsim::DataSourceFactoryObject>()
                       ->Handout<DataSourceFactory>();
   DataSource* source = nullptr;
   ResultCode code = factory->ops->NewDataSource(factory, &source);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "hostsim/core/host_codes.h"
+#include "hostsim/core/operation_table.h"
 #include "support/module_fixture.h"
 
 namespace {
@@ -378,7 +379,7 @@ TEST_F(FrameTest, OutOfMemoryCallsTheNewHandlerUntilItGoes) {
 class PlainObject : public hostsim::HostObjectBase {
  public:
   PlainObject() : HostObjectBase(&kPlainOps, "PlainObject") {}
-  static constexpr HostObjectOps kPlainOps = {HOSTSIM_OBJECT_OPS(HostObject)};
+  static constexpr HostObjectOps kPlainOps = hostsim::OperationTable<HostObjectOps>();
 };
 
 TEST_F(FrameTest, EveryFixedAnswerOfTheFourTables) {
