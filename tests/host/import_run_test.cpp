@@ -236,6 +236,30 @@ TEST_F(ImportRunTest, AnImageTheHostCannotOpenOrReadIsSkipped) {
   }
 }
 
+// A page that opens with its document type line: without a later comment, and with one after
+// the first layer, every layer is found.
+TEST_F(ImportRunTest, ADocumentTypeLineHidesNoLayer) {
+  const std::string first = folder.AddImage("rgb.png", "first.png");
+  const std::string second = folder.AddImage("photo.jpg", "second.jpg");
+  for (const char* annotation : {"", "rollover=1 navbutton=0 swap=0"}) {
+    SCOPED_TRACE(annotation);
+    standard().movie().EnsureCastLib(1).members.clear();
+    WinapiReset();
+    const std::string page = folder.WriteText(
+        "doctype.html", std::string("<!DOCTYPE html>\n<html><body>\n") +
+                            lmtest::PageFolder::LayerHtml({first}) +
+                            lmtest::PageFolder::LayerHtml({second, 0, 0, false, annotation}) +
+                            "</body></html>\n");
+    const auto outcome = Import(page, {.toScore = false});
+    EXPECT_EQ(outcome.result, kOk);
+    EXPECT_THAT(outcome.messages, IsEmpty());
+    const auto names = MemberNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], "1:bitmap:first.png");
+    EXPECT_EQ(names[1], "2:bitmap:second.jpg");
+  }
+}
+
 TEST_F(ImportRunTest, MembersFollowTheInsertionPoint) {
   standard().movie().insertAt = 5;
   const std::string page = folder.WritePage({
