@@ -62,9 +62,8 @@ ResultCode BeginImage(ImporterInstance* instance, const ImageDescription* image)
   instance->bitsPerChannel = 8;
   instance->imageHeight = image->height;
   instance->imageWidth = image->width;
-  instance->dibHandle = nullptr;
-  instance->dibWritePos = nullptr;
-  instance->rowsRemaining = 0;
+  // A reader that begins twice within one decode would otherwise leak the first block.
+  FreeBitmapBlock(instance);
 
   const int64_t storedPixel = bytesPerPixel > 3 ? 4 : 3;
   if (image->width <= 0 || image->height <= 0) {
@@ -106,7 +105,8 @@ ResultCode ReceiveRow(ImporterInstance* instance, int32_t row, const uint8_t* pi
     return ErrBadArgument;
   }
   // A row past the last, or after a BeginImage that set up no block, has nowhere to go.
-  if (instance->rowsRemaining <= 0 || instance->dibWritePos == nullptr || pixels == nullptr) {
+  if (instance->dibHandle == nullptr || instance->dibWritePos == nullptr ||
+      instance->rowsRemaining <= 0 || pixels == nullptr) {
     return ErrBadArgument;
   }
   instance->dibWritePos -= instance->rowStride;
@@ -136,4 +136,13 @@ ResultCode ReceiveRow(ImporterInstance* instance, int32_t row, const uint8_t* pi
     }
   }
   return kOk;
+}
+
+void FreeBitmapBlock(ImporterInstance* instance) {
+  if (instance->dibHandle != nullptr) {
+    GlobalFree(static_cast<HGLOBAL>(instance->dibHandle));
+    instance->dibHandle = nullptr;
+  }
+  instance->dibWritePos = nullptr;
+  instance->rowsRemaining = 0;
 }

@@ -15,6 +15,9 @@ ResultCode ChoosePixelFormat(ImporterInstance* instance, int32_t count, int32_t*
 ResultCode BeginImage(ImporterInstance* instance, const ImageDescription* image);
 // Stores one row, in order of arrival from the top of the image down.
 ResultCode ReceiveRow(ImporterInstance* instance, int32_t row, const uint8_t* pixels);
+// Frees the bitmap block the instance holds, if any, and forgets where rows would go, so that no
+// row can reach the freed memory.
+void FreeBitmapBlock(ImporterInstance* instance);
 
 // The pixel kind that marks an agreed format.
 constexpr uint16_t kPixelKindAgreed = 3;

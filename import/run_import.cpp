@@ -13,6 +13,7 @@
 #include "import/import_run.h"
 #include "import/layout.h"
 #include "import/options_dialog.h"
+#include "import/pixel_receiver.h"
 #include "importer/importer_instance.h"
 #include "importer/importer_lifecycle.h"
 #include "importer/preferences.h"
@@ -62,12 +63,15 @@ class ImportRunner {
   ResultCode ImportLayers(const char* htmlFolder);
   // Imports the current layer, or skips it when its image cannot be had.
   ResultCode ImportLayer(const char* htmlFolder);
-  ResultCode ReadImageFile(const char* imagePath, int32_t* fileSize);
+  ResultCode ReadImageFile(const char* imagePath, ResultCode* unreadable);
   // Runs the decode attempts; *decoded tells whether one reader succeeded, *firstCode holds the
   // answer of the first attempt made (0 when none was made).
   ResultCode DecodeImage(const char* imagePath, bool* decoded, ResultCode* firstCode);
   ResultCode CreateBitmapMember(const char* leafName, uint16_t formatId);
   void NoteUndecodable(ResultCode code);
+  // Skips the layer whose image cannot be had (missing, unreadable or undecodable): nothing of it
+  // is kept, its code is reported at the end, and the run goes on with the next layer.
+  ResultCode SkipImage(ResultCode code);
   void FreeContent();
   void FreeBitmap();
   void EndRun();
@@ -177,19 +181,24 @@ ResultCode ImportRunner::OpenPage(char* htmlFolder) {
   return kOk;
 }
 
-ResultCode ImportRunner::ReadImageFile(const char* imagePath, int32_t* fileSize) {
+// Reads the image file whole into the content handle. A file the host cannot open or read is
+// reported through *unreadable with the host's code, and the caller skips the image; only memory
+// that cannot be had ends the run.
+ResultCode ImportRunner::ReadImageFile(const char* imagePath, ResultCode* unreadable) {
+  *unreadable = kOk;
   FileAccessor* accessor = held_.fileAccessor.get();
+  int32_t fileSize = 0;
   ResultCode code = accessor->ops->SetFilePath(accessor, imagePath);
-  if (code != kOk) return code;
-  *fileSize = 0;
-  code = accessor->ops->GetFileSize(accessor, fileSize);
-  if (code != kOk) return code;
-  code = accessor->ops->NewReadStream(accessor, 0, held_.readStream.Out());
-  if (code != kOk) return code;
-  if (!held_.readStream) return ErrImportFailed;
+  if (code == kOk) code = accessor->ops->GetFileSize(accessor, &fileSize);
+  if (code == kOk) code = accessor->ops->NewReadStream(accessor, 0, held_.readStream.Out());
+  if (code == kOk && !held_.readStream) code = ErrImportFailed;
+  if (code != kOk) {
+    *unreadable = code;
+    return kOk;
+  }
 
   HandleAllocator* handles = instance_->handleAllocator;
-  if (handles->ops->HandleNew(handles, *fileSize, &held_.contentHandle) != kOk ||
+  if (handles->ops->HandleNew(handles, fileSize, &held_.contentHandle) != kOk ||
       held_.contentHandle == nullptr) {
     held_.contentHandle = nullptr;
     return ErrOutOfMemory;
@@ -201,14 +210,12 @@ ResultCode ImportRunner::ReadImageFile(const char* imagePath, int32_t* fileSize)
   if (address == nullptr) return ErrOutOfMemory;
   ReadStream* stream = held_.readStream.get();
   code = stream->ops->OpenStream(stream, 0, 0);
-  if (code != kOk) return code;
-  code = stream->ops->ReadBytes(stream, address, *fileSize, 0);
-  if (code != kOk) return code;
-  code = stream->ops->CloseStream(stream);
-  if (code != kOk) return code;
+  if (code == kOk) code = stream->ops->ReadBytes(stream, address, fileSize, 0);
+  if (code == kOk) code = stream->ops->CloseStream(stream);
   held_.readStream.Reset();
   handles->ops->HandleUnlock(handles, held_.contentHandle);
   held_.contentLocked = false;
+  *unreadable = code;
   return kOk;
 }
 
@@ -221,7 +228,7 @@ ResultCode ImportRunner::DecodeImage(const char* imagePath, bool* decoded, Resul
                                        reinterpret_cast<void**>(receiver.Out()));
   if (code != kOk) return code;
   if (!receiver) return ErrNoSuchInterface;
-  instance_->dibHandle = nullptr;
+  FreeBitmap();
 
   struct Attempt {
     ImageReader* reader;
@@ -269,6 +276,13 @@ void ImportRunner::NoteUndecodable(ResultCode code) {
   }
 }
 
+ResultCode ImportRunner::SkipImage(ResultCode code) {
+  NoteUndecodable(code);
+  FreeContent();
+  FreeBitmap();
+  return kOk;
+}
+
 void ImportRunner::FreeContent() {
   if (held_.contentHandle == nullptr) return;
   HandleAllocator* handles = instance_->handleAllocator;
@@ -280,12 +294,7 @@ void ImportRunner::FreeContent() {
   held_.contentHandle = nullptr;
 }
 
-void ImportRunner::FreeBitmap() {
-  if (instance_->dibHandle != nullptr) {
-    GlobalFree(static_cast<HGLOBAL>(instance_->dibHandle));
-    instance_->dibHandle = nullptr;
-  }
-}
+void ImportRunner::FreeBitmap() { FreeBitmapBlock(instance_); }
 
 ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t formatId) {
   ValueUtilities* values = instance_->valueUtils;
@@ -372,21 +381,22 @@ ResultCode ImportRunner::ImportLayer(const char* htmlFolder) {
   uint32_t format = 0;
   FormatRegistry* registry = instance_->formatRegistry;
   ResultCode code = registry->ops->IdentifyFile(registry, identifyText, 0, 1, &firstResult, &format);
-  if (code != kOk) return code;
+  if (code != kOk) return SkipImage(code);
   const auto formatId = static_cast<uint16_t>(format & 0xFFFF);
 
-  int32_t fileSize = 0;
-  code = ReadImageFile(imagePath, &fileSize);
+  ResultCode unreadable = kOk;
+  code = ReadImageFile(imagePath, &unreadable);
   if (code != kOk) return code;
+  if (unreadable != kOk) return SkipImage(unreadable);
 
   bool decoded = false;
   ResultCode firstCode = 0;
   code = DecodeImage(imagePath, &decoded, &firstCode);
   if (code != kOk) return code;
-  if (!decoded || instance_->dibHandle == nullptr) {
-    if (!decoded) NoteUndecodable(firstCode);
+  if (!decoded) return SkipImage(firstCode);
+  if (instance_->dibHandle == nullptr) {
+    // Decoded, yet nothing was received: nothing to build a member on, and nothing to report.
     FreeContent();
-    FreeBitmap();
     return kOk;
   }
   return CreateBitmapMember(leafName, formatId);

@@ -4,6 +4,7 @@
 // sprite's behaviours with one script-list statement.
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "behaviours/behaviours.h"
 #include "import/import_run.h"
@@ -27,11 +28,39 @@ struct BehaviourMembers {
   int32_t visibilityMember = 0;
 };
 
+// Channel and frame arithmetic is done in 64 bits: a selection may name numbers up to the 32-bit
+// limit, and the search limit and the frames after the start lie beyond them. The host refuses
+// what lies outside its score.
 struct Span {
-  int32_t startFrame = 1;
-  int32_t frameCount = kFramesWithout;
-  int32_t channelOffset = 0;
+  int64_t startFrame = 1;
+  int64_t frameCount = kFramesWithout;
+  int64_t channelOffset = 0;
 };
+
+int32_t ClampedToInt32(int64_t value) {
+  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+// Reads up to four numbers as the pattern "%d,%d,%d,%d," of sscanf does (blanks before each
+// number, an optional sign, each comma right after its number, stop at the first mismatch),
+// without its undefined behaviour for numbers past the 32-bit range: those are held at its limits.
+void ReadSelectionNumbers(const char* text, int64_t (&numbers)[4]) {
+  const char* at = text;
+  for (int64_t& number : numbers) {
+    while (*at == ' ' || (*at >= '\t' && *at <= '\r')) ++at;
+    bool negative = false;
+    if (*at == '+' || *at == '-') negative = *at++ == '-';
+    if (*at < '0' || *at > '9') return;
+    int64_t magnitude = 0;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+      if (magnitude <= std::numeric_limits<int32_t>::max()) magnitude = magnitude * 10 + (*at - '0');
+    }
+    number = ClampedToInt32(negative ? -magnitude : magnitude);
+    if (*at++ != ',') return;
+  }
+}
 
 class ScoreWriter {
  public:
@@ -58,10 +87,11 @@ class ScoreWriter {
   void ChooseSpan();
   void ReadSelection();
   bool CellOccupied(ScoreSprite* sprite);
-  bool ChannelOccupied(ScoreAccess* score, int32_t channel);
+  bool ChannelOccupied(ScoreAccess* score, int64_t channel);
   void FindFreeChannels(ScoreAccess* score);
-  void WriteFrame(ScoreAccess* score, int32_t f);
-  void WriteCell(ScoreSprite* sprite, const LayerRecord& record, int32_t f, bool& mark);
+  // Writes frame f of the span and stores it; answers false when the host refuses to store it.
+  bool WriteFrame(ScoreAccess* score, int64_t f);
+  void WriteCell(ScoreSprite* sprite, const LayerRecord& record, int64_t f, bool& mark);
   void SetSpriteInt(ScoreSprite* sprite, HostSymbol name, int32_t number);
   void SetSpritePoint(ScoreSprite* sprite, HostSymbol name, HostPoint point);
   void SetSpriteMember(ScoreSprite* sprite, HostSymbol name, int32_t member);
@@ -123,11 +153,11 @@ void ScoreWriter::ReadSelection() {
   text[kSelectionSize - 1] = '\0';
   if (!haveText || std::strncmp(text, "[[", 2) != 0) return;
 
-  int firstChannel = 0;
-  int lastChannel = 0;
-  int firstFrame = 0;
-  int lastFrame = 0;
-  std::sscanf(text + 2, "%d,%d,%d,%d,", &firstChannel, &lastChannel, &firstFrame, &lastFrame);
+  int64_t numbers[4] = {0, 0, 0, 0};  // first channel, last channel, first frame, last frame
+  ReadSelectionNumbers(text + 2, numbers);
+  const int64_t firstChannel = numbers[0];
+  const int64_t firstFrame = numbers[2];
+  const int64_t lastFrame = numbers[3];
   if (firstChannel > 1) {
     span_.channelOffset = firstChannel - 1;
   }
@@ -162,9 +192,9 @@ bool ScoreWriter::CellOccupied(ScoreSprite* sprite) {
   return ref.member > 0;
 }
 
-bool ScoreWriter::ChannelOccupied(ScoreAccess* score, int32_t channel) {
+bool ScoreWriter::ChannelOccupied(ScoreAccess* score, int64_t channel) {
   HostRef<ScoreSprite> sprite;
-  score->ops->GetChannelSprite(score, channel, sprite.Out());
+  score->ops->GetChannelSprite(score, ClampedToInt32(channel), sprite.Out());
   return sprite && CellOccupied(sprite.get());
 }
 
@@ -176,12 +206,12 @@ void ScoreWriter::FindFreeChannels(ScoreAccess* score) {
     run_.layers.records[i].spriteChannel = 0;
     if (run_.layers.records[i].visible) ++visibleCount;
   }
-  const int32_t first = span_.channelOffset + 1;
-  const int32_t limit = span_.channelOffset + kChannelSearchSpan;
-  int32_t start = first;
+  const int64_t first = span_.channelOffset + 1;
+  const int64_t limit = span_.channelOffset + kChannelSearchSpan;
+  int64_t start = first;
   for (;;) {
     bool runFree = true;
-    for (int32_t channel = start; channel < start + visibleCount; ++channel) {
+    for (int64_t channel = start; channel < start + visibleCount; ++channel) {
       if (ChannelOccupied(score, channel)) {
         runFree = false;
         break;
@@ -216,7 +246,7 @@ void ScoreWriter::SetSpriteMember(ScoreSprite* sprite, HostSymbol name, int32_t 
 }
 
 // Fills one empty cell with the record's image; a cell already holding a member stays as it is.
-void ScoreWriter::WriteCell(ScoreSprite* sprite, const LayerRecord& record, int32_t f, bool& mark) {
+void ScoreWriter::WriteCell(ScoreSprite* sprite, const LayerRecord& record, int64_t f, bool& mark) {
   const HostSymbol loc = Symbol("loc");
   const HostSymbol size = Symbol("size");
   const HostSymbol member = Symbol("member");
@@ -246,7 +276,7 @@ void ScoreWriter::WriteCell(ScoreSprite* sprite, const LayerRecord& record, int3
   SetSpriteInt(sprite, scorecolor, colour);
 }
 
-void ScoreWriter::WriteFrame(ScoreAccess* score, int32_t f) {
+bool ScoreWriter::WriteFrame(ScoreAccess* score, int64_t f) {
   if (run_.layout.anyAnnotation && f == span_.frameCount - 1) {
     HostRef<ScoreSprite> frameScript;
     score->ops->GetScriptSprite(score, frameScript.Out());
@@ -254,21 +284,22 @@ void ScoreWriter::WriteFrame(ScoreAccess* score, int32_t f) {
       SetSpriteMember(frameScript.get(), Symbol("script"), behaviours_.holdMember);
     }
   }
-  int32_t next = span_.channelOffset + 1;
+  int64_t next = span_.channelOffset + 1;
   bool mark = false;
   for (int32_t i = 0; i < run_.layers.count; ++i) {
     LayerRecord& record = run_.layers.records[i];
     record.spriteChannel = 0;
     if (!record.visible) continue;
     HostRef<ScoreSprite> sprite;
-    const ResultCode code = score->ops->GetChannelSprite(score, next, sprite.Out());
-    record.spriteChannel = next;
+    const int32_t channel = ClampedToInt32(next);
+    const ResultCode code = score->ops->GetChannelSprite(score, channel, sprite.Out());
+    record.spriteChannel = channel;
     ++next;
     if (code == kOk && sprite) {
       WriteCell(sprite.get(), record, f, mark);
     }
   }
-  score->ops->StoreFrame(score);
+  return score->ops->StoreFrame(score) == kOk;
 }
 
 void ScoreWriter::WriteSprites() {
@@ -277,11 +308,14 @@ void ScoreWriter::WriteSprites() {
   if (!score) return;
   const int32_t editOption = 1;
   score->ops->SetScoreEditOption(score.get(), &editOption);
-  score->ops->SetEditFrame(score.get(), span_.startFrame);
+  // A span that begins or runs past the host's last frame is written as far as the host goes:
+  // the frames end at the first one it refuses.
+  const bool startAccepted =
+      score->ops->SetEditFrame(score.get(), ClampedToInt32(span_.startFrame)) == kOk;
   score->ops->BeginFrameEdits(score.get());
   FindFreeChannels(score.get());
-  for (int32_t f = 0; f < span_.frameCount; ++f) {
-    WriteFrame(score.get(), f);
+  for (int64_t f = 0; startAccepted && f < span_.frameCount; ++f) {
+    if (!WriteFrame(score.get(), f)) break;
   }
   score->ops->EndFrameEdits(score.get());
   score->ops->CommitScoreEdits(score.get());
@@ -289,7 +323,7 @@ void ScoreWriter::WriteSprites() {
 
 void ScoreWriter::MovePlayhead() {
   HostValue frame{};
-  values_->ops->ValueFromInt(values_, span_.startFrame, &frame);
+  values_->ops->ValueFromInt(values_, ClampedToInt32(span_.startFrame), &frame);
   run_.movie->ops->SetMovieProp(run_.movie, Symbol("frame"), &frame);
   values_->ops->DropValue(values_, &frame);
 }

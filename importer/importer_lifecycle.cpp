@@ -33,15 +33,24 @@ void HoldReader(ImageReader*& field, ImageReader* reader) {
   field = reader;
 }
 
+// A host that answers 0 yet gives no object leaves the instance nothing to work with: start-up
+// fails as the import run does in that case.
+ResultCode ObjectGiven(ResultCode code, const void* object) {
+  if (code != kOk) return code;
+  return object != nullptr ? kOk : ErrImportFailed;
+}
+
 template <class T>
 ResultCode GetService(HostCallback* callback, const Guid& id, T** out) {
-  return callback->ops->GetService(callback, &id, reinterpret_cast<void**>(out));
+  const ResultCode code = callback->ops->GetService(callback, &id, reinterpret_cast<void**>(out));
+  return ObjectGiven(code, *out);
 }
 
 template <class T>
 ResultCode CreateImagingObject(HostCallback* callback, const Guid& iid, T** out) {
-  return callback->ops->CreateObject(callback, &kImagingServicesClassId, &iid,
-                                     reinterpret_cast<void**>(out));
+  const ResultCode code = callback->ops->CreateObject(callback, &kImagingServicesClassId, &iid,
+                                                      reinterpret_cast<void**>(out));
+  return ObjectGiven(code, *out);
 }
 
 // The steps that can fail; the caller cleans up on any nonzero answer.
@@ -66,6 +75,7 @@ ResultCode AcquireAll(ImporterInstance* instance, HostRef<ReaderCatalog>& catalo
   if (code != kOk) return code;
 
   code = catalog->ops->EnumerateReaders(catalog.get(), 0, 1, readerRequest, enumerator.Out());
+  code = ObjectGiven(code, enumerator.get());
   if (code != kOk) return code;
   code = enumerator->ops->ResetEnumeration(enumerator.get());
   if (code != kOk) return code;
@@ -88,13 +98,11 @@ ResultCode AcquireAll(ImporterInstance* instance, HostRef<ReaderCatalog>& catalo
       extra->ops->Release(extra);
     }
     if (code != kOk) return code;
-    if (formatId == pngFormatId) {
-      HoldReader(instance->pngReader, reader.get());
-    } else if (formatId == gifFormatId) {
-      HoldReader(instance->gifReader, reader.get());
-    } else if (formatId == jpegFormatId) {
-      HoldReader(instance->jpegReader, reader.get());
-    }
+    // Each field whose format id matches holds the reader, also when the host gives two formats
+    // one id.
+    if (formatId == pngFormatId) HoldReader(instance->pngReader, reader.get());
+    if (formatId == gifFormatId) HoldReader(instance->gifReader, reader.get());
+    if (formatId == jpegFormatId) HoldReader(instance->jpegReader, reader.get());
     reader.Reset();
   }
   return kOk;

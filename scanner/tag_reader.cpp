@@ -1,5 +1,6 @@
 // The tag reader on which the layer finder runs: one tag at a time from `cursor`, names cut to
-// four characters and folded to lower case, comments and declarations read as one tag named "!--".
+// four characters and folded to lower case, comments and declarations each read as one tag named
+// "!--".
 // The searches for "<", ">" and the comment's end are memchr passes, so a page of plain text
 // costs little more than finding its "<" characters.
 #include <cstring>
@@ -75,11 +76,16 @@ int32_t HtmlDocument::NextTag(char* name, bool* closing) {
       ++at;
     }
 
-    // Anything that opens with "!" is a comment, declarations included, and ends at "-->".
+    // A tag that opens with "!" is one tag named "!--", so nothing inside it is seen. A comment
+    // ("<!--") ends at "-->"; any other, a declaration such as the document type line, ends at
+    // its first ">", or it would hide the page up to the next comment's end.
     if (t[at] == '!') {
       std::memcpy(name, "!--", 4);
       cursor = at + 1;
-      SkipToCommentEnd();
+      // A "!" lies before the NUL that ends the text, so these reads stop at that NUL at the latest.
+      if (t[at + 1] == '-' && t[at + 2] == '-') {
+        SkipToCommentEnd();
+      }
       SkipToTagEnd();
       return tagStart;
     }

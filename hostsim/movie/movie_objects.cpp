@@ -390,7 +390,8 @@ ResultCode ScoreAccessObject::SetScoreEditOption(const int32_t* option) {
 ResultCode ScoreAccessObject::StoreFrame() {
   HOSTSIM_GATE("ScoreAccess.StoreFrame");
   if (!editing_) return kErrMovieNotEditing;
-  if (editFrame_ >= model_.maxFrames) return kErrMovieBadNumber;
+  // The edit frame moves past the last frame after storing it; that frame has no place.
+  if (editFrame_ > model_.maxFrames) return kErrMovieBadNumber;
   if (buffer_.script.member == 0 && buffer_.sprites.empty()) {
     model_.frames.erase(editFrame_);
   } else {

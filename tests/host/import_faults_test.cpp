@@ -22,13 +22,17 @@ constexpr ResultCode kInjected = Code(0x8004DEADu);
 const std::set<std::string> kEndsWithHostCode = {
     "HostCallback.GetService",        "HostApplication.GetActiveMovie",
     "AssetCallback.Lookup",           "HostCallback.CreateObject",
-    "FormatRegistry.IdentifyFile",    "FileAccessor.SetFilePath",
-    "FileAccessor.GetFileSize",       "FileAccessor.NewReadStream",
-    "ReadStream.OpenStream",          "ReadStream.ReadBytes",
-    "ReadStream.CloseStream",         "Instance.Lookup",
+    "Instance.Lookup",
     "DataSourceFactory.NewDataSource", "DataSourceFactory.OpenFileSource",
     "ImageReader.OpenReaderJob",      "MediaUtilities.MediaFromFileData",
     "CastMember.AttachMedia",
+};
+// Operations whose failure means the image file cannot be had: that image is skipped and reported
+// like one no reader decodes.
+const std::set<std::string> kSkipsTheImage = {
+    "FormatRegistry.IdentifyFile", "FileAccessor.SetFilePath", "FileAccessor.GetFileSize",
+    "FileAccessor.NewReadStream",  "ReadStream.OpenStream",    "ReadStream.ReadBytes",
+    "ReadStream.CloseStream",
 };
 // Operations whose failure means no memory.
 const std::set<std::string> kEndsOutOfMemory = {"HandleAllocator.HandleNew",
@@ -94,6 +98,11 @@ TEST_F(ImportFaultsTest, EachHostCallFailingOnceIsHandled) {
     } else if (kEndsWithHostCode.count(operation) != 0) {
       EXPECT_EQ(*outcome.result, kInjected);
       EXPECT_THAT(outcome.messages, ::testing::IsEmpty());
+    } else if (kSkipsTheImage.count(operation) != 0) {
+      EXPECT_EQ(*outcome.result, kOk) << "the other images were imported";
+      EXPECT_LT(members, 5u) << "that image's member is missing";
+      EXPECT_THAT(outcome.messages, ::testing::ElementsAre(
+                                        "Some images referenced in the HTML could not be found."));
     } else if (kEndsOutOfMemory.count(operation) != 0) {
       EXPECT_EQ(*outcome.result, ErrOutOfMemory);
     } else if (operation == "ReaderJob.DecodeInto") {

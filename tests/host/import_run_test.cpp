@@ -192,17 +192,72 @@ TEST_F(ImportRunTest, FiveImagesWithOneFailingGiveFourMembers) {
   EXPECT_EQ(Cast().members.size(), 4u);
 }
 
-TEST_F(ImportRunTest, AMissingImageFileEndsTheRunAndKeepsWhatCameBefore) {
+TEST_F(ImportRunTest, AMissingImageFileIsSkippedAndReported) {
   const std::string page = folder.WritePage({
       {folder.AddImage("rgb.png", "here.png")},
       {"images/gone.png"},
-      {folder.AddImage("photo.jpg", "never.jpg")},
+      {folder.AddImage("photo.jpg", "after.jpg")},
   });
   const auto outcome = Import(page, {.toScore = false});
-  ASSERT_TRUE(outcome.result.has_value());
-  EXPECT_NE(*outcome.result, kOk);
-  EXPECT_THAT(outcome.messages, IsEmpty()) << "a file the host cannot read ends the run silently";
-  EXPECT_THAT(MemberNames(), ElementsAre("1:bitmap:here.png"));
+  EXPECT_EQ(outcome.result, kOk) << "images were imported";
+  EXPECT_THAT(outcome.messages, ElementsAre(kMissingImages));
+  EXPECT_THAT(MemberNames(), ElementsAre("1:bitmap:here.png", "2:bitmap:after.jpg"));
+}
+
+// Each host call that opens or reads an image file, failing for the first image: that image is
+// skipped like one no reader decodes, the later ones are imported, and when it was the only one,
+// its code is the result.
+TEST_F(ImportRunTest, AnImageTheHostCannotOpenOrReadIsSkipped) {
+  constexpr ResultCode kRefused = Code(0x8004ABCDu);
+  for (const char* operation :
+       {"FormatRegistry.IdentifyFile", "FileAccessor.SetFilePath", "FileAccessor.GetFileSize",
+        "FileAccessor.NewReadStream", "ReadStream.OpenStream", "ReadStream.ReadBytes",
+        "ReadStream.CloseStream"}) {
+    SCOPED_TRACE(operation);
+    for (const bool alone : {false, true}) {
+      lmtest::PageFolder pageFolder;
+      standard().movie().EnsureCastLib(1).members.clear();
+      WinapiReset();
+      std::vector<PageLayer> layers = {{pageFolder.AddImage("rgb.png", "first.png")}};
+      if (!alone) layers.push_back({pageFolder.AddImage("photo.jpg", "second.jpg")});
+      const auto outcome = Import(pageFolder.WritePage(layers),
+                                  {.toScore = false, .failOperation = operation,
+                                   .faultCode = kRefused});
+      EXPECT_THAT(outcome.injected, ElementsAre(operation));
+      EXPECT_THAT(outcome.messages, ElementsAre(kMissingImages));
+      if (alone) {
+        EXPECT_EQ(outcome.result, kRefused);
+        EXPECT_THAT(MemberNames(), IsEmpty());
+      } else {
+        EXPECT_EQ(outcome.result, kOk);
+        EXPECT_THAT(MemberNames(), ElementsAre("1:bitmap:second.jpg"));
+      }
+    }
+  }
+}
+
+// A page that opens with its document type line: without a later comment, and with one after
+// the first layer, every layer is found.
+TEST_F(ImportRunTest, ADocumentTypeLineHidesNoLayer) {
+  const std::string first = folder.AddImage("rgb.png", "first.png");
+  const std::string second = folder.AddImage("photo.jpg", "second.jpg");
+  for (const char* annotation : {"", "rollover=1 navbutton=0 swap=0"}) {
+    SCOPED_TRACE(annotation);
+    standard().movie().EnsureCastLib(1).members.clear();
+    WinapiReset();
+    const std::string page = folder.WriteText(
+        "doctype.html", std::string("<!DOCTYPE html>\n<html><body>\n") +
+                            lmtest::PageFolder::LayerHtml({first}) +
+                            lmtest::PageFolder::LayerHtml({second, 0, 0, false, annotation}) +
+                            "</body></html>\n");
+    const auto outcome = Import(page, {.toScore = false});
+    EXPECT_EQ(outcome.result, kOk);
+    EXPECT_THAT(outcome.messages, IsEmpty());
+    const auto names = MemberNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], "1:bitmap:first.png");
+    EXPECT_EQ(names[1], "2:bitmap:second.jpg");
+  }
 }
 
 TEST_F(ImportRunTest, MembersFollowTheInsertionPoint) {

@@ -167,6 +167,41 @@ TEST_F(ImportScoreTest, TheSelectionChoosesChannelsAndFrames) {
   }
 }
 
+// Selections at and past the limits of 32-bit numbers and of the host's score (frames 1..32000,
+// channels 1..1000): no arithmetic overflows, the frames end at the first one the host refuses,
+// and nothing is written where the host has no cell.
+TEST_F(ImportScoreTest, ASelectionPastTheScoresLimitsWritesWhatFitsAndEnds) {
+  static const struct {
+    const char* selection;
+    int32_t firstFrame;
+    int32_t lastFrame;  // 0: no frame written
+    int32_t firstChannel;
+  } kCases[] = {
+      {"[[2147483647,2147483647,1,1]]", 0, 0, 0},
+      {"[[1,7,31990,2147483647]]", 31990, 32000, 1},
+      {"[[1,7,31995,99999999999999999999]]", 31995, 32000, 1},
+      {"[[999,7,31999,32005]]", 31999, 32000, 999},
+      {"[[1001,1001,1,3]]", 0, 0, 0},
+      {"[[1,7,40000,40005]]", 0, 0, 0},
+      {"[[-2147483648,7,-2147483648,2147483647]]", 2, 6, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.selection);
+    movie().frames.clear();
+    movie().statements.clear();
+    movie().frame = 2;
+    movie().scoreSelection = std::string(c.selection);
+    Import({{image}, {image, 5, 5, false, "rollover=1 navbutton=0 swap=0"}});
+    if (c.lastFrame == 0) {
+      EXPECT_THAT(FramesWithSprites(), IsEmpty());
+    } else {
+      EXPECT_EQ(FramesWithSprites(), Range(c.firstFrame, c.lastFrame));
+      EXPECT_THAT(Channels(c.firstFrame), ElementsAre(c.firstChannel, c.firstChannel + 1));
+    }
+    EXPECT_EQ(movie().statements.size(), 1u) << "the rollover's statement is still run";
+  }
+}
+
 TEST_F(ImportScoreTest, TheSpritesGoToTheFirstRunOfFreeChannels) {
   // Channel 2 is taken in the start frame: starts 1 and 2 fail, 3 holds a free run of three.
   Import({{image}});

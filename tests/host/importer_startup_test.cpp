@@ -5,6 +5,7 @@
 #include <map>
 
 #include "hostsim/core/host_codes.h"
+#include "hostsim/imaging/formats.h"
 #include "support/module_fixture.h"
 
 namespace {
@@ -13,6 +14,47 @@ using lmtest::ModuleFixture;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
+
+// A plain host object of the imaging class standing in for one the stand-in makes, so a test can
+// give the module a host that answers in ways the stand-in does not. It counts its references.
+template <class Abi, class Ops>
+struct PlainObject {
+  const Ops* ops;
+  int32_t references = 1;
+
+  static PlainObject* Of(Abi* self) { return reinterpret_cast<PlainObject*>(self); }
+  static ResultCode HOSTCALL Lookup(Abi*, const Guid*, void** out) {
+    *out = nullptr;
+    return ErrNoSuchInterface;
+  }
+  static uint32_t HOSTCALL AddRef(Abi* self) { return ++Of(self)->references; }
+  static uint32_t HOSTCALL Release(Abi* self) { return --Of(self)->references; }
+  Abi* Handout() {
+    ++references;
+    return reinterpret_cast<Abi*>(this);
+  }
+};
+
+// A catalogue that answers 0 to EnumerateReaders but gives no enumerator.
+using NoEnumeratorCatalog = PlainObject<ReaderCatalog, ReaderCatalogOps>;
+ResultCode HOSTCALL EnumerateNothing(ReaderCatalog*, int32_t, int32_t, const Guid*,
+                                     ReaderEnumerator** out) {
+  *out = nullptr;
+  return kOk;
+}
+constexpr ReaderCatalogOps kNoEnumeratorOps = {
+    &NoEnumeratorCatalog::Lookup, &NoEnumeratorCatalog::AddRef, &NoEnumeratorCatalog::Release,
+    nullptr, &EnumerateNothing};
+
+// A registry that gives the PNG id for every format name.
+using OneIdRegistry = PlainObject<FormatRegistry, FormatRegistryOps>;
+ResultCode HOSTCALL PngIdForEveryName(FormatRegistry*, const char*, uint16_t* out) {
+  *out = hostsim::kPngFormatId;
+  return kOk;
+}
+constexpr FormatRegistryOps kOneIdOps = {&OneIdRegistry::Lookup, &OneIdRegistry::AddRef,
+                                         &OneIdRegistry::Release, &PngIdForEveryName,
+                                         nullptr, nullptr, nullptr, nullptr};
 
 class StartupTest : public ModuleFixture {
  protected:
@@ -139,6 +181,71 @@ TEST_F(StartupTest, AMissingServiceEndsStartUpWithTheHostsCode) {
   ASSERT_TRUE(importer);
   EXPECT_EQ(importer->startUpCode(), ErrNoSuchInterface);
   EXPECT_THAT(hostsim::Ledger::Holders(), IsEmpty());
+}
+
+// Each host call of start-up that gives an object, answering 0 with none: start-up fails instead
+// of using the missing object, and gives back what it took.
+TEST_F(StartupTest, AHostThatAnswersZeroButGivesNoObjectFailsStartUp) {
+  const auto noObject = [](void** out) {
+    *out = nullptr;
+    return kOk;
+  };
+  static const struct {
+    const char* what;
+    bool service;
+    Guid id;
+  } kCases[] = {
+      {"ValueUtilities", true, kValueUtilitiesId},
+      {"HandleAllocator", true, kHandleAllocatorId},
+      {"FormatRegistry", false, kFormatRegistryId},
+      {"ReaderCatalog", false, kReaderCatalogId},
+      {"DataSourceFactory", false, kDataSourceFactoryId},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    hostsim::StandardHost host;
+    if (c.service) {
+      host.host().AddService(c.id, noObject);
+    } else {
+      host.host().AddClass(kImagingServicesClassId, c.id, noObject);
+    }
+    ASSERT_EQ(host.loader().Load(LM_MODULE_PATH), kOk) << host.loader().error();
+    auto importer = host.loader().CreateInstance(kImporterClassId);
+    ASSERT_TRUE(importer);
+    EXPECT_EQ(importer->startUpCode(), ErrImportFailed);
+    EXPECT_THAT(hostsim::Ledger::Holders(), IsEmpty());
+    importer.reset();
+    EXPECT_EQ(host.loader().Unload(), kOk);
+  }
+}
+
+TEST_F(StartupTest, ACatalogThatGivesNoEnumeratorFailsStartUp) {
+  NoEnumeratorCatalog catalog{&kNoEnumeratorOps};
+  standard().host().AddClass(kImagingServicesClassId, kReaderCatalogId, [&catalog](void** out) {
+    *out = catalog.Handout();
+    return kOk;
+  });
+  auto importer = Make(kImporterClassId);
+  ASSERT_TRUE(importer);
+  EXPECT_EQ(importer->startUpCode(), ErrImportFailed);
+  EXPECT_EQ(catalog.references, 1) << "the catalogue is given back";
+  EXPECT_THAT(hostsim::Ledger::Holders(), IsEmpty());
+}
+
+// A host whose registry gives one id to all three format names: the reader of that format is held
+// in every field, one reference each; the readers of the other ids match none.
+TEST_F(StartupTest, AReaderIsHeldInEveryFieldWhoseFormatIdMatches) {
+  OneIdRegistry registry{&kOneIdOps};
+  standard().host().AddClass(kImagingServicesClassId, kFormatRegistryId, [&registry](void** out) {
+    *out = registry.Handout();
+    return kOk;
+  });
+  auto importer = StartImporter();
+  ASSERT_TRUE(importer);
+  EXPECT_THAT(ReaderReferences(), ElementsAre(3, 0, 0));
+  importer->Stop();
+  EXPECT_THAT(ReaderReferences(), ElementsAre(0, 0, 0));
+  EXPECT_EQ(registry.references, 1);
 }
 
 TEST_F(StartupTest, InstancesShareNothingButTheHostsObjects) {

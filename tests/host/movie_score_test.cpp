@@ -200,6 +200,21 @@ TEST_F(MovieScoreTest, CellAccessIsRefusedOutsideEditsAndOutOfRange) {
   EXPECT_EQ(score->ops->EndFrameEdits(score), kOk);
 }
 
+// The score holds frames 1 to maxFrames: the last one can be stored, the frame after it cannot.
+TEST_F(MovieScoreTest, TheLastFrameIsStoredAndTheOneAfterItRefused) {
+  EXPECT_EQ(score->ops->SetEditFrame(score, model.maxFrames + 1), kErrMovieBadNumber);
+  ASSERT_EQ(score->ops->SetEditFrame(score, model.maxFrames), kOk);
+  ASSERT_EQ(score->ops->BeginFrameEdits(score), kOk);
+  ScoreSprite* sprite = Channel(1);
+  ASSERT_EQ(SetProp(sprite, "member", MemberRef{1, 1}), kOk);
+  sprite->ops->Release(sprite);
+  EXPECT_EQ(score->ops->StoreFrame(score), kOk);
+  EXPECT_EQ(model.LastFrame(), model.maxFrames);
+  EXPECT_EQ(score->ops->StoreFrame(score), kErrMovieBadNumber);
+  EXPECT_EQ(model.LastFrame(), model.maxFrames);
+  EXPECT_EQ(score->ops->EndFrameEdits(score), kOk);
+}
+
 TEST_F(MovieScoreTest, StringWritesValuesAsTheHostDoes) {
   static const struct {
     const char* selection;

@@ -229,6 +229,44 @@ TEST_F(PixelReceiverTest, RefusesWhatHasNoPlace) {
   EXPECT_EQ(before[42], 255);
 }
 
+// After the run frees the block of a truncated image, a later BeginImage that fails (no
+// description, an unknown format) must not leave the old write position behind: the next row has
+// no block to go to. Under the address sanitizer a stored row here is a use after free.
+TEST_F(PixelReceiverTest, NoRowReachesTheBlockTheRunFreed) {
+  static const struct {
+    const char* what;
+    bool describe;
+    uint32_t format;
+  } kCases[] = {{"no description", false, PixelFormatRGB}, {"unknown format", true, 2}};
+  for (const auto& c : kCases) {
+    SetUp();
+    ASSERT_EQ(Begin(4, 4, PixelFormatRGB, 3), kOk);
+    const uint8_t row[12] = {1, 2, 3};
+    ASSERT_EQ(ReceiveRow(&instance, 0, row), kOk);  // truncated: one row of four
+    FreeBitmapBlock(&instance);
+    ImageDescription description{};
+    description.width = 4;
+    description.height = 4;
+    description.pixelFormat = c.format;
+    EXPECT_EQ(BeginImage(&instance, c.describe ? &description : nullptr), ErrBadArgument) << c.what;
+    EXPECT_EQ(ReceiveRow(&instance, 1, row), ErrBadArgument) << c.what;
+    EXPECT_EQ(instance.dibHandle, nullptr);
+    EXPECT_EQ(instance.dibWritePos, nullptr);
+  }
+}
+
+TEST_F(PixelReceiverTest, ASecondBeginImageGivesBackTheFirstBlock) {
+  ASSERT_EQ(Begin(4, 4, PixelFormatRGB, 3), kOk);
+  ASSERT_EQ(Begin(2, 1, PixelFormatRGB, 3), kOk);
+  EXPECT_NE(instance.dibHandle, nullptr);
+  EXPECT_EQ(WinapiLiveGlobalBlockCount(), 1u) << "the first block is freed";
+  // The rows go to the second image's block only.
+  const uint8_t white[6] = {255, 255, 255, 255, 255, 255};
+  EXPECT_EQ(ReceiveRow(&instance, 0, white), kOk);
+  EXPECT_EQ(ReceiveRow(&instance, 1, white), ErrBadArgument) << "the second image has one row";
+  EXPECT_EQ(GlobalSize(instance.dibHandle), 40u + 8u + 4u);
+}
+
 TEST_F(PixelReceiverTest, SizesWithoutAValidBlockFailAsOutOfMemory) {
   static const struct {
     int32_t width, height;

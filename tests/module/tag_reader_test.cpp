@@ -66,7 +66,9 @@ static const struct {
     {"<!-- <div> -->x", {0, "!--", false, 13}},  // a comment hides what is inside it
     {"<!---->", {0, "!--", false, 6}},
     {"<!-->x", {0, "!--", false, 4}},  // an empty comment ends at once
-    {"<!DOCTYPE html>x<div>-->y", {0, "!--", false, 23}},  // a declaration ends at "-->"
+    {"<!DOCTYPE html>x<div>-->y", {0, "!--", false, 14}},  // a declaration ends at its ">"
+    {"< !doctype html>x", {0, "!--", false, 15}},
+    {"<!-x-->y>", {0, "!--", false, 6}},  // one dash opens no comment
     {"< !-- a -->x", {0, "!--", false, 10}},
     {"<!-- never closed <div>", {0, "!--", false, 22}},  // rests at textLength - 3, then its ">"
     {"<!-- a -->", {0, "!--", false, 9}},  // "-->" at textLength - 3 is not examined
@@ -102,10 +104,11 @@ TEST(TagReader, ReadsAPageTagByTag) {
   EXPECT_EQ(ReadAll(*page.document), want);
 }
 
-TEST(TagReader, ADeclarationRunsToTheNextCommentEnd) {
-  // The div between the declaration and the "-->" is inside the comment.
-  LoadedPage page("<!DOCTYPE html><div>--> <img>");
-  std::vector<TagSeen> want = {{0, "!--", false, 22}, {24, "img", false, 28}};
+TEST(TagReader, ADeclarationEndsAtItsFirstGreaterThan) {
+  // The div after the document type line is seen; a later comment keeps its own rule.
+  LoadedPage page("<!DOCTYPE html><div><!-- <b> --><img>");
+  std::vector<TagSeen> want = {
+      {0, "!--", false, 14}, {15, "div", false, 19}, {20, "!--", false, 31}, {32, "img", false, 36}};
   EXPECT_EQ(ReadAll(*page.document), want);
 }
 
