@@ -22,8 +22,8 @@
 #include <type_traits>
 
 #include "host/abi.h"
-#include "host/result_codes.h"
 #include "hostsim/core/faults.h"
+#include "hostsim/core/host_codes.h"
 #include "hostsim/core/host_object.h"
 
 namespace hostsim {
@@ -72,7 +72,7 @@ struct ObjectThunks {
     HostObjectBase* object = HostObjectBase::FromAbi(self);
     const std::string name = object->kind() + ".Lookup";
     if (ResultCode injected = Faults::CallGate(name.c_str())) return injected;
-    if (iid == nullptr || out == nullptr) return ErrBadArgument;
+    if (iid == nullptr || out == nullptr) return kHostErrBadArgument;
     return object->Lookup(*iid, out);
   }
   static uint32_t HOSTCALL AddRef(Abi* self) { return HostObjectBase::FromAbi(self)->AddRef(); }

@@ -16,13 +16,6 @@
 
 namespace hostsim {
 
-// Host-side result codes of the path and file objects.
-constexpr ResultCode kHostErrTextTooLong = Code(0x80047002u);    // the buffer cannot hold text + NUL
-constexpr ResultCode kHostErrNoPath = Code(0x80047003u);         // the object was given no path yet
-constexpr ResultCode kHostErrStreamNotOpen = Code(0x80047004u);  // ReadBytes before OpenStream
-constexpr ResultCode kHostErrReadPastEnd = Code(0x80047005u);    // fewer bytes left than asked for
-constexpr ResultCode kHostErrFileTooLarge = Code(0x80047006u);   // size does not fit 32 bits
-
 // Maps a platform path ("dir\a.png", "/home/x\a.png", "C:\dir\a.png") to this file system:
 // every backslash becomes a slash, and a leading drive ("C:") is dropped, its root being ours.
 std::string NativePath(std::string_view platformPath);

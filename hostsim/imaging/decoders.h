@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "host/abi.h"
+#include "hostsim/core/host_codes.h"
 
 namespace hostsim {
-
-// Host-side result codes of decoding and of the image readers.
-constexpr ResultCode kHostErrNotAnImage = Code(0x80047101u);      // bytes are not of the format
-constexpr ResultCode kHostErrCorruptImage = Code(0x80047102u);    // corrupt or truncated data
-constexpr ResultCode kHostErrImageTooLarge = Code(0x80047103u);   // declared size beyond the limits
-constexpr ResultCode kHostErrSourceNotOpen = Code(0x80047104u);   // data source without a file
 
 // The largest image the readers accept: no side over kMaxImageSide, at most kMaxImagePixels.
 constexpr int64_t kMaxImageSide = 30000;

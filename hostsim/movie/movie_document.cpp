@@ -175,12 +175,6 @@ bool ReadDocument(const json& doc, const MovieModel& limits, Loaded& out, std::s
 
 }  // namespace
 
-std::string ResultText(ResultCode code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(static_cast<uint32_t>(code)));
-  return text;
-}
-
 ordered_json MovieToJson(const MovieModel& model) {
   ordered_json libs = ordered_json::array();
   for (const auto& [number, lib] : model.castLibs) {

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/abi.h"
+#include "hostsim/core/host_codes.h"
 #include "hostsim/core/ledger.h"
 #include "hostsim/movie/movie_model.h"
 
@@ -29,9 +30,6 @@ struct RunRecord {
   std::map<std::string, std::vector<uint8_t>> preferences;   // key -> stored bytes
   LedgerSnapshot ledger;
 };
-
-// "0x80045208": the code as eight upper-case hex digits.
-std::string ResultText(ResultCode code);
 
 // The movie's keys only: "frame", "castLibs", "score", "statements" (and "failedStatements").
 nlohmann::ordered_json MovieToJson(const MovieModel& model);

@@ -14,26 +14,11 @@
 #include <vector>
 
 #include "host/abi.h"
+#include "hostsim/core/host_codes.h"
 #include "hostsim/imaging/media_table.h"
 #include "hostsim/values/value_store.h"
 
 namespace hostsim {
-
-// The movie's own failure codes, answered by its host objects.
-constexpr ResultCode kErrMovieNoSuchProperty = Code(0x80041101u);  // unknown property name
-constexpr ResultCode kErrMovieBadValue = Code(0x80041102u);        // value of the wrong kind
-constexpr ResultCode kErrMovieUnreadable = Code(0x80041103u);      // property made unreadable
-constexpr ResultCode kErrMovieNoSuchCastLib = Code(0x80041104u);
-constexpr ResultCode kErrMovieNoSuchMember = Code(0x80041105u);
-constexpr ResultCode kErrMovieMemberExists = Code(0x80041106u);    // CreateMember on a used number
-constexpr ResultCode kErrMovieBadNumber = Code(0x80041107u);       // member, frame or channel range
-constexpr ResultCode kErrMovieBadType = Code(0x80041108u);         // member type or wrong member kind
-constexpr ResultCode kErrMovieNoSuchHandler = Code(0x80041109u);
-constexpr ResultCode kErrMovieBadArguments = Code(0x8004110Au);    // handler argument count or kind
-constexpr ResultCode kErrMovieScriptError = Code(0x8004110Bu);     // "do" could not run the text
-constexpr ResultCode kErrMovieNotEditing = Code(0x8004110Cu);      // cell access outside frame edits
-constexpr ResultCode kErrMovieStaleSprite = Code(0x8004110Du);     // sprite of a frame already stored
-constexpr ResultCode kErrMovieNoFreeMember = Code(0x8004110Eu);
 
 // One cast member. A property the import never set stays empty, so the saved movie shows exactly
 // what was written.

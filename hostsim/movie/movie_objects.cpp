@@ -99,7 +99,7 @@ HostApplicationObject::HostApplicationObject(Host& host, MovieModel& model)
     : HostObjectBase(&kHostApplicationOps, "HostApplication"), host_(host), model_(model) {}
 
 ResultCode HostApplicationObject::GetActiveMovie(Movie** out) {
-  if (out == nullptr) return ErrBadArgument;
+  if (out == nullptr) return kHostErrBadArgument;
   *out = nullptr;
   HOSTSIM_GATE("HostApplication.GetActiveMovie");
   *out = MakeObject<MovieObject>(host_, model_)->Handout<Movie>();
@@ -112,7 +112,7 @@ MovieObject::MovieObject(Host& host, MovieModel& model)
     : HostObjectBase(&kMovieOps, "Movie"), host_(host), model_(model) {}
 
 ResultCode MovieObject::GetMovieProp(HostSymbol name, HostValue* out) {
-  if (out == nullptr) return ErrBadArgument;
+  if (out == nullptr) return kHostErrBadArgument;
   *out = HostValue{};
   HOSTSIM_GATE("Movie.GetMovieProp");
   if (Named(host_, name, "frame")) {
@@ -172,7 +172,7 @@ ResultCode MovieObject::CallHandler(HostSymbol handler, int32_t count, const Hos
 }
 
 ResultCode MovieObject::GetCastLibrary(int32_t number, CastLibrary** out) {
-  if (out == nullptr) return ErrBadArgument;
+  if (out == nullptr) return kHostErrBadArgument;
   *out = nullptr;
   HOSTSIM_GATE("Movie.GetCastLibrary");
   if (model_.CastLib(number) == nullptr) return kErrMovieNoSuchCastLib;
@@ -181,7 +181,7 @@ ResultCode MovieObject::GetCastLibrary(int32_t number, CastLibrary** out) {
 }
 
 ResultCode MovieObject::GetScoreAccess(ScoreAccess** out) {
-  if (out == nullptr) return ErrBadArgument;
+  if (out == nullptr) return kHostErrBadArgument;
   *out = nullptr;
   HOSTSIM_GATE("Movie.GetScoreAccess");
   *out = MakeObject<ScoreAccessObject>(host_, model_)->Handout<ScoreAccess>();
@@ -195,7 +195,7 @@ CastLibraryObject::CastLibraryObject(Host& host, MovieModel& model, int32_t numb
       number_(number) {}
 
 ResultCode CastLibraryObject::NextFreeMember(int32_t number, int32_t* next) {
-  if (next == nullptr) return ErrBadArgument;
+  if (next == nullptr) return kHostErrBadArgument;
   *next = 0;
   HOSTSIM_GATE("CastLibrary.NextFreeMember");
   const CastLibData* lib = model_.CastLib(number_);
@@ -205,7 +205,7 @@ ResultCode CastLibraryObject::NextFreeMember(int32_t number, int32_t* next) {
 }
 
 ResultCode CastLibraryObject::GetMember(int32_t number, CastMember** out) {
-  if (out == nullptr) return ErrBadArgument;
+  if (out == nullptr) return kHostErrBadArgument;
   *out = nullptr;
   HOSTSIM_GATE("CastLibrary.GetMember");
   const CastLibData* lib = model_.CastLib(number_);
@@ -242,7 +242,7 @@ CastMemberObject::CastMemberObject(Host& host, MovieModel& model, MemberRef ref)
     : HostObjectBase(&kCastMemberOps, "CastMember"), host_(host), model_(model), ref_(ref) {}
 
 ResultCode CastMemberObject::GetMemberProp(HostSymbol name, HostValue* out) {
-  if (out == nullptr) return ErrBadArgument;
+  if (out == nullptr) return kHostErrBadArgument;
   *out = HostValue{};
   HOSTSIM_GATE("CastMember.GetMemberProp");
   CastLibData* lib = model_.CastLib(ref_.castLib);
@@ -381,7 +381,7 @@ ResultCode ScoreAccessObject::SetEditFrame(int32_t frame) {
 }
 
 ResultCode ScoreAccessObject::SetScoreEditOption(const int32_t* option) {
-  if (option == nullptr) return ErrBadArgument;
+  if (option == nullptr) return kHostErrBadArgument;
   HOSTSIM_GATE("ScoreAccess.SetScoreEditOption");
   model_.scoreEditOption = *option;
   return kOk;
@@ -409,7 +409,7 @@ ResultCode ScoreAccessObject::MakeSprite(int32_t channel, ScoreSprite** out) {
 }
 
 ResultCode ScoreAccessObject::GetScriptSprite(ScoreSprite** out) {
-  if (out == nullptr) return ErrBadArgument;
+  if (out == nullptr) return kHostErrBadArgument;
   *out = nullptr;
   HOSTSIM_GATE("ScoreAccess.GetScriptSprite");
   if (!editing_) return kErrMovieNotEditing;
@@ -417,7 +417,7 @@ ResultCode ScoreAccessObject::GetScriptSprite(ScoreSprite** out) {
 }
 
 ResultCode ScoreAccessObject::GetChannelSprite(int32_t channel, ScoreSprite** out) {
-  if (out == nullptr) return ErrBadArgument;
+  if (out == nullptr) return kHostErrBadArgument;
   *out = nullptr;
   HOSTSIM_GATE("ScoreAccess.GetChannelSprite");
   if (!editing_) return kErrMovieNotEditing;
@@ -437,7 +437,7 @@ bool ScoreSpriteObject::Current() const {
 }
 
 ResultCode ScoreSpriteObject::GetSpriteProp(HostSymbol name, HostValue* out) {
-  if (out == nullptr) return ErrBadArgument;
+  if (out == nullptr) return kHostErrBadArgument;
   *out = HostValue{};
   HOSTSIM_GATE("ScoreSprite.GetSpriteProp");
   if (!Current()) return kErrMovieStaleSprite;
@@ -530,7 +530,7 @@ ImportTargetObject::ImportTargetObject(const MovieModel& model)
     : HostObjectBase(&kImportTargetOps, "ImportTarget"), model_(model) {}
 
 ResultCode ImportTargetObject::GetInsertionPoint(InsertionPoint* out) {
-  if (out == nullptr) return ErrBadArgument;
+  if (out == nullptr) return kHostErrBadArgument;
   *out = InsertionPoint{0, 0};
   HOSTSIM_GATE("ImportTarget.GetInsertionPoint");
   const int32_t member = model_.InsertionMember();

@@ -25,12 +25,6 @@ struct RecordHead {
 };
 static_assert(sizeof(RecordHead) == 2 * sizeof(void*));
 
-std::string CodeText(ResultCode code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<uint32_t>(code));
-  return text;
-}
-
 bool IsZeroGuid(const Guid& id) { return GuidEqual(id, Guid{}); }
 
 // Upper bound on records read from a table whose block size is unknown to the allocator; the
@@ -199,7 +193,7 @@ ResultCode ModuleLoader::ReadClasses() {
   std::vector<uint8_t> bytes;
   ResultCode code = ReadClassTable(&bytes);
   if (code != kOk) {
-    error_ = "DllGetClassInfo answered " + CodeText(code);
+    error_ = "DllGetClassInfo answered " + ResultText(code);
     return code;
   }
   classTable_.clear();
@@ -216,7 +210,7 @@ ResultCode ModuleLoader::ReadClasses() {
     code = exports_.getClassForm(&record.classId, &form.instanceSize, &form.startUp,
                                  &form.shutdown);
     if (code != kOk) {
-      error_ = "DllGetClassForm answered " + CodeText(code) + " for listed class " +
+      error_ = "DllGetClassForm answered " + ResultText(code) + " for listed class " +
                GuidText(record.classId);
       return code;
     }
@@ -262,7 +256,7 @@ ResultCode ModuleLoader::Unload() {
   }
   const ResultCode code = exports_.canUnloadNow();
   if (code != kOk) {
-    NoteProblem("DllCanUnloadNow refused with " + CodeText(code));
+    NoteProblem("DllCanUnloadNow refused with " + ResultText(code));
     return code;
   }
   Close();
