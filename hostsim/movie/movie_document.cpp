@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "hostsim/core/hex.h"
 #include "hostsim/imaging/formats.h"
 
 namespace hostsim {
@@ -15,16 +16,6 @@ using json = nlohmann::json;
 ordered_json PointJson(HostPoint p) { return ordered_json{{"v", p.v}, {"h", p.h}}; }
 ordered_json RefJson(MemberRef r) {
   return ordered_json{{"castLib", r.castLib}, {"member", r.member}};
-}
-
-std::string HexBytes(const std::vector<uint8_t>& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (uint8_t b : bytes) {
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-  }
-  return text;
 }
 
 ordered_json MemberJson(const MovieModel& model, int32_t number, const MemberData& member) {
@@ -200,7 +191,7 @@ ordered_json DocumentToJson(const MovieModel& model, const RunRecord& run) {
   const ordered_json movie = MovieToJson(model);
   for (const auto& item : movie.items()) doc[item.key()] = item.value();
   ordered_json prefs = ordered_json::object();
-  for (const auto& [key, bytes] : run.preferences) prefs[key] = HexBytes(bytes);
+  for (const auto& [key, bytes] : run.preferences) prefs[key] = Hex(bytes);
   doc["preferences"] = prefs;
   doc["ledger"] = ordered_json{{"references", run.ledger.references},
                                {"handles", run.ledger.handles},

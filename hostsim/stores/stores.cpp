@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hostsim/core/hex.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/operation_table.h"
 
@@ -32,34 +33,6 @@ constexpr RegistryStoreOps kRegistryStoreOps = [] {
   Bind<&RegistryStoreObject::AddRegistryEntry>(ops.AddRegistryEntry);
   return ops;
 }();
-
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t byte : bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 15];
-  }
-  return text;
-}
-
-bool FromHex(const std::string& text, std::vector<uint8_t>* bytes) {
-  if (text.size() % 2 != 0) return false;
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  bytes->clear();
-  for (size_t i = 0; i < text.size(); i += 2) {
-    const int high = digit(text[i]);
-    const int low = digit(text[i + 1]);
-    if (high < 0 || low < 0) return false;
-    bytes->push_back(static_cast<uint8_t>(high * 16 + low));
-  }
-  return true;
-}
 
 }  // namespace
 

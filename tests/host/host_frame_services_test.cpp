@@ -282,6 +282,37 @@ TEST_F(PreferenceFileTest, ARecordSurvivesInTheFileAndNoTemporaryIsLeft) {
   EXPECT_THAT(read, ElementsAre(0, 1, 0, 0, 0, 1, 0, 0));
 }
 
+TEST_F(PreferenceFileTest, RecordBytesAreReadInEitherCaseAndBadDigitsRejectTheFile) {
+  const struct {
+    const char* bytes;
+    bool loads;
+    std::vector<uint8_t> want;
+  } kCases[] = {
+      {"0a1bfF00", true, {0x0A, 0x1B, 0xFF, 0x00}},  // as written before digits were upper-case
+      {"", true, {}},
+      {"0a1", false, {}},
+      {"0g", false, {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.bytes);
+    std::ofstream(file) << "{\"myData\": {\"type\": 1, \"bytes\": \"" << c.bytes << "\"}}";
+    auto store = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
+    const hostsim::PreferenceRecord* record = store->Find("myData");
+    if (!c.loads) {
+      EXPECT_EQ(record, nullptr);
+      EXPECT_NE(store->loadProblem(), "");
+      continue;
+    }
+    ASSERT_NE(record, nullptr) << store->loadProblem();
+    EXPECT_EQ(record->bytes, c.want);
+    // Written again and read back, the bytes stay the same.
+    ASSERT_EQ(store->Put("myData", record->type, record->bytes), kOk);
+    auto reopened = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
+    ASSERT_NE(reopened->Find("myData"), nullptr) << reopened->loadProblem();
+    EXPECT_EQ(reopened->Find("myData")->bytes, c.want);
+  }
+}
+
 TEST_F(PreferenceFileTest, AMismatchedReadFailsAndLeavesTheBuffer) {
   auto store = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
   ASSERT_EQ(store->Put("myData", kValueTypeBytes, {1, 2, 3, 4, 5, 6, 7, 8}), kOk);
