@@ -5,23 +5,7 @@
 
 #include "host/value_utilities.h"
 #include "module/host_ref.h"
-
-namespace {
-
-HostSymbol Symbol(ValueUtilities* values, const char* text) {
-  HostSymbol symbol = 0;
-  values->ops->SymbolFromText(values, text, &symbol);
-  return symbol;
-}
-
-// Sets one property from a value made just for it, then gives the value back.
-void SetAndDrop(ValueUtilities* values, CastMember* member, HostSymbol property,
-                HostValue& value) {
-  member->ops->SetMemberProp(member, property, &value);
-  values->ops->DropValue(values, &value);
-}
-
-}  // namespace
+#include "module/host_values.h"
 
 void AddScriptMember(ImporterInstance* instance, CastLibrary* castLib, const char* text,
                      const char* name, int32_t memberNumber) {
@@ -36,19 +20,9 @@ void AddScriptMember(ImporterInstance* instance, CastLibrary* castLib, const cha
   // The number may have been refused; with no member there is nothing to describe.
   if (!member) return;
 
-  HostSymbol scriptType = Symbol(values, "scriptType");
-  HostSymbol score = Symbol(values, "score");
-  HostValue value{};
-  values->ops->ValueFromSymbol(values, score, &value);
-  SetAndDrop(values, member.get(), scriptType, value);
-
-  HostSymbol scriptText = Symbol(values, "scriptText");
-  value = HostValue{};
-  values->ops->ValueFromText(values, text, &value);
-  SetAndDrop(values, member.get(), scriptText, value);
-
-  HostSymbol nameSymbol = Symbol(values, "name");
-  value = HostValue{};
-  values->ops->ValueFromText(values, name, &value);
-  SetAndDrop(values, member.get(), nameSymbol, value);
+  const HostSymbol scriptType = Symbol(values, "scriptType");
+  const HostSymbol score = Symbol(values, "score");
+  SetProp(values, member.get(), scriptType, SymbolValue(values, score));
+  SetProp(values, member.get(), Symbol(values, "scriptText"), TextValue(values, text));
+  SetProp(values, member.get(), Symbol(values, "name"), TextValue(values, name));
 }

@@ -14,6 +14,9 @@ struct MediaParams {
   int32_t reserved[4];
 };
 static_assert(sizeof(MediaParams) == 20);
+// The depths the import asks for: 32 under "32-Bit with Alpha" and "24-Bit", 16 under "16-Bit".
+constexpr int32_t kDepthTrueColour = 32;
+constexpr int32_t kDepthHighColour = 16;
 
 // The flags the import passes to MediaFromFileData.
 constexpr uint32_t kMediaFromFileFlags = 0x10005;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "module/host_ref.h"
+#include "module/host_values.h"
 
 namespace {
 
@@ -31,20 +32,6 @@ void MarkThreeState(LayerTable& table, int32_t k) {
   if (!InTable(k)) return;
   table.records[k].threeState = true;
   table.records[k].navButton = false;
-}
-
-HostSymbol RegPointSymbol(ValueUtilities* values) {
-  HostSymbol symbol = 0;
-  values->ops->SymbolFromText(values, "regPoint", &symbol);
-  return symbol;
-}
-
-void WritePoint(ValueUtilities* values, CastMember* member, HostSymbol property,
-                const HostPoint& point) {
-  HostValue value{};
-  values->ops->ValueFromPoint(values, &point, &value);
-  member->ops->SetMemberProp(member, property, &value);
-  values->ops->DropValue(values, &value);
 }
 
 }  // namespace
@@ -92,7 +79,7 @@ void RecordLayer(LayoutState& state, LayerTable& table, int32_t k, HostPoint top
   }
 
   if (member == nullptr || values == nullptr) return;
-  WritePoint(values, member, RegPointSymbol(values), reg);
+  SetProp(values, member, Symbol(values, "regPoint"), PointValue(values, reg));
 }
 
 void ApplyRoles(LayoutState& state, LayerTable& table, int32_t k, bool visible,
@@ -144,22 +131,24 @@ void FinishLayout(LayoutState& state, LayerTable& table, const ImportOptions& op
     }
     for (int32_t i = 0; i < count; ++i) table.records[i].spriteLoc = common;
     if (castLib != nullptr && values != nullptr) {
-      HostSymbol regPoint = RegPointSymbol(values);
+      const HostSymbol regPoint = Symbol(values, "regPoint");
       for (int32_t i = 0; i < count; ++i) {
         const LayerRecord& record = table.records[i];
         HostRef<CastMember> member;
         castLib->ops->GetMember(castLib, record.memberNumber, member.Out());
         if (!member) continue;
-        HostValue read{};
         HostPoint reg{0, 0};
-        ResultCode got = member->ops->GetMemberProp(member.get(), regPoint, &read);
-        ResultCode converted = got == kOk ? values->ops->PointFromValue(values, &read, &reg) : got;
-        values->ops->DropValue(values, &read);
+        ResultCode converted = kOk;
+        {
+          ScopedValue read(values);
+          converted = member->ops->GetMemberProp(member.get(), regPoint, read.Out());
+          if (converted == kOk) converted = values->ops->PointFromValue(values, read.get(), &reg);
+        }
         // A point that cannot be read is left as the host has it rather than overwritten with a
         // guess.
         if (converted != kOk) continue;
         const HostPoint moved{Sum(reg.v, common.v), Sum(reg.h, common.h)};
-        WritePoint(values, member.get(), regPoint, moved);
+        SetProp(values, member.get(), regPoint, PointValue(values, moved));
       }
     }
   }

@@ -18,6 +18,7 @@
 #include "importer/importer_lifecycle.h"
 #include "importer/preferences.h"
 #include "module/host_ref.h"
+#include "module/host_values.h"
 #include "scanner/html_document.h"
 #include "winapi/win32.h"
 
@@ -33,9 +34,10 @@ constexpr const char* kNoImagesMessage = "No images were found in the HTML.";
 constexpr const char* kMissingImagesMessage =
     "Some images referenced in the HTML could not be found.";
 
-// What the run holds beyond the shared ImportRun. Its members are given back by EndRun in the
-// order the host expects, whichever way the run ends.
+// What the run holds beyond the shared ImportRun. EndNormally and EndEarly give it back, each in
+// the order the host expects for that way of ending.
 struct RunResources {
+  explicit RunResources(HandleAllocator* handles) : content(handles) {}
   HostRef<HostApplication> hostApp;
   HostRef<Movie> movie;
   HostRef<CastLibrary> castLib;
@@ -44,16 +46,17 @@ struct RunResources {
   HostRef<ReadStream> readStream;
   std::FILE* htmlFile = nullptr;
   std::optional<HtmlDocument> document;
-  HostHandle contentHandle = nullptr;
-  bool contentLocked = false;
+  ScopedHandle content;  // the bytes of the image in hand, until the host takes them
 };
 
 class ImportRunner {
  public:
-  ImportRunner(ImporterInstance* instance, AssetInterface* self) : instance_(instance), self_(self) {
+  ImportRunner(ImporterInstance* instance, AssetInterface* self)
+      : instance_(instance), self_(self), held_(instance->handleAllocator) {
     run_.instance = instance;
   }
-  ~ImportRunner() { EndRun(); }
+  // Whatever is still held when the run ends before its end.
+  ~ImportRunner() { EndEarly(); }
 
   ResultCode Run();
 
@@ -72,14 +75,11 @@ class ImportRunner {
   // Skips the layer whose image cannot be had (missing, unreadable or undecodable): nothing of it
   // is kept, its code is reported at the end, and the run goes on with the next layer.
   ResultCode SkipImage(ResultCode code);
-  void FreeContent();
   void FreeBitmap();
-  void EndRun();
+  void CloseHtmlFile();
+  void EndNormally();
+  void EndEarly();
   ResultCode Report();
-
-  // Property writes on a member: make the value, set it, drop it at once.
-  void SetIntProp(CastMember* member, const char* name, int32_t number);
-  void SetTextProp(CastMember* member, const char* name, const char* text);
 
   ImporterInstance* instance_;
   AssetInterface* self_;
@@ -88,28 +88,6 @@ class ImportRunner {
   int32_t importedCount_ = 0;
   ResultCode decodeFailure_ = 0;
 };
-
-void ImportRunner::SetIntProp(CastMember* member, const char* name, int32_t number) {
-  ValueUtilities* values = instance_->valueUtils;
-  HostSymbol symbol = 0;
-  values->ops->SymbolFromText(values, name, &symbol);
-  HostValue value{};
-  if (values->ops->ValueFromInt(values, number, &value) == kOk) {
-    member->ops->SetMemberProp(member, symbol, &value);
-    values->ops->DropValue(values, &value);
-  }
-}
-
-void ImportRunner::SetTextProp(CastMember* member, const char* name, const char* text) {
-  ValueUtilities* values = instance_->valueUtils;
-  HostSymbol symbol = 0;
-  values->ops->SymbolFromText(values, name, &symbol);
-  HostValue value{};
-  if (values->ops->ValueFromText(values, text, &value) == kOk) {
-    member->ops->SetMemberProp(member, symbol, &value);
-    values->ops->DropValue(values, &value);
-  }
-}
 
 // The movie, its target cast library and the first member number for new members.
 ResultCode ImportRunner::FindTarget() {
@@ -124,16 +102,16 @@ ResultCode ImportRunner::FindTarget() {
   run_.movie = held_.movie.get();
 
   ValueUtilities* values = instance_->valueUtils;
-  HostSymbol activeCastLib = 0;
-  values->ops->SymbolFromText(values, "activeCastLib", &activeCastLib);
-  HostValue property{};
-  if (run_.movie->ops->GetMovieProp(run_.movie, activeCastLib, &property) == kOk) {
-    int32_t number = 0;
-    if (values->ops->IntFromValue(values, &property, &number) == kOk) {
-      run_.castLibNumber = number;
+  const HostSymbol activeCastLib = Symbol(values, "activeCastLib");
+  {
+    ScopedValue property(values);
+    if (run_.movie->ops->GetMovieProp(run_.movie, activeCastLib, property.Out()) == kOk) {
+      int32_t number = 0;
+      if (values->ops->IntFromValue(values, property.get(), &number) == kOk) {
+        run_.castLibNumber = number;
+      }
     }
   }
-  values->ops->DropValue(values, &property);
   run_.movie->ops->GetCastLibrary(run_.movie, run_.castLibNumber, held_.castLib.Out());
   if (!held_.castLib) return ErrImportFailed;  // nowhere to put members
   run_.castLib = held_.castLib.get();
@@ -197,24 +175,17 @@ ResultCode ImportRunner::ReadImageFile(const char* imagePath, ResultCode* unread
     return kOk;
   }
 
-  HandleAllocator* handles = instance_->handleAllocator;
-  if (handles->ops->HandleNew(handles, fileSize, &held_.contentHandle) != kOk ||
-      held_.contentHandle == nullptr) {
-    held_.contentHandle = nullptr;
-    return ErrOutOfMemory;
-  }
+  if (!held_.content.New(fileSize)) return ErrOutOfMemory;
   void* address = nullptr;
-  code = handles->ops->HandleLock(handles, held_.contentHandle, &address);
+  code = held_.content.Lock(&address);
   if (code != kOk) return code;
-  held_.contentLocked = true;
   if (address == nullptr) return ErrOutOfMemory;
   ReadStream* stream = held_.readStream.get();
   code = stream->ops->OpenStream(stream, 0, 0);
   if (code == kOk) code = stream->ops->ReadBytes(stream, address, fileSize, 0);
   if (code == kOk) code = stream->ops->CloseStream(stream);
   held_.readStream.Reset();
-  handles->ops->HandleUnlock(handles, held_.contentHandle);
-  held_.contentLocked = false;
+  held_.content.Unlock();
   *unreadable = code;
   return kOk;
 }
@@ -278,28 +249,16 @@ void ImportRunner::NoteUndecodable(ResultCode code) {
 
 ResultCode ImportRunner::SkipImage(ResultCode code) {
   NoteUndecodable(code);
-  FreeContent();
+  held_.content.Free();
   FreeBitmap();
   return kOk;
-}
-
-void ImportRunner::FreeContent() {
-  if (held_.contentHandle == nullptr) return;
-  HandleAllocator* handles = instance_->handleAllocator;
-  if (held_.contentLocked) {
-    handles->ops->HandleUnlock(handles, held_.contentHandle);
-    held_.contentLocked = false;
-  }
-  handles->ops->HandleFree(handles, held_.contentHandle);
-  held_.contentHandle = nullptr;
 }
 
 void ImportRunner::FreeBitmap() { FreeBitmapBlock(instance_); }
 
 ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t formatId) {
   ValueUtilities* values = instance_->valueUtils;
-  HostSymbol bitmap = 0;
-  values->ops->SymbolFromText(values, "bitmap", &bitmap);
+  const HostSymbol bitmap = Symbol(values, "bitmap");
 
   ++importedCount_;
   const int32_t memberNumber = run_.nextMember;
@@ -309,26 +268,27 @@ ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t forma
   AdvanceNextMember(run_, memberNumber);
   if (!member) return ErrImportFailed;  // the cast gave no member to build on
 
-  HostSymbol editableMedia = 0;
-  values->ops->SymbolFromText(values, "editableMedia", &editableMedia);
+  const HostSymbol editableMedia = Symbol(values, "editableMedia");
   MediaParams params{};
   const ImportOptions& options = instance_->options;
-  params.depth = (options.color32Alpha != 0 || options.color24 != 0) ? 32 : 16;
-  HostValue media{};
-  MediaUtilities* mediaUtils = instance_->mediaUtils;
-  ResultCode code = mediaUtils->ops->MediaFromFileData(mediaUtils, editableMedia, formatId,
-                                                       held_.contentHandle, kMediaFromFileFlags,
-                                                       &params, &media);
-  if (code != kOk) return code;
-  held_.contentHandle = nullptr;  // the host owns the file's bytes now
-  code = member->ops->AttachMedia(member.get(), &media);
-  values->ops->DropValue(values, &media);
-  if (code != kOk) return code;
+  params.depth = (options.color32Alpha != 0 || options.color24 != 0) ? kDepthTrueColour
+                                                                      : kDepthHighColour;
+  {
+    ScopedValue media(values);
+    MediaUtilities* mediaUtils = instance_->mediaUtils;
+    const ResultCode code = mediaUtils->ops->MediaFromFileData(
+        mediaUtils, editableMedia, formatId, held_.content.get(), kMediaFromFileFlags, &params,
+        media.Out());
+    if (code != kOk) return code;
+    held_.content.Release();  // the host owns the file's bytes now
+    const ResultCode attached = member->ops->AttachMedia(member.get(), media.get());
+    if (attached != kOk) return attached;
+  }
 
   // The decoded bitmap only told the size and alpha; the member's pixels come from the file.
   FreeBitmap();
   if (instance_->hasAlpha != 0) {
-    SetIntProp(member.get(), "useAlpha", 1);
+    SetProp(values, member.get(), Symbol(values, "useAlpha"), IntValue(values, 1));
   }
 
   const int32_t k = run_.layers.count;
@@ -337,8 +297,8 @@ ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t forma
   document.ReadPosition(&topLeft);
   RecordLayer(run_.layout, run_.layers, k, topLeft, instance_->imageWidth,
               instance_->imageHeight, memberNumber, member.get(), values, options);
-  SetTextProp(member.get(), "name", leafName);
-  SetIntProp(member.get(), "dither", 1);
+  SetProp(values, member.get(), Symbol(values, "name"), TextValue(values, leafName));
+  SetProp(values, member.get(), Symbol(values, "dither"), IntValue(values, 1));
   RecordRoles(run_.layout, run_.layers, k, document.IsLayerVisible(), options, [&document] {
     RolloverInfo info{};
     info.found = document.ReadRolloverInfo(&info.rollover, &info.navButton, &info.swap);
@@ -396,7 +356,7 @@ ResultCode ImportRunner::ImportLayer(const char* htmlFolder) {
   if (!decoded) return SkipImage(firstCode);
   if (instance_->dibHandle == nullptr) {
     // Decoded, yet nothing was received: nothing to build a member on, and nothing to report.
-    FreeContent();
+    held_.content.Free();
     return kOk;
   }
   return CreateBitmapMember(leafName, formatId);
@@ -417,12 +377,29 @@ ResultCode ImportRunner::ImportLayers(const char* htmlFolder) {
   return kOk;
 }
 
-// Gives back what the run still holds: the document first, then the image in hand, the stream,
-// the file accessor, the path object, the movie, the host application and the cast library; the
-// page file last.
-void ImportRunner::EndRun() {
+void ImportRunner::CloseHtmlFile() {
+  if (held_.htmlFile != nullptr) {
+    std::fclose(held_.htmlFile);
+    held_.htmlFile = nullptr;
+  }
+}
+
+// After the layer loop, layout and score writing: the page file was closed before them; now the
+// movie and the host application, then the document; the rest as the early end gives it back.
+void ImportRunner::EndNormally() {
+  run_.movie = nullptr;
+  held_.movie.Reset();
+  held_.hostApp.Reset();
   held_.document.reset();
-  FreeContent();
+  EndEarly();
+}
+
+// When the run ends before its end: the document, the image in hand (its bytes unlocked first,
+// then its bitmap), the read stream, the file accessor, the path object, the movie, the host
+// application and the cast library; the page file last. Anything already given back is skipped.
+void ImportRunner::EndEarly() {
+  held_.document.reset();
+  held_.content.Free();
   FreeBitmap();
   held_.readStream.Reset();
   held_.fileAccessor.Reset();
@@ -432,10 +409,7 @@ void ImportRunner::EndRun() {
   held_.hostApp.Reset();
   run_.castLib = nullptr;
   held_.castLib.Reset();
-  if (held_.htmlFile != nullptr) {
-    std::fclose(held_.htmlFile);
-    held_.htmlFile = nullptr;
-  }
+  CloseHtmlFile();
 }
 
 ResultCode ImportRunner::Report() {
@@ -467,15 +441,10 @@ ResultCode ImportRunner::Run() {
   code = ImportLayers(htmlFolder);
   if (code != kOk) return code;
 
-  std::fclose(held_.htmlFile);
-  held_.htmlFile = nullptr;
+  CloseHtmlFile();
   FinishLayout(run_.layout, run_.layers, instance_->options, run_.castLib, instance_->valueUtils);
   WriteScore(run_);
-  run_.movie = nullptr;
-  held_.movie.Reset();
-  held_.hostApp.Reset();
-  held_.document.reset();
-  EndRun();
+  EndNormally();
   return Report();
 }
 

@@ -10,6 +10,7 @@
 #include "import/import_run.h"
 #include "importer/importer_instance.h"
 #include "module/host_ref.h"
+#include "module/host_values.h"
 
 namespace {
 
@@ -70,11 +71,7 @@ class ScoreWriter {
   void Write();
 
  private:
-  HostSymbol Symbol(const char* name) {
-    HostSymbol symbol = 0;
-    values_->ops->SymbolFromText(values_, name, &symbol);
-    return symbol;
-  }
+  HostSymbol Symbol(const char* name) { return ::Symbol(values_, name); }
   // Makes one behaviour member at the next member number and answers that number.
   template <class Creator>
   int32_t AddBehaviour(Creator create) {
@@ -92,8 +89,6 @@ class ScoreWriter {
   // Writes frame f of the span and stores it; answers false when the host refuses to store it.
   bool WriteFrame(ScoreAccess* score, int64_t f);
   void WriteCell(ScoreSprite* sprite, const LayerRecord& record, int64_t f, bool& mark);
-  void SetSpriteInt(ScoreSprite* sprite, HostSymbol name, int32_t number);
-  void SetSpritePoint(ScoreSprite* sprite, HostSymbol name, HostPoint point);
   void SetSpriteMember(ScoreSprite* sprite, HostSymbol name, int32_t member);
   void WriteSprites();
   void MovePlayhead();
@@ -136,20 +131,18 @@ void ScoreWriter::AddBehaviourMembers() {
 // move the first channel and give the frames; a single frame keeps the playhead and the span.
 void ScoreWriter::ReadSelection() {
   Movie* movie = run_.movie;
-  HostValue selection{};
-  if (movie->ops->GetMovieProp(movie, Symbol("scoreSelection"), &selection) != kOk) {
-    values_->ops->DropValue(values_, &selection);
-    return;
-  }
   char text[kSelectionSize] = "";
-  HostSymbol stringHandler = 0;
-  HostValue result{};
-  const bool haveText =
-      values_->ops->SymbolFromText(values_, "String", &stringHandler) == kOk &&
-      movie->ops->CallHandler(movie, stringHandler, 1, &selection, &result) == kOk &&
-      values_->ops->TextFromValue(values_, &result, text, kSelectionSize - 1) == kOk;
-  values_->ops->DropValue(values_, &result);
-  values_->ops->DropValue(values_, &selection);
+  bool haveText = false;
+  {
+    ScopedValue selection(values_);
+    if (movie->ops->GetMovieProp(movie, Symbol("scoreSelection"), selection.Out()) != kOk) return;
+    HostSymbol stringHandler = 0;
+    ScopedValue result(values_);
+    haveText =
+        values_->ops->SymbolFromText(values_, "String", &stringHandler) == kOk &&
+        movie->ops->CallHandler(movie, stringHandler, 1, selection.get(), result.Out()) == kOk &&
+        values_->ops->TextFromValue(values_, result.get(), text, kSelectionSize - 1) == kOk;
+  }
   text[kSelectionSize - 1] = '\0';
   if (!haveText || std::strncmp(text, "[[", 2) != 0) return;
 
@@ -169,14 +162,15 @@ void ScoreWriter::ReadSelection() {
 
 void ScoreWriter::ChooseSpan() {
   Movie* movie = run_.movie;
-  HostValue frame{};
-  if (movie->ops->GetMovieProp(movie, Symbol("frame"), &frame) == kOk) {
-    int32_t playhead = 1;
-    if (values_->ops->IntFromValue(values_, &frame, &playhead) == kOk) {
-      span_.startFrame = playhead;
+  {
+    ScopedValue frame(values_);
+    if (movie->ops->GetMovieProp(movie, Symbol("frame"), frame.Out()) == kOk) {
+      int32_t playhead = 1;
+      if (values_->ops->IntFromValue(values_, frame.get(), &playhead) == kOk) {
+        span_.startFrame = playhead;
+      }
     }
   }
-  values_->ops->DropValue(values_, &frame);
   span_.frameCount = run_.layout.anyAnnotation ? kFramesWithAnnotations : kFramesWithout;
   span_.channelOffset = 0;
   ReadSelection();
@@ -184,11 +178,10 @@ void ScoreWriter::ChooseSpan() {
 
 // A cell counts as occupied when its "member" names a member number above 0.
 bool ScoreWriter::CellOccupied(ScoreSprite* sprite) {
-  HostValue value{};
-  sprite->ops->GetSpriteProp(sprite, Symbol("member"), &value);
+  ScopedValue value(values_);
+  sprite->ops->GetSpriteProp(sprite, Symbol("member"), value.Out());
   MemberRef ref{};
-  media_->ops->MemberRefFromValue(media_, &value, &ref);
-  values_->ops->DropValue(values_, &value);
+  media_->ops->MemberRefFromValue(media_, value.get(), &ref);
   return ref.member > 0;
 }
 
@@ -223,26 +216,11 @@ void ScoreWriter::FindFreeChannels(ScoreAccess* score) {
   span_.channelOffset = start - 1;
 }
 
-void ScoreWriter::SetSpriteInt(ScoreSprite* sprite, HostSymbol name, int32_t number) {
-  HostValue value{};
-  values_->ops->ValueFromInt(values_, number, &value);
-  sprite->ops->SetSpriteProp(sprite, name, &value);
-  values_->ops->DropValue(values_, &value);
-}
-
-void ScoreWriter::SetSpritePoint(ScoreSprite* sprite, HostSymbol name, HostPoint point) {
-  HostValue value{};
-  values_->ops->ValueFromPoint(values_, &point, &value);
-  sprite->ops->SetSpriteProp(sprite, name, &value);
-  values_->ops->DropValue(values_, &value);
-}
-
 void ScoreWriter::SetSpriteMember(ScoreSprite* sprite, HostSymbol name, int32_t member) {
   const MemberRef ref{run_.castLibNumber, member};
-  HostValue value{};
-  media_->ops->ValueFromMemberRef(media_, &ref, &value);
-  sprite->ops->SetSpriteProp(sprite, name, &value);
-  values_->ops->DropValue(values_, &value);
+  SetProp(values_, sprite, name, [this, &ref](HostValue* out) {
+    return media_->ops->ValueFromMemberRef(media_, &ref, out);
+  });
 }
 
 // Fills one empty cell with the record's image; a cell already holding a member stays as it is.
@@ -254,9 +232,9 @@ void ScoreWriter::WriteCell(ScoreSprite* sprite, const LayerRecord& record, int6
   const HostSymbol scorecolor = Symbol("scorecolor");
   if (CellOccupied(sprite)) return;
   SetSpriteMember(sprite, member, record.memberNumber);
-  SetSpritePoint(sprite, loc, record.spriteLoc);
-  SetSpritePoint(sprite, size, record.imageSize);
-  SetSpriteInt(sprite, tweened, f == 0 ? 0 : 1);
+  SetProp(values_, sprite, loc, PointValue(values_, record.spriteLoc));
+  SetProp(values_, sprite, size, PointValue(values_, record.imageSize));
+  SetProp(values_, sprite, tweened, IntValue(values_, f == 0 ? 0 : 1));
   // Colours the cells so the author sees the roles in the score; the sprite after a swap sprite
   // is marked as the one it shows.
   int32_t colour = 0;
@@ -273,7 +251,7 @@ void ScoreWriter::WriteCell(ScoreSprite* sprite, const LayerRecord& record, int6
   } else if (record.navButton) {
     colour = 4;
   }
-  SetSpriteInt(sprite, scorecolor, colour);
+  SetProp(values_, sprite, scorecolor, IntValue(values_, colour));
 }
 
 bool ScoreWriter::WriteFrame(ScoreAccess* score, int64_t f) {
@@ -322,10 +300,7 @@ void ScoreWriter::WriteSprites() {
 }
 
 void ScoreWriter::MovePlayhead() {
-  HostValue frame{};
-  values_->ops->ValueFromInt(values_, ClampedToInt32(span_.startFrame), &frame);
-  run_.movie->ops->SetMovieProp(run_.movie, Symbol("frame"), &frame);
-  values_->ops->DropValue(values_, &frame);
+  SetProp(values_, run_.movie, Symbol("frame"), IntValue(values_, ClampedToInt32(span_.startFrame)));
 }
 
 // One statement per sprite with a role, run with the playhead on the span's first frame.
@@ -364,10 +339,9 @@ void ScoreWriter::AttachScriptLists() {
     }
     std::snprintf(statement + used, sizeof(statement) - used, "])");
 
-    HostValue value{};
-    values_->ops->ValueFromText(values_, statement, &value);
-    run_.movie->ops->CallHandler(run_.movie, doHandler, 1, &value, nullptr);
-    values_->ops->DropValue(values_, &value);
+    ScopedValue value(values_);
+    values_->ops->ValueFromText(values_, statement, value.Out());
+    run_.movie->ops->CallHandler(run_.movie, doHandler, 1, value.get(), nullptr);
   }
 }
 

@@ -11,6 +11,7 @@ struct FaultState {
   int64_t calls = 0;
   std::vector<std::string> trace;
   std::vector<std::string> injected;
+  std::vector<std::string> events;
 };
 
 FaultState& State() {
@@ -25,6 +26,7 @@ ResultCode Faults::CallGate(const char* operation) {
   const int64_t callNumber = ++state.calls;
   const int64_t nthOfOperation = ++state.perOperation[operation];
   state.trace.emplace_back(operation);
+  state.events.emplace_back(operation);
   for (const FaultRule& rule : state.rules) {
     const bool anyOperation = rule.operation.empty();
     if (!anyOperation && rule.operation != operation) {
@@ -54,5 +56,9 @@ int64_t Faults::CallCount() { return State().calls; }
 const std::vector<std::string>& Faults::Trace() { return State().trace; }
 
 const std::vector<std::string>& Faults::Injected() { return State().injected; }
+
+void Faults::NoteRelease(const std::string& kind) { State().events.push_back(kind + ".Release"); }
+
+const std::vector<std::string>& Faults::Events() { return State().events; }
 
 }  // namespace hostsim

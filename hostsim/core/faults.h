@@ -1,7 +1,9 @@
 // Fault injection and the call trace. Every host operation the module calls (all but add-reference
 // and release) passes through CallGate with its name, "Interface.Operation". A test can make the
 // N-th call of the whole run, or the N-th call of one named operation, answer an error code, and
-// can read the trace of calls made.
+// can read the trace of calls made. The module's releases are traced apart ("Kind.Release"), in
+// one list with the calls, so that the order in which it gives things back can be checked without
+// changing the numbering of the calls.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,11 @@ class Faults {
   static const std::vector<std::string>& Trace();
   // The calls that were answered with an injected code.
   static const std::vector<std::string>& Injected();
+
+  // Notes a release the module made of an object of `kind`.
+  static void NoteRelease(const std::string& kind);
+  // The gated calls and the releases, in the order they were made.
+  static const std::vector<std::string>& Events();
 };
 
 }  // namespace hostsim

@@ -49,6 +49,9 @@ LedgerSnapshot Ledger::Snapshot() {
   snapshot.lockedHandles = state.locked ? state.locked() : 0;
   snapshot.values = state.values ? state.values() : 0;
   snapshot.globalBlocks = static_cast<int64_t>(WinapiLiveGlobalBlockCount());
+  for (const WinapiGlobalBlock& block : WinapiLiveGlobalBlocks()) {
+    snapshot.globalLocks += block.lockCount;
+  }
   snapshot.overReleases = state.overReleases;
   return snapshot;
 }

@@ -1,5 +1,6 @@
 // What the module holds of the host at any moment: references on host objects, relocatable
-// handles, undropped values and Windows global memory blocks. After an import all must be zero.
+// handles, undropped values and Windows global memory blocks and their locks. After an import all
+// must be zero.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,11 @@ struct LedgerSnapshot {
   int64_t lockedHandles = 0; // locks not given back
   int64_t values = 0;        // values made or read and not dropped
   int64_t globalBlocks = 0;  // Windows global memory blocks not freed
+  int64_t globalLocks = 0;   // locks of global blocks not given back (of blocks not freed)
   int64_t overReleases = 0;  // releases of an object the module held no reference on
   bool Clean() const {
     return references == 0 && handles == 0 && lockedHandles == 0 && values == 0 &&
-           globalBlocks == 0 && overReleases == 0;
+           globalBlocks == 0 && globalLocks == 0 && overReleases == 0;
   }
 };
 

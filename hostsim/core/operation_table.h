@@ -76,7 +76,12 @@ struct ObjectThunks {
     return object->Lookup(*iid, out);
   }
   static uint32_t HOSTCALL AddRef(Abi* self) { return HostObjectBase::FromAbi(self)->AddRef(); }
-  static uint32_t HOSTCALL Release(Abi* self) { return HostObjectBase::FromAbi(self)->Release(); }
+  // Traced among the calls (Faults::Events), so tests can check the order of releases.
+  static uint32_t HOSTCALL Release(Abi* self) {
+    HostObjectBase* object = HostObjectBase::FromAbi(self);
+    Faults::NoteRelease(object->kind());
+    return object->Release();
+  }
 };
 
 }  // namespace operation_table_detail

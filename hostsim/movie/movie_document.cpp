@@ -196,6 +196,7 @@ ordered_json DocumentToJson(const MovieModel& model, const RunRecord& run) {
   doc["ledger"] = ordered_json{{"references", run.ledger.references},
                                {"handles", run.ledger.handles},
                                {"globalBlocks", run.ledger.globalBlocks},
+                               {"globalLocks", run.ledger.globalLocks},
                                {"lockedHandles", run.ledger.lockedHandles},
                                {"values", run.ledger.values},
                                {"overReleases", run.ledger.overReleases}};

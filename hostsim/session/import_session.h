@@ -40,6 +40,7 @@ struct ImportOutcome {
   int64_t hostCalls = 0;              // gated host calls RunImport made
   std::vector<std::string> injected;  // operations answered with the injected code
   std::vector<std::string> trace;     // every gated call RunImport made, in order
+  std::vector<std::string> events;    // the same calls with the releases among them
   // After the instance stopped: what the module still holds of the host.
   LedgerSnapshot ledger;
   std::vector<std::string> holders;

@@ -13,6 +13,8 @@
 #include "hostsim/core/ledger.h"
 #include "hostsim/session/standard_host.h"
 #include "support/module_fixture.h"
+#include "winapi/control.h"
+#include "winapi/win32.h"
 
 namespace {
 
@@ -102,6 +104,23 @@ TEST_F(ServicesTest, ATakenHandleLeavesTheModulesAccount) {
   EXPECT_EQ(hostsim::Ledger::Snapshot().handles, 0);
   EXPECT_EQ(handles->ops->HandleFree(handles, handle), hostsim::kHostErrBadHandle);
   handles->ops->Release(handles);
+}
+
+// A lock of a global block that is never given back leaves the ledger unclean; freeing the block
+// ends its locks with it.
+TEST_F(ServicesTest, TheLedgerCountsLocksOfGlobalBlocks) {
+  WinapiReset();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(GlobalLock(block), nullptr);
+  ASSERT_NE(GlobalLock(block), nullptr);
+  EXPECT_EQ(hostsim::Ledger::Snapshot().globalLocks, 2);
+  GlobalUnlock(block);
+  EXPECT_EQ(hostsim::Ledger::Snapshot().globalLocks, 1);
+  EXPECT_FALSE(hostsim::Ledger::Snapshot().Clean());
+  GlobalFree(block);
+  EXPECT_EQ(hostsim::Ledger::Snapshot().globalLocks, 0);
+  EXPECT_EQ(hostsim::Ledger::Snapshot().globalBlocks, 0);
 }
 
 TEST_F(ServicesTest, TextFromValueWritesAtMostTheLimitAndANul) {

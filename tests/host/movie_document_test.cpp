@@ -66,6 +66,7 @@ TEST(MovieDocument, CarriesTheMovieAndTheRunAsTheContractSays) {
   run.messages = {"No images were found in the HTML."};
   run.preferences["myData"] = {1, 0, 1, 0, 1, 0, 0, 1};
   run.ledger.references = 2;
+  run.ledger.globalLocks = 1;
   const json doc = json::parse(DocumentToJson(model, run).dump());
 
   EXPECT_EQ(doc["result"], "0x80045208");
@@ -75,6 +76,7 @@ TEST(MovieDocument, CarriesTheMovieAndTheRunAsTheContractSays) {
   EXPECT_EQ(doc["ledger"]["references"], 2);
   EXPECT_EQ(doc["ledger"]["handles"], 0);
   EXPECT_EQ(doc["ledger"]["globalBlocks"], 0);
+  EXPECT_EQ(doc["ledger"]["globalLocks"], 1);
 
   const json& members = doc["castLibs"][0]["members"];
   EXPECT_EQ(doc["castLibs"][0]["number"], 1);
