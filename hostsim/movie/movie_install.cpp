@@ -1,5 +1,7 @@
 #include "hostsim/movie/movie_install.h"
 
+#include "hostsim/movie/host_application_object.h"
+
 namespace hostsim {
 
 void InstallMovie(Host& host, MovieModel& model) {

@@ -9,7 +9,7 @@
 #include "host/movie.h"
 #include "hostsim/core/host.h"
 #include "hostsim/movie/movie_model.h"
-#include "hostsim/movie/movie_objects.h"
+#include "hostsim/movie/asset_callback_object.h"
 
 namespace hostsim {
 

@@ -22,7 +22,7 @@
 #include "hostsim/session/loader.h"
 #include "hostsim/imaging/media_table.h"
 #include "hostsim/movie/movie_model.h"
-#include "hostsim/movie/movie_objects.h"
+#include "hostsim/movie/asset_callback_object.h"
 #include "hostsim/imaging/reader_catalog.h"
 #include "hostsim/stores/stores.h"
 #include "hostsim/values/value_utilities.h"
