@@ -36,36 +36,26 @@ bool SameName(const std::string& a, const char* b) {
   return i == a.size() && b[i] == '\0';
 }
 
-// The names the system's resource headers give; a script includes <windows.h> for them.
+// The names of the system's resource headers that the module's script and its readers' checks use;
+// a script includes <windows.h> for them.
 const std::map<std::string, int64_t>& SystemNames() {
   static const std::map<std::string, int64_t> names = {
-      {"WS_OVERLAPPED", WS_OVERLAPPED}, {"WS_POPUP", WS_POPUP},
-      {"WS_CHILD", WS_CHILD},           {"WS_MINIMIZE", WS_MINIMIZE},
-      {"WS_VISIBLE", WS_VISIBLE},       {"WS_DISABLED", WS_DISABLED},
-      {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS}, {"WS_CLIPCHILDREN", WS_CLIPCHILDREN},
-      {"WS_MAXIMIZE", WS_MAXIMIZE},     {"WS_CAPTION", WS_CAPTION},
-      {"WS_BORDER", WS_BORDER},         {"WS_DLGFRAME", WS_DLGFRAME},
-      {"WS_VSCROLL", WS_VSCROLL},       {"WS_HSCROLL", WS_HSCROLL},
-      {"WS_SYSMENU", WS_SYSMENU},       {"WS_THICKFRAME", WS_THICKFRAME},
-      {"WS_GROUP", WS_GROUP},           {"WS_TABSTOP", WS_TABSTOP},
-      {"DS_ABSALIGN", DS_ABSALIGN},     {"DS_SYSMODAL", DS_SYSMODAL},
-      {"DS_3DLOOK", DS_3DLOOK},         {"DS_FIXEDSYS", DS_FIXEDSYS},
-      {"DS_NOFAILCREATE", DS_NOFAILCREATE}, {"DS_LOCALEDIT", DS_LOCALEDIT},
-      {"DS_SETFONT", DS_SETFONT},       {"DS_MODALFRAME", DS_MODALFRAME},
-      {"DS_NOIDLEMSG", DS_NOIDLEMSG},   {"DS_SETFOREGROUND", DS_SETFOREGROUND},
-      {"DS_CONTROL", DS_CONTROL},       {"DS_CENTER", DS_CENTER},
-      {"DS_CENTERMOUSE", DS_CENTERMOUSE}, {"DS_CONTEXTHELP", DS_CONTEXTHELP},
-      {"SS_LEFT", SS_LEFT},             {"SS_CENTER", SS_CENTER},
-      {"SS_RIGHT", SS_RIGHT},           {"SS_NOPREFIX", SS_NOPREFIX},
-      {"CBS_SIMPLE", CBS_SIMPLE},       {"CBS_DROPDOWN", CBS_DROPDOWN},
-      {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST}, {"CBS_AUTOHSCROLL", CBS_AUTOHSCROLL},
-      {"CBS_SORT", CBS_SORT},           {"CBS_HASSTRINGS", CBS_HASSTRINGS},
-      {"BS_PUSHBUTTON", BS_PUSHBUTTON}, {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON},
-      {"BS_CHECKBOX", BS_CHECKBOX},     {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
-      {"BS_RADIOBUTTON", BS_RADIOBUTTON}, {"BS_3STATE", BS_3STATE},
-      {"BS_AUTO3STATE", BS_AUTO3STATE}, {"BS_GROUPBOX", BS_GROUPBOX},
-      {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON},
-      {"IDOK", IDOK},                   {"IDCANCEL", IDCANCEL},
+      {"WS_CHILD", WS_CHILD},
+      {"WS_VISIBLE", WS_VISIBLE},
+      {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS},
+      {"WS_CAPTION", WS_CAPTION},
+      {"WS_SYSMENU", WS_SYSMENU},
+      {"WS_VSCROLL", WS_VSCROLL},
+      {"WS_GROUP", WS_GROUP},
+      {"WS_TABSTOP", WS_TABSTOP},
+      {"DS_3DLOOK", DS_3DLOOK},
+      {"DS_SETFONT", DS_SETFONT},
+      {"DS_CONTROL", DS_CONTROL},
+      {"SS_LEFT", SS_LEFT},
+      {"SS_RIGHT", SS_RIGHT},
+      {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST},
+      {"CBS_SORT", CBS_SORT},
+      {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
       {"stc32", 0x045f},  // the open-file dialog's placeholder for its own controls
   };
   return names;
@@ -174,16 +164,8 @@ class ScriptReader {
     while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) {
       rest.pop_back();
     }
-    if (directive == "ifdef" || directive == "ifndef") {
-      bool defined = defines_.count(rest) != 0;
-      active->push_back(directive == "ifdef" ? defined : !defined);
-      return true;
-    }
-    if (directive == "else") {
-      if (active->empty()) {
-        return Fail(where, "#else without #ifdef");
-      }
-      active->back() = !active->back();
+    if (directive == "ifdef") {
+      active->push_back(defines_.count(rest) != 0);
       return true;
     }
     if (directive == "endif") {
@@ -233,10 +215,6 @@ class ScriptReader {
       defines_[rest.substr(0, end)] = body;
       return true;
     }
-    if (directive == "undef") {
-      defines_.erase(rest);
-      return true;
-    }
     return Fail(where, "unsupported directive #" + directive);
   }
 
@@ -282,10 +260,6 @@ class ScriptReader {
           ++digits;
           ++i;
         }
-        while (i < line.size() && (line[i] == 'L' || line[i] == 'l' || line[i] == 'U' ||
-                                   line[i] == 'u')) {
-          ++i;
-        }
         if (digits == 0 || (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) ||
                                                 line[i] == '_'))) {
           return Fail(where, "malformed number");
@@ -306,19 +280,13 @@ class ScriptReader {
             closed = true;
             break;
           }
-          if (d == '\\' && i < line.size()) {
-            char e = line[i++];
-            token.text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-            continue;
-          }
           token.text += d;
         }
         if (!closed) {
           return Fail(where, "text without its closing quote");
         }
         token.kind = TokenKind::Text;
-      } else if (c == ',' || c == '|' || c == '(' || c == ')' || c == '{' || c == '}' ||
-                 c == '-' || c == '+' || c == '~') {
+      } else if (c == ',' || c == '|' || c == '(' || c == ')' || c == '-' || c == '+') {
         token.kind = TokenKind::Punct;
         token.text = std::string(1, static_cast<char>(c));
         ++i;
@@ -412,11 +380,11 @@ class Parser {
       *value = token.number;
       return true;
     }
-    if (token.kind == TokenKind::Punct && (token.text[0] == '-' || token.text[0] == '~')) {
+    if (token.kind == TokenKind::Punct && token.text[0] == '-') {
       if (!Primary(value)) {
         return false;
       }
-      *value = token.text[0] == '-' ? -*value : ~*value;
+      *value = -*value;
       return true;
     }
     if (token.kind == TokenKind::Punct && token.text[0] == '(') {
@@ -478,14 +446,6 @@ class Parser {
 
   bool Script(std::vector<ResourceDialog>* dialogs) {
     while (!AtEnd()) {
-      if (IsKeyword("LANGUAGE")) {
-        Next();
-        int64_t ignored = 0;
-        if (!Expression(0, &ignored) || !Expect(',') || !Expression(0, &ignored)) {
-          return false;
-        }
-        continue;
-      }
       ResourceDialog dialog;
       if (!ResourceName(&dialog.named, &dialog.id, &dialog.name)) {
         return false;
@@ -506,18 +466,9 @@ class Parser {
   }
 
   bool Dialog(ResourceDialog* dialog) {
-    static const char* const kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "FIXED", "MOVEABLE",
-                                                 "DISCARDABLE", "PURE", "IMPURE", "SHARED",
-                                                 "NONSHARED"};
-    bool skipped = true;
-    while (skipped) {
-      skipped = false;
-      for (const char* option : kMemoryOptions) {
-        if (IsKeyword(option)) {
-          Next();
-          skipped = true;
-        }
-      }
+    // A memory option means nothing to a 32-bit module; the compiler skips it.
+    if (IsKeyword("DISCARDABLE")) {
+      Next();
     }
     if (!Coordinate(&dialog->x, false) || !Coordinate(&dialog->y, false) ||
         !Coordinate(&dialog->width, false) || !Coordinate(&dialog->height, true)) {
@@ -525,7 +476,7 @@ class Parser {
     }
     bool hasStyle = false;
     bool hasFont = false;
-    while (!IsKeyword("BEGIN") && !IsPunct('{')) {
+    while (!IsKeyword("BEGIN")) {
       if (AtEnd()) {
         return Fail("dialog without BEGIN");
       }
@@ -537,12 +488,6 @@ class Parser {
         }
         dialog->style = static_cast<DWORD>(v);
         hasStyle = true;
-      } else if (IsKeyword("EXSTYLE")) {
-        Next();
-        if (!Expression(0, &v)) {
-          return false;
-        }
-        dialog->exStyle = static_cast<DWORD>(v);
       } else if (IsKeyword("CAPTION")) {
         Next();
         if (Peek().kind != TokenKind::Text) {
@@ -569,16 +514,6 @@ class Parser {
         }
         Next();
         (menu ? dialog->hasMenu : dialog->hasClass) = true;
-      } else if (IsKeyword("LANGUAGE")) {
-        Next();
-        if (!Expression(0, &v) || !Expect(',') || !Expression(0, &v)) {
-          return false;
-        }
-      } else if (IsKeyword("CHARACTERISTICS") || IsKeyword("VERSION")) {
-        Next();
-        if (!Expression(0, &v)) {
-          return false;
-        }
       } else {
         return Fail("unexpected " + Peek().text + " before BEGIN");
       }
@@ -593,7 +528,7 @@ class Parser {
     if (hasFont) {
       dialog->style |= DS_SETFONT;
     }
-    while (!IsKeyword("END") && !IsPunct('}')) {
+    while (!IsKeyword("END")) {
       if (AtEnd()) {
         return Fail("dialog without END");
       }
@@ -643,8 +578,8 @@ class Parser {
   }
 
   static std::string CanonicalClass(const std::string& name) {
-    static const char* const kClasses[] = {"Button", "Edit", "Static", "ListBox", "ScrollBar",
-                                           "ComboBox"};
+    // The system classes the module's script uses, spelled as the system spells them.
+    static const char* const kClasses[] = {"Button", "Static", "ComboBox"};
     for (const char* known : kClasses) {
       if (SameName(name, known)) {
         return known;

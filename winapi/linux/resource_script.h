@@ -1,9 +1,10 @@
 // Inside the stand-in: the resource compiler's part, for the dialog templates of a module's
-// resource script. Reads the classic DIALOG statement (STYLE, EXSTYLE, CAPTION, FONT, MENU, CLASS
-// and CONTROL lines) with the preprocessor lines a script needs (#include, #define, #ifdef), and
-// gives values the meaning the Windows resource compiler gives them: a DIALOG without STYLE is
-// WS_POPUP | WS_BORDER | WS_SYSMENU, CAPTION adds WS_CAPTION, FONT adds DS_SETFONT, and a CONTROL
-// starts from WS_CHILD | WS_VISIBLE, which NOT can clear.
+// resource script, as much of it as the module's own script uses. Reads the classic DIALOG
+// statement (STYLE, CAPTION, FONT, MENU, CLASS and CONTROL lines) with the preprocessor lines a
+// script needs (#include, #define, #ifdef, #pragma), and gives values the meaning the Windows
+// resource compiler gives them: a DIALOG without STYLE is WS_POPUP | WS_BORDER | WS_SYSMENU,
+// CAPTION adds WS_CAPTION, FONT adds DS_SETFONT, and a CONTROL starts from WS_CHILD | WS_VISIBLE,
+// which NOT can clear. Anything else is refused with the line it is on, never misread.
 #pragma once
 
 #include <string>
