@@ -22,6 +22,37 @@ void ApplyCornerRule(uint8_t* stored) {
   }
 }
 
+// The row loops, one per pixel size, with nothing in them but the byte moves (and the alpha
+// minimum), so the compiler can vectorise them; the corner rule is applied after the row. The
+// four-byte loops vectorise with the baseline instruction set; the three-byte one would need a
+// byte shuffle it lacks.
+void StoreRgbRow(uint8_t* __restrict stored, const uint8_t* __restrict source, int32_t width) {
+  for (int32_t i = 0; i < width; ++i) {
+    stored[3 * i + 0] = source[3 * i + 2];
+    stored[3 * i + 1] = source[3 * i + 1];
+    stored[3 * i + 2] = source[3 * i + 0];
+  }
+}
+
+// Stores blue, green, red, alpha from pixels of `stride` bytes (the template's stride when it is
+// not 0, so the common 4-byte case has a constant one) and answers the row's lowest alpha.
+template <int kStride>
+uint8_t StoreRgbaRow(uint8_t* __restrict stored, const uint8_t* __restrict source, int32_t width,
+                     int32_t stride) {
+  const size_t step = kStride != 0 ? kStride : static_cast<size_t>(stride);
+  uint8_t lowestAlpha = 255;
+  for (int32_t i = 0; i < width; ++i) {
+    const uint8_t* pixel = source + i * step;
+    const uint8_t alpha = pixel[3];
+    stored[4 * i + 0] = pixel[2];
+    stored[4 * i + 1] = pixel[1];
+    stored[4 * i + 2] = pixel[0];
+    stored[4 * i + 3] = alpha;
+    lowestAlpha = alpha < lowestAlpha ? alpha : lowestAlpha;
+  }
+  return lowestAlpha;
+}
+
 }  // namespace
 
 ResultCode ChoosePixelFormat(ImporterInstance* instance, int32_t count, int32_t* formats,
@@ -117,23 +148,20 @@ ResultCode ReceiveRow(ImporterInstance* instance, int32_t row, const uint8_t* pi
     return kOk;  // nothing this receiver can read; the row stays zero
   }
   const int32_t width = instance->imageWidth;
-  const bool edgeRow = row == 0 || row == instance->imageHeight - 1;
-  const int32_t storedPixel = bytesPerPixel > 3 ? 4 : 3;
   uint8_t* stored = instance->dibWritePos;
-  const uint8_t* source = pixels;
-  for (int32_t i = 0; i < width; ++i, stored += storedPixel, source += bytesPerPixel) {
-    stored[0] = source[2];
-    stored[1] = source[1];
-    stored[2] = source[0];
-    if (storedPixel == 4) {
-      stored[3] = source[3];
-      if (source[3] < kOpaqueAlpha) {
-        instance->hasAlpha = 1;
-      }
+  const int32_t storedPixel = bytesPerPixel > 3 ? 4 : 3;
+  if (bytesPerPixel == 3) {
+    StoreRgbRow(stored, pixels, width);
+  } else if (bytesPerPixel == 4) {
+    if (StoreRgbaRow<4>(stored, pixels, width, 4) < kOpaqueAlpha) instance->hasAlpha = 1;
+  } else {
+    if (StoreRgbaRow<0>(stored, pixels, width, bytesPerPixel) < kOpaqueAlpha) {
+      instance->hasAlpha = 1;
     }
-    if (edgeRow && (i == 0 || i == width - 1)) {
-      ApplyCornerRule(stored);
-    }
+  }
+  if (row == 0 || row == instance->imageHeight - 1) {
+    ApplyCornerRule(stored);
+    ApplyCornerRule(stored + static_cast<size_t>(width - 1) * storedPixel);
   }
   return kOk;
 }

@@ -1,6 +1,7 @@
 #include "hostsim/core/faults.h"
 
 #include <map>
+#include <utility>
 
 namespace hostsim {
 namespace {
@@ -11,7 +12,8 @@ struct FaultState {
   int64_t calls = 0;
   std::vector<std::string> trace;
   std::vector<std::string> injected;
-  std::vector<std::string> events;
+  // Each release with the number of calls made before it; the calls themselves are the trace.
+  std::vector<std::pair<size_t, std::string>> releases;
 };
 
 FaultState& State() {
@@ -26,7 +28,6 @@ ResultCode Faults::CallGate(const char* operation) {
   const int64_t callNumber = ++state.calls;
   const int64_t nthOfOperation = ++state.perOperation[operation];
   state.trace.emplace_back(operation);
-  state.events.emplace_back(operation);
   for (const FaultRule& rule : state.rules) {
     const bool anyOperation = rule.operation.empty();
     if (!anyOperation && rule.operation != operation) {
@@ -57,8 +58,22 @@ const std::vector<std::string>& Faults::Trace() { return State().trace; }
 
 const std::vector<std::string>& Faults::Injected() { return State().injected; }
 
-void Faults::NoteRelease(const std::string& kind) { State().events.push_back(kind + ".Release"); }
+void Faults::NoteRelease(const std::string& kind) {
+  FaultState& state = State();
+  state.releases.emplace_back(state.trace.size(), kind + ".Release");
+}
 
-const std::vector<std::string>& Faults::Events() { return State().events; }
+std::vector<std::string> Faults::Events() {
+  const FaultState& state = State();
+  std::vector<std::string> events;
+  events.reserve(state.trace.size() + state.releases.size());
+  size_t call = 0;
+  for (const auto& [callsBefore, release] : state.releases) {
+    for (; call < callsBefore; ++call) events.push_back(state.trace[call]);
+    events.push_back(release);
+  }
+  for (; call < state.trace.size(); ++call) events.push_back(state.trace[call]);
+  return events;
+}
 
 }  // namespace hostsim

@@ -37,7 +37,7 @@ class Faults {
   // Notes a release the module made of an object of `kind`.
   static void NoteRelease(const std::string& kind);
   // The gated calls and the releases, in the order they were made.
-  static const std::vector<std::string>& Events();
+  static std::vector<std::string> Events();
 };
 
 }  // namespace hostsim

@@ -72,7 +72,7 @@ std::optional<ResultCode> Import(StandardHost& standard, const ImportRequest& re
   outcome.hostCalls = Faults::CallCount();
   outcome.injected = Faults::Injected();
   outcome.trace = Faults::Trace();
-  outcome.events = Faults::Events();
+  if (request.recordEvents) outcome.events = Faults::Events();
   Faults::Clear();
 
   asset->ops->Release(asset);

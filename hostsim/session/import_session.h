@@ -30,6 +30,7 @@ struct ImportRequest {
   int64_t failCall = 0;
   std::string failOperation;
   ResultCode faultCode = Code(0x8004100Cu);
+  bool recordEvents = false;  // fill ImportOutcome::events (a second copy of the trace)
 };
 
 struct ImportOutcome {
@@ -40,7 +41,7 @@ struct ImportOutcome {
   int64_t hostCalls = 0;              // gated host calls RunImport made
   std::vector<std::string> injected;  // operations answered with the injected code
   std::vector<std::string> trace;     // every gated call RunImport made, in order
-  std::vector<std::string> events;    // the same calls with the releases among them
+  std::vector<std::string> events;    // with recordEvents: the calls with the releases among them
   // After the instance stopped: what the module still holds of the host.
   LedgerSnapshot ledger;
   std::vector<std::string> holders;

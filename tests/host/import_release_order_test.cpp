@@ -32,6 +32,7 @@ class ImportReleaseOrderTest : public lmtest::ModuleFixture {
   std::vector<std::string> GivingBack(hostsim::ImportRequest request, const std::string& after) {
     request.modulePath = LM_MODULE_PATH;
     request.page = page;
+    request.recordEvents = true;
     const hostsim::ImportOutcome outcome = hostsim::RunImportSession(standard(), request);
     EXPECT_TRUE(outcome.result.has_value()) << outcome.error;
     EXPECT_TRUE(outcome.ledger.Clean()) << ::testing::PrintToString(outcome.holders);

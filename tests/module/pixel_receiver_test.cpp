@@ -174,6 +174,31 @@ TEST_F(PixelReceiverTest, OnlyTheFourCornersOfAWhiteImageTurn254) {
   EXPECT_EQ(instance.hasAlpha, 1);
 }
 
+// White images of every pixel size, one pixel wide included: the corner rule touches the four
+// corners (one pixel twice when the image is one pixel wide) and nothing else.
+TEST_F(PixelReceiverTest, OnlyCornersTurn254AtEveryPixelSize) {
+  static const struct {
+    int width, height;
+    uint32_t format;
+    int16_t bytesPerPixel;
+    int storedPixel;
+  } kCases[] = {
+      {1, 1, PixelFormatRGB, 3, 3},  {5, 3, PixelFormatRGB, 3, 3}, {1, 4, PixelFormatRGBA, 4, 4},
+      {6, 2, PixelFormatRGBA, 4, 4}, {3, 3, PixelFormatRGBA, 6, 4},
+  };
+  for (const auto& c : kCases) {
+    SetUp();
+    std::vector<std::vector<Rgba>> rows(c.height,
+                                        std::vector<Rgba>(c.width, Rgba{255, 255, 255, 255}));
+    ASSERT_EQ(Begin(c.width, c.height, c.format, c.bytesPerPixel), kOk);
+    Deliver(rows, c.format == PixelFormatRGB ? 3 : c.bytesPerPixel);
+    EXPECT_EQ(Block(), ExpectedDib(rows, c.storedPixel)) << c.width << "x" << c.height;
+    EXPECT_EQ(instance.hasAlpha, 0);
+    GlobalFree(instance.dibHandle);
+    instance.dibHandle = nullptr;
+  }
+}
+
 TEST_F(PixelReceiverTest, AlphaBelow250MarksTheImage) {
   static const struct {
     uint8_t alpha;
