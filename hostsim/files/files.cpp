@@ -135,7 +135,7 @@ ResultCode FileAccessorObject::NewReadStream(int32_t, ReadStream** out) {
   HOSTSIM_GATE("FileAccessor.NewReadStream");
   if (out == nullptr) return kHostErrBadArgument;
   if (!hasPath) return kHostErrNoPath;
-  *out = MakeObject<ReadStreamObject>(NativePath(path))->Handout<ReadStream>();
+  *out = MakeObject<ReadStreamObject>(NativePath(path), reads)->Handout<ReadStream>();
   return kOk;
 }
 
@@ -155,8 +155,8 @@ ResultCode FileAccessorObject::GetFileSize(int32_t* size) {
 
 // ---- ReadStream
 
-ReadStreamObject::ReadStreamObject(std::string path)
-    : HostObjectBase(&kReadStreamOps, "ReadStream"), nativePath(std::move(path)) {}
+ReadStreamObject::ReadStreamObject(std::string path, std::shared_ptr<FileReadLog> log)
+    : HostObjectBase(&kReadStreamOps, "ReadStream"), nativePath(std::move(path)), reads(std::move(log)) {}
 
 ReadStreamObject::~ReadStreamObject() {
   if (file != nullptr) std::fclose(file);
@@ -181,8 +181,11 @@ ResultCode ReadStreamObject::ReadBytes(void* destination, int32_t count, int32_t
   if (count < 0 || (destination == nullptr && count > 0)) return kHostErrBadArgument;
   if (file == nullptr) return kHostErrStreamNotOpen;
   if (count == 0) return kOk;
+  const bool fromStart = std::ftell(file) == 0;
   const size_t read = std::fread(destination, 1, static_cast<size_t>(count), file);
-  return read == static_cast<size_t>(count) ? kOk : kHostErrReadPastEnd;
+  if (read != static_cast<size_t>(count)) return kHostErrReadPastEnd;
+  if (fromStart && reads) reads->Note(nativePath, static_cast<const uint8_t*>(destination), read);
+  return kOk;
 }
 
 }  // namespace hostsim

@@ -13,6 +13,7 @@
 #include "host/files.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/host_object.h"
+#include "hostsim/files/file_read_log.h"
 
 namespace hostsim {
 
@@ -46,11 +47,12 @@ class FileAccessorObject : public HostObjectBase {
 
   bool hasPath = false;
   std::string path;  // as set (platform form)
+  std::shared_ptr<FileReadLog> reads;  // none: reads are not noted
 };
 
 class ReadStreamObject : public HostObjectBase {
  public:
-  explicit ReadStreamObject(std::string nativePath);
+  ReadStreamObject(std::string nativePath, std::shared_ptr<FileReadLog> reads);
   ~ReadStreamObject() override;
 
   ResultCode OpenStream(int32_t, int32_t);
@@ -59,6 +61,7 @@ class ReadStreamObject : public HostObjectBase {
 
   std::string nativePath;
   std::FILE* file = nullptr;
+  std::shared_ptr<FileReadLog> reads;
 };
 
 }  // namespace hostsim

@@ -10,13 +10,15 @@
 
 namespace hostsim {
 
-void InstallFiles(Host& host) {
+void InstallFiles(Host& host, std::shared_ptr<FileReadLog> reads) {
   host.AddClass(kPathObjectClassId, kPathObjectId, [](void** out) {
     *out = MakeObject<PathObjectObject>()->Handout<void>();
     return kOk;
   });
-  host.AddClass(kFileAccessorClassId, kFileAccessorId, [](void** out) {
-    *out = MakeObject<FileAccessorObject>()->Handout<void>();
+  host.AddClass(kFileAccessorClassId, kFileAccessorId, [reads](void** out) {
+    auto accessor = MakeObject<FileAccessorObject>();
+    accessor->reads = reads;
+    *out = accessor->Handout<void>();
     return kOk;
   });
 }
@@ -29,12 +31,20 @@ void InstallDataSources(Host& host) {
 }
 
 void InstallMediaUtilities(Host& host, MediaTable& media,
-                           std::shared_ptr<HandleAllocatorObject> handles) {
+                           std::shared_ptr<HandleAllocatorObject> handles,
+                           std::shared_ptr<const FileReadLog> reads) {
   InstallMediaUtilities(host, media,
                         [handles](HostHandle handle, std::vector<uint8_t>* bytes) -> ResultCode {
                           return handles ? handles->TakeHandleBytes(handle, bytes)
                                          : kHostErrNotInstalled;
                         });
+  // The service is the one just installed; it learns where its bytes come from.
+  void* service = nullptr;
+  if (reads && host.GetService(kMediaUtilitiesId, &service) == kOk && service != nullptr) {
+    auto* utilities = static_cast<MediaUtilities*>(service);
+    HostObjectBase::As<MediaUtilitiesObject>(utilities)->reads = reads;
+    utilities->ops->Release(utilities);
+  }
 }
 
 void InstallMediaUtilities(Host& host, MediaTable& media, HandleTakeOver takeOver) {

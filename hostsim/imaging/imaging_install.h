@@ -7,20 +7,24 @@
 
 #include "hostsim/memory/handle_allocator.h"
 #include "hostsim/core/host.h"
+#include "hostsim/files/file_read_log.h"
 #include "hostsim/imaging/image_reader.h"
 #include "hostsim/imaging/media_table.h"
 #include "hostsim/imaging/media_utilities.h"
 
 namespace hostsim {
 
-// The PathObject and FileAccessor classes: every CreateObject makes a new object.
-void InstallFiles(Host& host);
+// The PathObject and FileAccessor classes: every CreateObject makes a new object. Files read
+// from their start are noted in `reads`, when given.
+void InstallFiles(Host& host, std::shared_ptr<FileReadLog> reads = nullptr);
 // The DataSourceFactory, class kImagingServicesClassId, interface kDataSourceFactoryId.
 void InstallDataSources(Host& host);
 // The MediaUtilities service; its media go into `media`, which must outlive `host`'s use of it.
 // The first form takes handles over through `handles`, the second through any take-over call.
+// With `reads`, each media record keeps the path of the file its bytes were read from.
 void InstallMediaUtilities(Host& host, MediaTable& media,
-                           std::shared_ptr<HandleAllocatorObject> handles);
+                           std::shared_ptr<HandleAllocatorObject> handles,
+                           std::shared_ptr<const FileReadLog> reads = nullptr);
 void InstallMediaUtilities(Host& host, MediaTable& media, HandleTakeOver takeOver);
 
 // The installed readers, named "png", "gif" and "jpeg", with the host's format ids.

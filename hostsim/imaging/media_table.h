@@ -15,6 +15,7 @@ struct MediaRecord {
   int32_t depth = 0;           // colour depth asked for
   int32_t width = 0;           // decoded size, 0 when the host could not decode the bytes
   int32_t height = 0;
+  std::string file;  // the image file the bytes were read from; empty when not known
 };
 
 class MediaTable {

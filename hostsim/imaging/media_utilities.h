@@ -13,6 +13,7 @@
 #include "hostsim/core/host.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/host_object.h"
+#include "hostsim/files/file_read_log.h"
 #include "hostsim/imaging/media_table.h"
 
 namespace hostsim {
@@ -35,6 +36,7 @@ class MediaUtilitiesObject : public HostObjectBase {
   Host& host;
   MediaTable& media;
   HandleTakeOver takeOver;
+  std::shared_ptr<const FileReadLog> reads;  // none: media keep no file path
 };
 
 }  // namespace hostsim

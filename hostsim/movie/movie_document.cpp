@@ -29,6 +29,7 @@ ordered_json MemberJson(const MovieModel& model, int32_t number, const MemberDat
     out["height"] = media->height;
     out["format"] = media->format;
     out["depth"] = media->depth;
+    if (!media->file.empty()) out["mediaFile"] = media->file;
   }
   if (member.scriptType) out["scriptType"] = *member.scriptType;
   if (member.scriptText) out["scriptText"] = *member.scriptText;
@@ -83,6 +84,7 @@ struct Loaded {
   std::vector<std::pair<MemberRef, MediaRecord>> media;
   std::map<int32_t, FrameData> frames;
   int32_t frame = 1;
+  int32_t activeCastLib = 1;
 };
 
 bool Check(bool condition, const std::string& what, std::string* error) {
@@ -97,6 +99,8 @@ bool ReadDocument(const json& doc, const MovieModel& limits, Loaded& out, std::s
     if (!Check(out.frame >= 1 && out.frame <= limits.maxFrames, "frame out of range", error))
       return false;
   }
+  out.activeCastLib = doc.value("activeCastLib", 1);
+  if (!Check(out.activeCastLib >= 1, "activeCastLib below 1", error)) return false;
   if (!Check(doc.contains("castLibs") && doc.at("castLibs").is_array(), "no castLibs list", error))
     return false;
   for (const json& lib : doc.at("castLibs")) {
@@ -133,6 +137,7 @@ bool ReadDocument(const json& doc, const MovieModel& limits, Loaded& out, std::s
         media.depth = m.value("depth", 0);
         media.width = m.value("width", 0);
         media.height = m.value("height", 0);
+        media.file = m.value("mediaFile", std::string());
         out.media.emplace_back(MemberRef{number, n}, std::move(media));
       }
       data.members.emplace(n, std::move(member));
@@ -180,6 +185,7 @@ ordered_json MovieToJson(const MovieModel& model) {
     if (!s.ok) failed.push_back(ordered_json{{"statement", s.text}, {"reason", s.reason}});
   }
   return ordered_json{{"frame", model.frame},
+                      {"activeCastLib", model.activeCastLib},
                       {"castLibs", libs},
                       {"score", ScoreJson(model)},
                       {"statements", statements},
@@ -218,6 +224,7 @@ bool MovieFromJson(const json& document, MovieModel& model, std::string* error) 
   }
   model.frames = std::move(loaded.frames);
   model.frame = loaded.frame;
+  model.activeCastLib = loaded.activeCastLib;
   return true;
 }
 

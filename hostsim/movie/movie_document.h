@@ -5,7 +5,8 @@
 // and the reference ledger.
 //
 // Loading takes the movie part only: a saved movie comes back with its members (their media as
-// the recorded format, depth and size, without the file bytes), its score and its playhead; the
+// the recorded format, depth, size and file path, without the file bytes), its score, its
+// playhead and its active cast library; the
 // statements, messages and ledger of the earlier run describe that run and are not carried over.
 #pragma once
 
@@ -31,7 +32,9 @@ struct RunRecord {
   LedgerSnapshot ledger;
 };
 
-// The movie's keys only: "frame", "castLibs", "score", "statements" (and "failedStatements").
+// The movie's keys only: "frame", "activeCastLib", "castLibs", "score", "statements" (and
+// "failedStatements"). A bitmap member whose media came from a file keeps its path as
+// "mediaFile".
 nlohmann::ordered_json MovieToJson(const MovieModel& model);
 // The whole document: "result" and "messages" first, then the movie, then "preferences" and
 // "ledger".

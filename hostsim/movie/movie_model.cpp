@@ -1,5 +1,8 @@
 #include "hostsim/movie/movie_model.h"
 
+#include "hostsim/movie/movie_script_world.h"
+#include "hostsim/norvo/interpreter.h"
+
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -151,101 +154,50 @@ class Reader {
   size_t pos_ = 0;
 };
 
-// member M of castLib L, in any number of parentheses.
-bool ReadMemberExpression(Reader& in, MemberRef* out) {
-  if (in.Char('(')) {
-    return ReadMemberExpression(in, out) && in.Char(')');
-  }
-  return in.Word("member") && in.Integer(&out->member) && in.Word("of") && in.Word("castLib") &&
-         in.Integer(&out->castLib);
-}
-
-struct ScriptListStatement {
-  int32_t channel = 0;
-  std::vector<MemberRef> scripts;
-};
-
-bool ParseScriptListStatement(const std::string& text, ScriptListStatement* out,
-                              std::string* reason) {
-  Reader in(text);
-  if (!(in.Word("sprite") && in.Char('(') && in.Integer(&out->channel) && in.Char(')') &&
-        in.Char('.') && in.Word("setScriptList") && in.Char('(') && in.Char('['))) {
-    *reason = "not a sprite(N).setScriptList([...]) statement";
-    return false;
-  }
-  if (!in.Char(']')) {
-    do {
-      MemberRef ref{};
-      int32_t initializer = 0;
-      if (!(in.Char('[') && ReadMemberExpression(in, &ref) && in.Char(',') &&
-            in.Integer(&initializer) && in.Char(']'))) {
-        *reason = "script list item is not [(member M of castLib L),0]";
-        return false;
-      }
-      out->scripts.push_back(ref);
-    } while (in.Char(','));
-    if (!in.Char(']')) {
-      *reason = "script list is not closed";
-      return false;
-    }
-  }
-  if (!in.Char(')') || !in.AtEnd()) {
-    *reason = "text after the script list";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool MovieModel::RunStatement(const std::string& text) {
-  StatementRecord record{text, false, ""};
-  ScriptListStatement parsed;
-  if (!ParseScriptListStatement(text, &parsed, &record.reason)) {
-    statements.push_back(std::move(record));
-    return false;
-  }
-  auto fail = [&](std::string reason) {
-    record.reason = std::move(reason);
-    statements.push_back(std::move(record));
-    return false;
-  };
-  const int32_t channel = parsed.channel;
-  if (channel < 1 || channel > maxChannels) {
-    return fail("channel " + std::to_string(channel) + " out of range");
-  }
-  for (const MemberRef& ref : parsed.scripts) {
-    const MemberData* member = Member(ref);
-    if (member == nullptr) {
-      return fail("member " + std::to_string(ref.member) + " of castLib " +
-                  std::to_string(ref.castLib) + " does not exist");
-    }
-    if (member->type != "script") {
-      return fail("member " + std::to_string(ref.member) + " of castLib " +
-                  std::to_string(ref.castLib) + " is not a script");
-    }
-  }
-  const SpriteCell* here = Cell(frame, channel);
-  if (here == nullptr || !here->Occupied()) {
-    return fail("no sprite in channel " + std::to_string(channel) + " at frame " +
-                std::to_string(frame));
-  }
-  const MemberRef sprite = here->member;
-  auto same = [&](int32_t f) {
-    const SpriteCell* cell = Cell(f, channel);
-    return cell != nullptr && cell->member.castLib == sprite.castLib &&
-           cell->member.member == sprite.member;
-  };
-  int32_t first = frame;
-  while (first > 1 && same(first - 1)) --first;
-  int32_t last = frame;
-  while (last < maxFrames && same(last + 1)) ++last;
-  for (int32_t f = first; f <= last; ++f) {
-    frames[f].sprites[channel].scriptList = parsed.scripts;
-  }
-  record.ok = true;
+  MovieScriptWorld world(*this);
+  norvo::Interpreter interpreter(world);
+  norvo::Interpreter::Outcome outcome = interpreter.Do(text);
+  StatementRecord record{text, !outcome.error, outcome.error ? outcome.error->text : ""};
   statements.push_back(std::move(record));
-  return true;
+  return !outcome.error;
+}
+
+std::optional<SpriteSpan> MovieModel::SpanAt(int32_t frameNumber, int32_t channel) const {
+  const SpriteCell* here = Cell(frameNumber, channel);
+  if (here == nullptr || !here->Occupied()) return std::nullopt;
+  SpriteSpan span{frameNumber, frameNumber};
+  for (const SpriteCell* cell = here; cell->tweened == 1 && span.first > 1;) {
+    const SpriteCell* before = Cell(span.first - 1, channel);
+    if (before == nullptr || !before->Occupied()) break;
+    --span.first;
+    cell = before;
+  }
+  while (span.last < maxFrames) {
+    const SpriteCell* after = Cell(span.last + 1, channel);
+    if (after == nullptr || !after->Occupied() || after->tweened != 1) break;
+    ++span.last;
+  }
+  return span;
+}
+
+std::optional<std::string> MovieModel::SetScriptList(int32_t channel,
+                                                     const std::vector<MemberRef>& scripts) {
+  for (const MemberRef& ref : scripts) {
+    const MemberData* member = Member(ref);
+    const std::string name =
+        "member " + std::to_string(ref.member) + " of castLib " + std::to_string(ref.castLib);
+    if (member == nullptr) return name + " does not exist";
+    if (member->type != "script") return name + " is not a script";
+  }
+  std::optional<SpriteSpan> span = SpanAt(frame, channel);
+  if (!span) {
+    return "no sprite in channel " + std::to_string(channel) + " at frame " + std::to_string(frame);
+  }
+  for (int32_t f = span->first; f <= span->last; ++f) frames[f].sprites[channel].scriptList = scripts;
+  return std::nullopt;
 }
 
 bool ParseSelection(const std::string& text, SelectionValue* out) {

@@ -54,6 +54,14 @@ struct SpriteCell {
   bool Occupied() const { return member.member > 0; }
 };
 
+// A sprite's run of frames in one channel: it starts at a cell with "tweened" 0 or after an empty
+// cell of that channel, and goes on while the cells have "tweened" 1.
+struct SpriteSpan {
+  int32_t first = 0;
+  int32_t last = 0;
+  bool Holds(int32_t frame) const { return frame >= first && frame <= last; }
+};
+
 struct FrameData {
   MemberRef script{0, 0};                 // the frame-script cell; member 0 when empty
   std::map<int32_t, SpriteCell> sprites;  // by channel; only cells written are present
@@ -107,19 +115,25 @@ class MovieModel {
   const SpriteCell* Cell(int32_t frameNumber, int32_t channel) const;
   // The last frame that holds anything; 0 for an empty score.
   int32_t LastFrame() const;
+  // The span that holds `frameNumber` in `channel`; none when that cell is empty. The score
+  // writer's script lists and the player's sprites both follow this one rule.
+  std::optional<SpriteSpan> SpanAt(int32_t frameNumber, int32_t channel) const;
   // The first member the ImportTarget offers: insertAt, else the first free member of the cast
   // library new members go to.
   int32_t InsertionMember() const;
   // The cast library new members go to: activeCastLib when readable, else 1.
   int32_t TargetCastLib() const;
 
-  // Runs one statement given to "do" and records it. The runner knows the statement form
-  //   sprite(N).setScriptList([[(member M of castLib L),0], ...])
-  // and gives the list to the sprite in channel N over the frames around the playhead that it
-  // occupies: the contiguous frames, the playhead's included, whose channel N holds the member it
-  // holds at the playhead. A statement it cannot parse or apply changes nothing and is recorded
-  // as failed. Answers whether it ran.
+  // Runs statements given to "do" through the Norvo interpreter, outside any sprite, and records
+  // them. sprite(N).setScriptList([[(member M of castLib L),0], ...]) gives the list to the
+  // sprite in channel N whose span holds the playhead. A statement that fails with a script
+  // error changes nothing after the point of failure and is recorded as failed with the error's
+  // text. Answers whether it ran.
   bool RunStatement(const std::string& text);
+
+  // Gives `scripts` to the span of channel `channel` that holds the playhead. Answers the reason
+  // when it cannot: no sprite there, or a member that is not a script.
+  std::optional<std::string> SetScriptList(int32_t channel, const std::vector<MemberRef>& scripts);
 };
 
 // Reads the text of a selection as "String" writes it ("[[3, 4, 10, 20]]", several ranges

@@ -59,8 +59,9 @@ void StandardHost::InstallCore() {
   host_.AddService(kHandleAllocatorId, Shared<HandleAllocator>(handles_));
   host_.AddService(kValueUtilitiesId, Shared<ValueUtilities>(valueUtilities_));
 
-  InstallMediaUtilities(host_, media_, handles_);
-  InstallFiles(host_);
+  auto reads = std::make_shared<FileReadLog>();
+  InstallMediaUtilities(host_, media_, handles_, reads);
+  InstallFiles(host_, reads);
   InstallDataSources(host_);
   // Members take their media from the same table MediaFromFileData fills.
   movie_->media = std::shared_ptr<MediaTable>(&media_, [](MediaTable*) {});

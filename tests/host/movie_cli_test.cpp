@@ -138,6 +138,16 @@ TEST_F(MovieCliTest, TheExamplePageGivesTheExpectedMovieDocument) {
   const ToolRun run = Tool({kExamplePage, "--json", "--no-prefs"});
   ASSERT_EQ(run.exit, 0) << run.err;
   json doc = Document(run);
+  // Media files are kept by absolute path; the fixture holds them below the source folder.
+  const std::string source = fs::path(LM_SOURCE_DIR).lexically_normal().string();
+  for (json& lib : doc["castLibs"]) {
+    for (json& member : lib["members"]) {
+      if (!member.contains("mediaFile")) continue;
+      std::string file = member["mediaFile"];
+      ASSERT_EQ(file.rfind(source, 0), 0u) << file;
+      member["mediaFile"] = "<source>" + file.substr(source.size());
+    }
+  }
   const fs::path expectedPath = fs::path(LM_FIXTURES) / "navbar_movie.json";
   if (std::getenv("LM_UPDATE_FIXTURES") != nullptr) {
     std::ofstream(expectedPath) << doc.dump(2) << "\n";

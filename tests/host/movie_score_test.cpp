@@ -47,8 +47,12 @@ class MovieScoreTest : public MovieFixture {
     sprite->ops->Release(sprite);
   }
   // Fills channel `channel` of frames first..last with `member`, as stored frames.
+  // One sprite span, as the score writer writes it: "tweened" 0 in its first frame, 1 after.
   void Fill(int32_t channel, int32_t member, int32_t first, int32_t last) {
-    for (int32_t f = first; f <= last; ++f) model.frames[f].sprites[channel].member = {1, member};
+    for (int32_t f = first; f <= last; ++f) {
+      model.frames[f].sprites[channel].member = {1, member};
+      model.frames[f].sprites[channel].tweened = f == first ? 0 : 1;
+    }
   }
   std::string StringOf(Value value, ResultCode* code = nullptr) {
     HostValue argument = Make(std::move(value));
@@ -286,6 +290,14 @@ TEST_F(MovieScoreTest, SetScriptListGoesToTheSpriteSpanAroundThePlayhead) {
   EXPECT_EQ(model.Cell(1, 7), nullptr);
   for (int32_t f = 1; f <= 9; ++f) EXPECT_TRUE(model.Cell(f, 6)->scriptList.empty());
 
+  // A span ends where a cell starts a new one ("tweened" 0), even with the same member.
+  Fill(5, 1, 1, 3);
+  Fill(5, 1, 4, 6);
+  model.frame = 2;
+  EXPECT_EQ(Do("sprite(5).setScriptList([[(member 12 of castLib 1),0]])"), kOk);
+  for (int32_t f = 1; f <= 3; ++f) EXPECT_EQ(model.Cell(f, 5)->scriptList.size(), 1u) << f;
+  for (int32_t f = 4; f <= 6; ++f) EXPECT_TRUE(model.Cell(f, 5)->scriptList.empty()) << f;
+
   // Blanks, letter case and an empty list are Norvo as the host reads it; the empty list clears.
   model.frame = 2;
   EXPECT_EQ(Do("  Sprite( 7 ) . SETSCRIPTLIST( [ ] ) "), kOk);
@@ -298,11 +310,9 @@ TEST_F(MovieScoreTest, StatementsThatCannotRunAreRecordedAndChangeNothing) {
   Fill(3, 1, 1, 5);
   model.frame = 1;
   static const char* kFailing[] = {
-      // not parsable
-      "go to frame 5",
+      // not Norvo, or not a script list
       "sprite(3).setScriptList([[(member 12 of castLib 1)]])",
       "sprite(3).setScriptList([[(member 12 of castLib 1),0]]",
-      "sprite(3).setScriptList([[(member 12 of castLib 1),0]]) -- more",
       "sprite(3).setScriptList([[(member 12 castLib 1),0]])",
       "sprite(3).setScriptList([[(member12 of castLib 1),0]])",
       "sprite(3).setScriptList([[(member 12 of castLib 1),#a]])",
@@ -326,6 +336,13 @@ TEST_F(MovieScoreTest, StatementsThatCannotRunAreRecordedAndChangeNothing) {
   }
   for (int32_t f = 1; f <= 5; ++f) EXPECT_TRUE(model.Cell(f, 3)->scriptList.empty());
   EXPECT_EQ(model.Cell(1, 4), nullptr);
+
+  // Norvo allows a comment after a statement, and go moves the playhead of the edited movie.
+  EXPECT_EQ(Do("sprite(3).setScriptList([[(member 12 of castLib 1),0]]) -- more"), kOk);
+  EXPECT_EQ(model.Cell(5, 3)->scriptList.size(), 1u);
+  EXPECT_EQ(Do("go to frame 5"), kOk);
+  EXPECT_EQ(model.frame, 5);
+  model.statements.resize(std::size(kFailing));
 
   HostValue number = Make(3);
   EXPECT_EQ(movie->ops->CallHandler(movie, Sym("do"), 1, &number, nullptr), kErrMovieBadArguments);

@@ -1,0 +1,106 @@
+#include "hostsim/norvo/norvo_value.h"
+
+#include <cctype>
+
+namespace hostsim::norvo {
+
+void Fail(std::string text) { throw Failure{std::move(text)}; }
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool SameName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+
+std::string IlkName(const Value& value) {
+  struct Visitor {
+    std::string operator()(const Void&) const { return "void"; }
+    std::string operator()(int32_t) const { return "integer"; }
+    std::string operator()(const std::string&) const { return "string"; }
+    std::string operator()(const Symbol&) const { return "symbol"; }
+    std::string operator()(const PointValue&) const { return "point"; }
+    std::string operator()(const MemberValue&) const { return "member"; }
+    std::string operator()(const SpriteValue&) const { return "sprite"; }
+    std::string operator()(const ListRef& list) const { return list->property ? "propList" : "list"; }
+    std::string operator()(const InstanceRef&) const { return "instance"; }
+  };
+  return std::visit(Visitor{}, value);
+}
+
+bool Equal(const Value& a, const Value& b) {
+  const bool aVoid = std::holds_alternative<Void>(a);
+  const bool bVoid = std::holds_alternative<Void>(b);
+  if (aVoid || bVoid) {
+    const Value& other = aVoid ? b : a;
+    if (std::holds_alternative<Void>(other)) return true;
+    const int32_t* number = std::get_if<int32_t>(&other);
+    return number != nullptr && *number == 0;
+  }
+  if (a.index() != b.index()) return false;
+  if (auto x = std::get_if<int32_t>(&a)) return *x == std::get<int32_t>(b);
+  if (auto x = std::get_if<std::string>(&a)) return SameName(*x, std::get<std::string>(b));
+  if (auto x = std::get_if<Symbol>(&a)) return SameName(x->name, std::get<Symbol>(b).name);
+  if (auto x = std::get_if<PointValue>(&a)) {
+    const PointValue& y = std::get<PointValue>(b);
+    return x->h == y.h && x->v == y.v;
+  }
+  if (auto x = std::get_if<MemberValue>(&a)) {
+    const MemberValue& y = std::get<MemberValue>(b);
+    return x->ref.castLib == y.ref.castLib && x->ref.member == y.ref.member;
+  }
+  if (auto x = std::get_if<SpriteValue>(&a)) return x->channel == std::get<SpriteValue>(b).channel;
+  if (auto x = std::get_if<ListRef>(&a)) return *x == std::get<ListRef>(b);
+  return std::get<InstanceRef>(a) == std::get<InstanceRef>(b);
+}
+
+bool Truth(const Value& value) {
+  if (std::holds_alternative<Void>(value)) return false;
+  if (auto number = std::get_if<int32_t>(&value)) return *number != 0;
+  Fail("a condition must be an integer, not #" + IlkName(value));
+}
+
+int32_t IntegerOf(const Value& value, const char* what) {
+  if (auto number = std::get_if<int32_t>(&value)) return *number;
+  Fail(std::string(what) + " must be an integer, not #" + IlkName(value));
+}
+
+namespace {
+
+// Lists may hold each other round in a circle; past this depth they are written as [...].
+constexpr int kTextDepth = 32;
+
+std::string TextIn(const Value& value, bool quoted, int depth) {
+  if (std::holds_alternative<Void>(value)) return "<Void>";
+  if (auto x = std::get_if<int32_t>(&value)) return std::to_string(*x);
+  if (auto x = std::get_if<std::string>(&value)) return quoted ? "\"" + *x + "\"" : *x;
+  if (auto x = std::get_if<Symbol>(&value)) return "#" + x->name;
+  if (auto x = std::get_if<PointValue>(&value)) {
+    return "point(" + std::to_string(x->h) + ", " + std::to_string(x->v) + ")";
+  }
+  if (auto x = std::get_if<MemberValue>(&value)) {
+    return "(member " + std::to_string(x->ref.member) + " of castLib " +
+           std::to_string(x->ref.castLib) + ")";
+  }
+  if (auto x = std::get_if<SpriteValue>(&value)) return "(sprite " + std::to_string(x->channel) + ")";
+  if (auto x = std::get_if<InstanceRef>(&value)) {
+    return "<script instance of member " + std::to_string((*x)->member.member) + " of castLib " +
+           std::to_string((*x)->member.castLib) + ">";
+  }
+  const List& list = *std::get<ListRef>(value);
+  if (depth > kTextDepth) return "[...]";
+  if (list.property && list.values.empty()) return "[:]";
+  std::string out = "[";
+  for (size_t i = 0; i < list.values.size(); ++i) {
+    if (i > 0) out += ", ";
+    if (list.property) out += TextIn(list.keys[i], true, depth + 1) + ": ";
+    out += TextIn(list.values[i], true, depth + 1);
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+std::string Text(const Value& value) { return TextIn(value, false, 0); }
+
+}  // namespace hostsim::norvo
