@@ -20,12 +20,11 @@ bool ScratchBuffer::Reserve(size_t bytes, size_t keep) {
 bool DecodedRows::MakeRoomForRow(int32_t y) {
   const size_t row = rowBytes();
   const size_t needed = (static_cast<size_t>(y) + 1) * row;
-  const size_t whole = static_cast<size_t>(height) * row;
+  if (needed <= pixels.capacity()) return true;
   // Doubling from a megabyte keeps the copies few and the first allocation small.
-  size_t room = needed;
+  const size_t whole = static_cast<size_t>(height) * row;
+  size_t room = 2 * pixels.capacity();
   if (room < (size_t{1} << 20)) room = size_t{1} << 20;
-  const size_t doubled = 2 * static_cast<size_t>(y) * row;
-  if (room < doubled) room = doubled;
   if (room > whole) room = whole;
   if (room < needed) room = needed;
   return pixels.Reserve(room, static_cast<size_t>(y) * row);

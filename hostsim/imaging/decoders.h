@@ -25,6 +25,7 @@ class ScratchBuffer {
   bool Reserve(size_t bytes, size_t keep);
   uint8_t* data() { return data_.get(); }
   const uint8_t* data() const { return data_.get(); }
+  size_t capacity() const { return capacity_; }
 
  private:
   std::unique_ptr<uint8_t[]> data_;
