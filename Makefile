@@ -1,7 +1,9 @@
 # Entry points for people and CI. `make demo` and `make test` set up what is missing first.
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
-BUILD_TYPE ?= Debug
+# `make build` (and so the demo and the tool it builds) is optimised with assertions kept; the
+# sanitizer build stays a debug build for the tests.
+BUILD_TYPE ?= Release
 FUZZ_SECONDS ?= 600
 
 .PHONY: setup build test demo asan windows fuzz bench clean
@@ -10,7 +12,7 @@ setup:
 	@scripts/setup
 
 build: setup
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLM_ASSERTIONS=ON >/dev/null
 	@cmake --build build -j $(JOBS)
 
 test: build
@@ -30,7 +32,7 @@ windows: setup
 	@scripts/check-windows-dll build-windows/liblumora_import.dll
 
 bench: setup
-	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DLM_ASSERTIONS=ON >/dev/null
 	@cmake --build build-release -j $(JOBS)
 	@scripts/bench build-release
 

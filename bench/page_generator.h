@@ -39,22 +39,27 @@ inline std::string ExportedPage(int layers) {
   return page;
 }
 
-// A page of about `bytes` bytes: paragraphs of text with a few inline tags each (one tag per 70
-// bytes or so), and one exported layer after every `paragraphsPerLayer` paragraphs.
-inline std::string FillerPage(size_t bytes, int paragraphsPerLayer) {
-  static const char kParagraph[] =
+// One paragraph of filler text with a few inline tags (one tag per 70 bytes or so).
+inline const std::string& FillerParagraph() {
+  static const std::string kParagraph =
       "<p class=\"copy\">Lorem ipsum dolor sit amet, <b>consectetur</b> adipiscing elit, sed do "
       "eiusmod tempor incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis "
       "nostrud exercitation <a href=\"more.html\">ullamco</a> laboris nisi ut aliquip ex ea "
       "commodo consequat. Duis aute irure dolor in reprehenderit in voluptate velit esse cillum "
       "dolore eu fugiat nulla pariatur.<br>\nExcepteur sint occaecat cupidatat non proident, "
       "sunt in culpa qui officia deserunt mollit anim id est laborum.</p>\n";
+  return kParagraph;
+}
+
+// A page of about `bytes` bytes: filler paragraphs, and one exported layer after every
+// `paragraphsPerLayer` paragraphs.
+inline std::string FillerPage(size_t bytes, int paragraphsPerLayer) {
   std::string page = "<html>\n<body>\n";
   page.reserve(bytes + 1024);
   int paragraphs = 0;
   int layers = 0;
   while (page.size() < bytes) {
-    page += kParagraph;
+    page += FillerParagraph();
     if (++paragraphs % paragraphsPerLayer == 0) {
       page += ExportedLayer(layers++);
     }

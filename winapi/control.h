@@ -52,8 +52,11 @@ size_t WinapiLiveGlobalBlockCount();
 uint64_t WinapiGlobalAllocCalls();
 // Makes the `nth` GlobalAlloc call from now (1 = the next one) fail with no handle; 0 disarms.
 void WinapiFailGlobalAlloc(uint64_t nth);
-// A block allocated without GMEM_ZEROINIT is filled with this byte, so reading it unwritten shows.
+// With the fill switched on (tests that look for unwritten bytes switch it on; it is off by
+// default, so an import does not pay for it), a block allocated without GMEM_ZEROINIT is filled
+// with this byte, so reading it unwritten shows. Blocks asked for zero-filled are always zero.
 constexpr uint8_t kWinapiUninitialisedByte = 0xCD;
+void WinapiSetUninitialisedFill(bool on);
 
 // ---- The open-file dialog: the simulated user
 

@@ -24,6 +24,7 @@ struct GlobalMemory {
   uint64_t allocCalls = 0;
   uint64_t failAt = 0;  // absolute call number that fails; 0 = none
   uintptr_t nextHandle = 0x1000;
+  bool uninitialisedFill = false;
 };
 
 GlobalMemory& Memory() {
@@ -52,12 +53,16 @@ extern "C" HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
   bool moveable = (flags & GMEM_MOVEABLE) != 0;
   if (bytes > 0 || !moveable) {
     // A fixed block of 0 bytes still has an address on the system; take one byte for it.
-    block.data = std::malloc(bytes > 0 ? bytes : 1);
+    const SIZE_T size = bytes > 0 ? bytes : 1;
+    // calloc gives fresh pages from the system as they are, already zero, so a large bitmap
+    // block costs no fill pass.
+    block.data = (flags & GMEM_ZEROINIT) != 0 ? std::calloc(1, size) : std::malloc(size);
     if (block.data == nullptr) {
       return nullptr;
     }
-    std::memset(block.data, (flags & GMEM_ZEROINIT) != 0 ? 0 : kWinapiUninitialisedByte,
-                bytes > 0 ? bytes : 1);
+    if ((flags & GMEM_ZEROINIT) == 0 && memory.uninitialisedFill) {
+      std::memset(block.data, kWinapiUninitialisedByte, size);
+    }
   }
   HGLOBAL handle;
   if (moveable) {
@@ -126,6 +131,8 @@ uint64_t WinapiGlobalAllocCalls() { return Memory().allocCalls; }
 void WinapiFailGlobalAlloc(uint64_t nth) {
   Memory().failAt = nth == 0 ? 0 : Memory().allocCalls + nth;
 }
+
+void WinapiSetUninitialisedFill(bool on) { Memory().uninitialisedFill = on; }
 
 void WinapiResetGlobalMemory() {
   GlobalMemory& memory = Memory();

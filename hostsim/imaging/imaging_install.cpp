@@ -58,10 +58,12 @@ void InstallMediaUtilities(Host& host, MediaTable& media, HandleTakeOver takeOve
 
 namespace {
 
+// Each reader keeps one scratch for its jobs: the file's bytes, the decoded rows, a row buffer.
 std::shared_ptr<ImageReaderObject> MakeReader(const char* name, uint16_t formatId) {
+  auto scratch = std::make_shared<ReaderScratch>();
   return MakeObject<ImageReaderObject>(name, formatId,
-                                       [formatId](DataSource* source, ReaderJob** out) {
-                                         return MakeReaderJob(formatId, source, out);
+                                       [formatId, scratch](DataSource* source, ReaderJob** out) {
+                                         return MakeReaderJob(formatId, scratch, source, out);
                                        });
 }
 

@@ -4,6 +4,7 @@
 
 #include "host/result_codes.h"
 #include "hostsim/core/operation_table.h"
+#include "hostsim/imaging/decoded_size_memo.h"
 #include "hostsim/imaging/decoders.h"
 #include "hostsim/imaging/formats.h"
 
@@ -70,10 +71,15 @@ ResultCode MediaUtilitiesObject::MediaFromFileData(HostSymbol mediaFormat, uint3
   const uint16_t identified = IdentifyFormat(record.bytes.data(), record.bytes.size());
   record.format = FormatName(identified);
   record.depth = params->depth;
-  DecodedImage decoded;
-  if (DecodeImage(identified, record.bytes.data(), record.bytes.size(), &decoded) == kOk) {
-    record.width = decoded.width;
-    record.height = decoded.height;
+  // The import hands over the bytes a reader has just decoded; their size is known from that
+  // decode. Other bytes are decoded here to learn it.
+  if (!RecallDecodedSize(identified, record.bytes.data(), record.bytes.size(), &record.width,
+                         &record.height)) {
+    DecodedRows decoded;
+    if (DecodeRows(identified, record.bytes.data(), record.bytes.size(), false, &decoded) == kOk) {
+      record.width = decoded.width;
+      record.height = decoded.height;
+    }
   }
   const int32_t index = media.Add(std::move(record));
   *out = host.values().Make(MediaValue{index});

@@ -1,12 +1,16 @@
 #include "hostsim/imaging/reader_job.h"
 
-#include <cstdio>
-#include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
 
 #include "host/plugin_abi.h"
 #include "hostsim/core/operation_table.h"
-#include "hostsim/files/files.h"
-#include "hostsim/imaging/decoders.h"
+#include "hostsim/imaging/formats.h"
 
 namespace hostsim {
 namespace {
@@ -17,25 +21,66 @@ constexpr ReaderJobOps kReaderJobOps = [] {
   return ops;
 }();
 
-ResultCode ReadWholeFile(const std::string& nativePath, std::vector<uint8_t>* bytes) {
-  std::FILE* file = std::fopen(nativePath.c_str(), "rb");
-  if (file == nullptr) return kHostErrFileNotFound;
-  uint8_t chunk[65536];
-  size_t count = 0;
-  while ((count = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-    bytes->insert(bytes->end(), chunk, chunk + count);
+// Reads up to `count` bytes at `out`; the count read, short only at the end of the file, or -1.
+ssize_t ReadFully(int fd, uint8_t* out, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(fd, out + done, count - done);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    done += static_cast<size_t>(got);
   }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return failed ? kHostErrFileNotFound : kOk;
+  return static_cast<ssize_t>(done);
+}
+
+// Reads a regular file whole into `file`, once and into a buffer of its size, but only after its
+// first bytes show the reader's format: a reader tried on another format's file reads 8 bytes.
+// Anything but a regular file (a folder, a FIFO, a device) is refused before it is read, and never
+// more than the size the file had when it was opened is read.
+ResultCode ReadFileOfFormat(const std::string& nativePath, uint16_t formatId, FileBytes* file) {
+  file->size = 0;
+  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return kHostErrFileNotFound;
+  struct stat info {};
+  ResultCode code = kOk;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    code = kHostErrFileNotFound;
+  } else if (info.st_size > INT32_MAX) {
+    code = kHostErrFileTooLarge;
+  }
+  const size_t size = code == kOk ? static_cast<size_t>(info.st_size) : 0;
+  uint8_t signature[8];
+  const size_t signatureSize = size < sizeof signature ? size : sizeof signature;
+  ssize_t got = 0;
+  if (code == kOk && (got = ReadFully(fd, signature, signatureSize)) < 0) code = kHostErrFileNotFound;
+  if (code == kOk && IdentifyFormat(signature, static_cast<size_t>(got)) != formatId) {
+    code = kHostErrNotAnImage;
+  }
+  if (code == kOk && !file->buffer.Reserve(size, 0)) code = kHostErrNoMemory;
+  if (code == kOk) {
+    std::memcpy(file->buffer.data(), signature, static_cast<size_t>(got));
+    const ssize_t rest = ReadFully(fd, file->buffer.data() + got, size - static_cast<size_t>(got));
+    if (rest < 0) {
+      code = kHostErrFileNotFound;
+    } else {
+      file->size = static_cast<size_t>(got + rest);
+    }
+  }
+  ::close(fd);
+  return code;
 }
 
 }  // namespace
 
-ReaderJobObject::ReaderJobObject(uint16_t readerFormatId, std::shared_ptr<DataSourceObject> source)
+ReaderJobObject::ReaderJobObject(uint16_t readerFormatId, std::shared_ptr<DataSourceObject> source,
+                             std::shared_ptr<ReaderScratch> scratch)
     : HostObjectBase(&kReaderJobOps, "ReaderJob"),
       readerFormatId_(readerFormatId),
-      source_(std::move(source)) {}
+      source_(std::move(source)),
+      scratch_(std::move(scratch)) {}
 
 ResultCode ReaderJobObject::DecodeInto(HostObject* receiver, const Guid* receiverId) {
   HOSTSIM_GATE("ReaderJob.DecodeInto");
@@ -44,24 +89,24 @@ ResultCode ReaderJobObject::DecodeInto(HostObject* receiver, const Guid* receive
     return kHostErrBadArgument;
   }
   if (!source_->opened) return kHostErrSourceNotOpen;
-  std::vector<uint8_t> bytes;
-  if (ResultCode code = ReadWholeFile(source_->nativePath, &bytes)) return code;
-
-  // The whole image is decoded before the receiver hears of it, so a damaged file never leaves
-  // the receiver with a half-delivered image.
-  DecodedImage image;
-  if (ResultCode code = DecodeImage(readerFormatId_, bytes.data(), bytes.size(), &image)) {
+  ReaderScratch& scratch = *scratch_;
+  if (ResultCode code = ReadFileOfFormat(source_->nativePath, readerFormatId_, &scratch.file)) {
     return code;
   }
 
+  // The whole image is decoded before the receiver hears of it, so a damaged file never leaves
+  // the receiver with a half-delivered image.
+  DecodedRows& image = scratch.rows;
+  if (ResultCode code = DecodeRows(readerFormatId_, scratch.file.buffer.data(), scratch.file.size,
+                                   false, &image)) {
+    return code;
+  }
+  RememberDecodedFile(&scratch.file, readerFormatId_, image.width, image.height);
+
   auto* pixelReceiver = reinterpret_cast<PixelReceiverInterface*>(receiver);
   const PixelReceiverInterfaceOps* ops = pixelReceiver->ops;
-  int32_t offered[2] = {PixelFormatRGBA, PixelFormatRGB};
-  int32_t offeredCount = 2;
-  if (!image.hasAlpha) {
-    offered[0] = PixelFormatRGB;
-    offeredCount = 1;
-  }
+  int32_t offered[2] = {};
+  const int32_t offeredCount = OfferedPixelFormats(image.hasAlpha, offered);
   const int32_t original[2] = {offered[0], offered[1]};
   int32_t chosenOut = 0;
   if (ResultCode code = ops->ChoosePixelFormat(pixelReceiver, offeredCount, offered, 0, 0, 0, 0,
@@ -81,30 +126,33 @@ ResultCode ReaderJobObject::DecodeInto(HostObject* receiver, const Guid* receive
   description.bytesPerPixel = chosen == PixelFormatRGBA ? 4 : 3;
   if (ResultCode code = ops->BeginImage(pixelReceiver, &description)) return code;
 
+  // Rows go out as they were decoded, unless an image with alpha is taken as RGB.
   const size_t width = static_cast<size_t>(image.width);
-  std::vector<uint8_t> rgbRow(chosen == PixelFormatRGB ? width * 3 : 0);
+  const bool dropAlpha = chosen == PixelFormatRGB && image.channels == 4;
+  if (dropAlpha) scratch.rgbRow.resize(width * 3);
   for (int32_t y = 0; y < image.height; ++y) {
-    const uint8_t* source = &image.rgba[static_cast<size_t>(y) * width * 4];
-    const uint8_t* row = source;
-    if (chosen == PixelFormatRGB) {
+    const uint8_t* row = image.Row(y);
+    if (dropAlpha) {
       for (size_t x = 0; x < width; ++x) {
-        rgbRow[x * 3] = source[x * 4];
-        rgbRow[x * 3 + 1] = source[x * 4 + 1];
-        rgbRow[x * 3 + 2] = source[x * 4 + 2];
+        scratch.rgbRow[x * 3] = row[x * 4];
+        scratch.rgbRow[x * 3 + 1] = row[x * 4 + 1];
+        scratch.rgbRow[x * 3 + 2] = row[x * 4 + 2];
       }
-      row = rgbRow.data();
+      row = scratch.rgbRow.data();
     }
     if (ResultCode code = ops->ReceiveRow(pixelReceiver, y, row, 0)) return code;
   }
   return kOk;
 }
 
-ResultCode MakeReaderJob(uint16_t readerFormatId, DataSource* source, ReaderJob** out) {
+ResultCode MakeReaderJob(uint16_t readerFormatId, std::shared_ptr<ReaderScratch> scratch,
+                         DataSource* source, ReaderJob** out) {
   if (out == nullptr) return kHostErrBadArgument;
   *out = nullptr;
   std::shared_ptr<DataSourceObject> opened = DataSourceObject::FromAbi(source);
   if (!opened) return kHostErrBadArgument;
-  *out = MakeObject<ReaderJobObject>(readerFormatId, std::move(opened))->Handout<ReaderJob>();
+  *out = MakeObject<ReaderJobObject>(readerFormatId, std::move(opened), std::move(scratch))
+             ->Handout<ReaderJob>();
   return kOk;
 }
 

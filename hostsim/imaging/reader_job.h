@@ -1,32 +1,48 @@
 // One decoding of one data source by one of the stand-in host's image readers. The reader's job
-// maker (imaging_install.h) makes it for the source the module opened; DecodeInto decodes the
-// source's file with the reader's decoder and drives the module's pixel receiver: it offers the
-// pixel formats, describes the image, then delivers every row once, top row first.
+// maker (imaging_install.h) makes it for the source the module opened; DecodeInto looks at the
+// file's signature, reads the file once into the reader's buffer, decodes it with the reader's
+// decoder and drives the module's pixel receiver: it offers the pixel formats, describes the
+// image, then delivers every row once, top row first.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "host/imaging.h"
-#include "hostsim/files/data_sources.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/host_object.h"
+#include "hostsim/files/data_sources.h"
+#include "hostsim/imaging/decoded_size_memo.h"
+#include "hostsim/imaging/decoders.h"
 
 namespace hostsim {
 
+// What a reader keeps from one job to the next, so that decoding a page's images allocates
+// nothing once the first of the largest size has been seen.
+struct ReaderScratch {
+  FileBytes file;
+  DecodedRows rows;
+  std::vector<uint8_t> rgbRow;  // an image with alpha delivered as RGB, one row at a time
+};
+
 class ReaderJobObject : public HostObjectBase {
  public:
-  ReaderJobObject(uint16_t readerFormatId, std::shared_ptr<DataSourceObject> source);
+  ReaderJobObject(uint16_t readerFormatId, std::shared_ptr<DataSourceObject> source,
+                std::shared_ptr<ReaderScratch> scratch);
 
   ResultCode DecodeInto(HostObject* receiver, const Guid* receiverId);
 
  private:
   uint16_t readerFormatId_;
   std::shared_ptr<DataSourceObject> source_;
+  std::shared_ptr<ReaderScratch> scratch_;
 };
 
-// A job of the reader for `readerFormatId` over `source`, given with one reference for the caller.
-// kHostErrBadArgument when `source` is not a data source of this host.
-ResultCode MakeReaderJob(uint16_t readerFormatId, DataSource* source, ReaderJob** out);
+// A job of the reader for `readerFormatId` over `source`, given with one reference for the caller;
+// it works in `scratch`, the reader's own. kHostErrBadArgument when `source` is not a data source
+// of this host.
+ResultCode MakeReaderJob(uint16_t readerFormatId, std::shared_ptr<ReaderScratch> scratch,
+                         DataSource* source, ReaderJob** out);
 
 }  // namespace hostsim

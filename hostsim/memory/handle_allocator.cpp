@@ -50,15 +50,22 @@ std::string HandleText(HostHandle handle) {
   return text;
 }
 
-void PoisonAndFree(uint8_t* address, int32_t size) {
-  std::memset(address, kPoisonByte, static_cast<size_t>(size));
+void FreeBlock(uint8_t* address, int32_t size, bool poison) {
+  if (poison) std::memset(address, kPoisonByte, static_cast<size_t>(size));
   std::free(address);
+}
+
+bool& CheckingByDefault() {
+  static bool checking = false;
+  return checking;
 }
 
 }  // namespace
 
+void HandleAllocatorObject::SetCheckingByDefault(bool checking) { CheckingByDefault() = checking; }
+
 HandleAllocatorObject::HandleAllocatorObject()
-    : HostObjectBase(&kHandleAllocatorOps, "HandleAllocator") {
+    : HostObjectBase(&kHandleAllocatorOps, "HandleAllocator"), checking_(CheckingByDefault()) {
   LiveAllocators().insert(this);
   Ledger::SetHandleCounters(LiveHandleCount, LockedHandleCount);
 }
@@ -105,7 +112,7 @@ ResultCode HandleAllocatorObject::New(int32_t size, HostHandle* out) {
   // A zero-sized block still gets an address of its own, so locking it gives something.
   auto* address = static_cast<uint8_t*>(std::malloc(size == 0 ? 1 : static_cast<size_t>(size)));
   if (address == nullptr) return kHostErrNoMemory;
-  std::memset(address, kFreshByte, static_cast<size_t>(size));
+  if (checking_) std::memset(address, kFreshByte, static_cast<size_t>(size));
   // Handle numbers are never reused, so a freed handle stays unknown for good.
   const uintptr_t id = nextHandle_;
   nextHandle_ += 0x10;
@@ -124,7 +131,7 @@ ResultCode HandleAllocatorObject::Free(HostHandle handle) {
     problems_.push_back("HandleFree of locked handle " + HandleText(handle));
     return kHostErrHandleLocked;
   }
-  PoisonAndFree(block->address, block->size);
+  FreeBlock(block->address, block->size, checking_);
   blocks_.erase(reinterpret_cast<uintptr_t>(handle));
   return kOk;
 }
@@ -151,7 +158,7 @@ ResultCode HandleAllocatorObject::Unlock(HostHandle handle) {
     problems_.push_back("HandleUnlock of handle not locked " + HandleText(handle));
     return kHostErrNotLocked;
   }
-  if (--block->locks == 0 && moveOnUnlock_) Relocate(*block);
+  if (--block->locks == 0 && checking_) Relocate(*block);
   return kOk;
 }
 
@@ -161,7 +168,7 @@ void HandleAllocatorObject::Relocate(Block& block) {
   // Without memory to move to, the block stays where it is: still correct, only less watchful.
   if (moved == nullptr) return;
   std::memcpy(moved, block.address, static_cast<size_t>(block.size));
-  PoisonAndFree(block.address, block.size);
+  FreeBlock(block.address, block.size, true);
   block.address = moved;
   ++moves_;
 }
@@ -175,7 +182,7 @@ ResultCode HandleAllocatorObject::TakeHandleBytes(HostHandle handle, std::vector
     return kHostErrHandleLocked;
   }
   bytes->assign(block->address, block->address + block->size);
-  PoisonAndFree(block->address, block->size);
+  FreeBlock(block->address, block->size, checking_);
   blocks_.erase(reinterpret_cast<uintptr_t>(handle));
   return kOk;
 }

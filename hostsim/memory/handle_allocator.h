@@ -1,9 +1,11 @@
 // The host's relocatable memory (the HandleAllocator service). A handle names a block that may
-// move whenever it is not locked; with `moveOnUnlock` (on in the debug build) it really moves on
-// every last unlock: a new block takes the bytes, the old one is filled with 0xDD and freed, so a
-// pointer kept past its unlock reads garbage or trips the address sanitizer. Live handles and
-// outstanding locks are what the ledger reports. Misuse (freeing a locked handle, unlocking one
-// not locked, an unknown handle) is answered with a host code and recorded in problems().
+// move whenever it is not locked. With checking on (the tests switch it on; an import from the
+// tool does not pay for it) the block really moves on every last unlock: a new block takes the
+// bytes, the old one is filled with 0xDD and freed, so a pointer kept past its unlock reads
+// garbage or trips the address sanitizer; new blocks hold 0xCD and freed ones 0xDD. Without
+// checking the same calls answer the same, only blocks stay put and are not filled. Live handles
+// and outstanding locks are what the ledger reports. Misuse (freeing a locked handle, unlocking
+// one not locked, an unknown handle) is answered with a host code and recorded in problems().
 //
 // MediaFromFileData takes a handle over with TakeHandleBytes: the bytes move to the host's side
 // and the handle stops counting as the module's.
@@ -19,12 +21,6 @@
 #include "hostsim/core/host_object.h"
 
 namespace hostsim {
-
-#ifdef NDEBUG
-constexpr bool kMoveHandlesOnUnlock = false;
-#else
-constexpr bool kMoveHandlesOnUnlock = true;
-#endif
 
 class HandleAllocatorObject : public HostObjectBase {
  public:
@@ -50,7 +46,9 @@ class HandleAllocatorObject : public HostObjectBase {
   // the handle is unknown.
   std::optional<std::vector<uint8_t>> Bytes(HostHandle handle) const;
 
-  void SetMoveOnUnlock(bool move) { moveOnUnlock_ = move; }
+  // Whether allocators made from now on check (move on unlock, fill new and freed blocks).
+  static void SetCheckingByDefault(bool checking);
+  void SetChecking(bool checking) { checking_ = checking; }
   int64_t liveHandles() const { return static_cast<int64_t>(blocks_.size()); }
   int64_t outstandingLocks() const;
   int64_t moves() const { return moves_; }
@@ -68,7 +66,7 @@ class HandleAllocatorObject : public HostObjectBase {
 
   std::map<uintptr_t, Block> blocks_;
   uintptr_t nextHandle_ = 0x10000;
-  bool moveOnUnlock_ = kMoveHandlesOnUnlock;
+  bool checking_;
   int64_t moves_ = 0;
   std::vector<std::string> problems_;
 };

@@ -44,6 +44,7 @@ TEST_F(GlobalMemoryTest, MoveableBlockFromAllocationToFree) {
 }
 
 TEST_F(GlobalMemoryTest, ZeroFilledOnlyWhenAsked) {
+  WinapiSetUninitialisedFill(true);
   HGLOBAL zeroed = GlobalAlloc(GHND, 64);
   HGLOBAL raw = GlobalAlloc(GMEM_MOVEABLE, 64);
   ASSERT_NE(zeroed, nullptr);
@@ -52,6 +53,7 @@ TEST_F(GlobalMemoryTest, ZeroFilledOnlyWhenAsked) {
   EXPECT_TRUE(AllBytes(GlobalLock(raw), 64, kWinapiUninitialisedByte));
   GlobalFree(zeroed);
   GlobalFree(raw);
+  WinapiSetUninitialisedFill(false);
 }
 
 TEST_F(GlobalMemoryTest, HandlesThatNameNoBlock) {
