@@ -9,7 +9,9 @@ ratio (a)/(b) of each round as median and range, and the peak resident memory of
 The 64 MiB page (padded.html) adds the walk beside a memchr pass over the same block, timed inside
 one layer_walk process. With valgrind present, instruction counts of (a) and (b) on the small page
 follow: a figure that a noisy machine does not move.
-Usage: import_compare.py --build BUILD --pages PAGES [--rounds N] [--no-callgrind]
+With --before OTHER_BUILD, the import of that build (an earlier commit, say) runs in the same
+rounds as (a0), so a change is measured side by side with what it changes.
+Usage: import_compare.py --build BUILD --pages PAGES [--rounds N] [--before BUILD] [--no-callgrind]
 """
 import argparse
 import os
@@ -70,17 +72,24 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--pages", required=True)
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--before")
     parser.add_argument("--no-callgrind", action="store_true")
     args = parser.parse_args()
 
     importer = os.path.join(args.build, "tools", "lumora-import")
     floor = os.path.join(args.build, "bench", "decode_floor")
     walker = os.path.join(args.build, "bench", "layer_walk")
-    results = {kind: {"a": [], "b": [], "c": [], "ra": [], "rb": [], "walk": []} for kind in KINDS}
+    before = os.path.join(args.before, "tools", "lumora-import") if args.before else None
+    results = {kind: {"a0": [], "a": [], "b": [], "c": [], "ra0": [], "ra": [], "rb": [],
+                      "walk": []} for kind in KINDS}
     for _ in range(args.rounds):
         for kind in KINDS:
             page, images = page_and_images(args.pages, kind)
             r = results[kind]
+            if before:
+                seconds, rss, _ = timed([before, "--no-prefs", "--no-score", page])
+                r["a0"].append(seconds)
+                r["ra0"].append(rss)
             seconds, rss, _ = timed([importer, "--no-prefs", "--no-score", page])
             r["a"].append(seconds)
             r["ra"].append(rss)
@@ -95,15 +104,28 @@ def main():
     median = statistics.median
     print(f"{args.rounds} interleaved rounds; times are medians in seconds, (a)/(b) per round.")
     print()
-    print("| page | (a) import | (b) floor | (a)/(b) median | (a)/(b) range | (c) walk "
-          "| peak RSS (a) MiB | peak RSS (b) MiB |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|")
+    head = "| page |"
+    rule = "|---|"
+    if before:
+        head += " (a0) before | (a0)/(b) | peak RSS (a0) MiB |"
+        rule += "---:|---:|---:|"
+    head += (" (a) import | (b) floor | (a)/(b) median | (a)/(b) range | (c) walk "
+             "| peak RSS (a) MiB | peak RSS (b) MiB |")
+    rule += "---:|---:|---:|---:|---:|---:|---:|"
+    print(head)
+    print(rule)
     for kind in KINDS:
         r = results[kind]
         ratios = [a / b for a, b in zip(r["a"], r["b"])]
-        print(f"| {kind} | {median(r['a']):.3f} | {median(r['b']):.3f} | {median(ratios):.2f} "
-              f"| {spread(ratios)} | {median(r['c']):.3f} | {max(r['ra']) / 1024:.1f} "
-              f"| {max(r['rb']) / 1024:.1f} |")
+        line = f"| {kind} |"
+        if before:
+            ratios0 = [a / b for a, b in zip(r["a0"], r["b"])]
+            line += (f" {median(r['a0']):.3f} | {median(ratios0):.2f} ({spread(ratios0)}) "
+                     f"| {max(r['ra0']) / 1024:.1f} |")
+        line += (f" {median(r['a']):.3f} | {median(r['b']):.3f} | {median(ratios):.2f} "
+                 f"| {spread(ratios)} | {median(r['c']):.3f} | {max(r['ra']) / 1024:.1f} "
+                 f"| {max(r['rb']) / 1024:.1f} |")
+        print(line)
     walks = results["padded-64MiB"]["walk"]
     print()
     print(f"Layer walk with every reader / memchr('<') pass, 64 MiB page, in one process: "
@@ -115,9 +137,12 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         imported = callgrind([importer, "--no-prefs", "--no-score", page], folder)
         floored = callgrind([floor] + images, folder)
+        earlier = callgrind([before, "--no-prefs", "--no-score", page], folder) if before else 0
     print()
     print(f"Instructions (callgrind), small page of 8 images of 128 x 96: "
           f"(a) {imported:,}  (b) {floored:,}  (a)/(b) {imported / floored:.2f}")
+    if before:
+        print(f"  (a0) {earlier:,}  (a0)/(b) {earlier / floored:.2f}")
     return 0
 
 
