@@ -11,6 +11,7 @@
 #include "host/plugin_abi.h"
 #include "hostsim/core/operation_table.h"
 #include "hostsim/imaging/formats.h"
+#include "hostsim/imaging/image_log.h"
 
 namespace hostsim {
 namespace {
@@ -83,7 +84,13 @@ ReaderJobObject::ReaderJobObject(uint16_t readerFormatId, std::shared_ptr<DataSo
       scratch_(std::move(scratch)) {}
 
 ResultCode ReaderJobObject::DecodeInto(HostObject* receiver, const Guid* receiverId) {
-  HOSTSIM_GATE("ReaderJob.DecodeInto");
+  ResultCode code = Faults::CallGate("ReaderJob.DecodeInto");
+  if (code == kOk) code = Deliver(receiver, receiverId);
+  if (source_->opened) ImageLog::NoteDecode(source_->path, readerFormatId_, code);
+  return code;
+}
+
+ResultCode ReaderJobObject::Deliver(HostObject* receiver, const Guid* receiverId) {
   if (receiver == nullptr || receiverId == nullptr ||
       !GuidEqual(*receiverId, kPixelReceiverInterfaceId)) {
     return kHostErrBadArgument;
