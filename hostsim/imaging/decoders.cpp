@@ -11,7 +11,8 @@ bool ScratchBuffer::Reserve(size_t bytes, size_t keep) {
   if (bytes <= capacity_) return true;
   std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[bytes]);
   if (!grown) return false;
-  if (keep > 0) std::memcpy(grown.get(), data_.get(), keep < capacity_ ? keep : capacity_);
+  const size_t kept = keep < capacity_ ? keep : capacity_;
+  if (kept > 0) std::memcpy(grown.get(), data_.get(), kept);
   data_ = std::move(grown);
   capacity_ = bytes;
   return true;
