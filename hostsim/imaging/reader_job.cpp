@@ -77,7 +77,7 @@ ResultCode ReadFileOfFormat(const std::string& nativePath, uint16_t formatId, Fi
 }  // namespace
 
 ReaderJobObject::ReaderJobObject(uint16_t readerFormatId, std::shared_ptr<DataSourceObject> source,
-                             std::shared_ptr<ReaderScratch> scratch)
+                                 std::shared_ptr<ReaderScratch> scratch)
     : HostObjectBase(&kReaderJobOps, "ReaderJob"),
       readerFormatId_(readerFormatId),
       source_(std::move(source)),
