@@ -1,11 +1,14 @@
 #include "hostsim/imaging/format_registry.h"
 
-#include <algorithm>
+#include <sys/stat.h>
+
 #include <fstream>
 
-#include "hostsim/core/operation_table.h"
-#include "hostsim/imaging/formats.h"
 #include "hostsim/core/host_codes.h"
+#include "hostsim/core/operation_table.h"
+#include "hostsim/files/files.h"
+#include "hostsim/imaging/formats.h"
+#include "hostsim/imaging/image_log.h"
 
 namespace hostsim {
 namespace {
@@ -16,6 +19,7 @@ constexpr FormatRegistryOps kFormatRegistryOps = [] {
   Bind<&FormatRegistryObject::IdentifyFile>(ops.IdentifyFile);
   return ops;
 }();
+
 // Enough for every signature formats.h knows.
 constexpr size_t kMagicBytes = 16;
 
@@ -38,9 +42,20 @@ ResultCode FormatRegistryObject::IdentifyFile(const char* path, int32_t, int32_t
                                               uint32_t* format) {
   if (first != nullptr) *first = 0;
   if (format != nullptr) *format = 0;
-  HOSTSIM_GATE("FormatRegistry.IdentifyFile");
+  ResultCode code = Faults::CallGate("FormatRegistry.IdentifyFile");
+  if (code == kOk) code = Identify(path, first, format);
+  if (path != nullptr) ImageLog::NoteIdentify(path, code, format != nullptr ? *format : 0);
+  return code;
+}
+
+ResultCode FormatRegistryObject::Identify(const char* path, uint32_t* first, uint32_t* format) {
   if (path == nullptr || first == nullptr || format == nullptr) return kHostErrBadArgument;
-  std::ifstream in(HostPathFromPlatform(path), std::ios::binary);
+  const std::string native = NativePath(path);
+  // Only a plain file is an image: a folder has no bytes, and a FIFO or a device would keep the
+  // host waiting for bytes that may never come.
+  struct stat info {};
+  if (::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kHostErrFileNotFound;
+  std::ifstream in(native, std::ios::binary);
   if (!in) return kHostErrFileNotFound;
   uint8_t magic[kMagicBytes] = {};
   in.read(reinterpret_cast<char*>(magic), sizeof magic);
@@ -50,12 +65,6 @@ ResultCode FormatRegistryObject::IdentifyFile(const char* path, int32_t, int32_t
   *first = id != 0 ? 1 : 0;
   *format = id;
   return kOk;
-}
-
-std::string HostPathFromPlatform(const std::string& path) {
-  std::string host = path;
-  std::replace(host.begin(), host.end(), '\\', '/');
-  return host;
 }
 
 }  // namespace hostsim

@@ -11,6 +11,7 @@
 #include "host/plugin_abi.h"
 #include "hostsim/core/operation_table.h"
 #include "hostsim/imaging/formats.h"
+#include "hostsim/imaging/image_log.h"
 
 namespace hostsim {
 namespace {
@@ -76,14 +77,20 @@ ResultCode ReadFileOfFormat(const std::string& nativePath, uint16_t formatId, Fi
 }  // namespace
 
 ReaderJobObject::ReaderJobObject(uint16_t readerFormatId, std::shared_ptr<DataSourceObject> source,
-                             std::shared_ptr<ReaderScratch> scratch)
+                                 std::shared_ptr<ReaderScratch> scratch)
     : HostObjectBase(&kReaderJobOps, "ReaderJob"),
       readerFormatId_(readerFormatId),
       source_(std::move(source)),
       scratch_(std::move(scratch)) {}
 
 ResultCode ReaderJobObject::DecodeInto(HostObject* receiver, const Guid* receiverId) {
-  HOSTSIM_GATE("ReaderJob.DecodeInto");
+  ResultCode code = Faults::CallGate("ReaderJob.DecodeInto");
+  if (code == kOk) code = Deliver(receiver, receiverId);
+  if (source_->opened) ImageLog::NoteDecode(source_->path, readerFormatId_, code);
+  return code;
+}
+
+ResultCode ReaderJobObject::Deliver(HostObject* receiver, const Guid* receiverId) {
   if (receiver == nullptr || receiverId == nullptr ||
       !GuidEqual(*receiverId, kPixelReceiverInterfaceId)) {
     return kHostErrBadArgument;

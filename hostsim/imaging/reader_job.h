@@ -29,11 +29,14 @@ struct ReaderScratch {
 class ReaderJobObject : public HostObjectBase {
  public:
   ReaderJobObject(uint16_t readerFormatId, std::shared_ptr<DataSourceObject> source,
-                std::shared_ptr<ReaderScratch> scratch);
+                  std::shared_ptr<ReaderScratch> scratch);
 
+  // Every answer goes into the ImageLog under the source's path.
   ResultCode DecodeInto(HostObject* receiver, const Guid* receiverId);
 
  private:
+  ResultCode Deliver(HostObject* receiver, const Guid* receiverId);
+
   uint16_t readerFormatId_;
   std::shared_ptr<DataSourceObject> source_;
   std::shared_ptr<ReaderScratch> scratch_;

@@ -66,6 +66,7 @@ std::optional<ResultCode> Import(StandardHost& standard, const ImportRequest& re
 
   QueueDialogAnswers(request);
   Faults::Clear();
+  ImageLog::Clear();
   if (request.failCall > 0) Faults::FailCall(request.failCall, request.faultCode);
   if (!request.failOperation.empty()) Faults::FailOperation(request.failOperation, request.faultCode);
   const ResultCode result = asset->ops->RunImport(asset, 0);
@@ -73,7 +74,9 @@ std::optional<ResultCode> Import(StandardHost& standard, const ImportRequest& re
   outcome.injected = Faults::Injected();
   outcome.trace = Faults::Trace();
   if (request.recordEvents) outcome.events = Faults::Events();
+  outcome.images = ImageLog::Records();
   Faults::Clear();
+  ImageLog::Clear();
 
   asset->ops->Release(asset);
   instance->Stop();

@@ -11,6 +11,7 @@
 
 #include "host/abi.h"
 #include "hostsim/core/ledger.h"
+#include "hostsim/imaging/image_log.h"
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/session/standard_host.h"
 
@@ -41,6 +42,7 @@ struct ImportOutcome {
   int64_t hostCalls = 0;              // gated host calls RunImport made
   std::vector<std::string> injected;  // operations answered with the injected code
   std::vector<std::string> trace;     // every gated call RunImport made, in order
+  std::vector<ImageRecord> images;    // what the host answered about each image file
   std::vector<std::string> events;    // with recordEvents: the calls with the releases among them
   // After the instance stopped: what the module still holds of the host.
   LedgerSnapshot ledger;

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -202,6 +205,40 @@ TEST_F(ImportRunTest, AMissingImageFileIsSkippedAndReported) {
   EXPECT_EQ(outcome.result, kOk) << "images were imported";
   EXPECT_THAT(outcome.messages, ElementsAre(kMissingImages));
   EXPECT_THAT(MemberNames(), ElementsAre("1:bitmap:here.png", "2:bitmap:after.jpg"));
+}
+
+// A path that names a folder or a FIFO is no image: the host refuses it at once (a FIFO opened for
+// reading would wait for a writer forever), and what the host answered is on record for the tool.
+TEST_F(ImportRunTest, AnImagePathThatIsNoPlainFileIsSkippedAtOnce) {
+  using Path = std::filesystem::path;
+  const struct {
+    const char* name;
+    void (*make)(const Path& path);
+  } kCases[] = {
+      {"folder", [](const Path& path) { std::filesystem::create_directory(path); }},
+      {"fifo", [](const Path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    lmtest::PageFolder pageFolder;
+    standard().movie().EnsureCastLib(1).members.clear();
+    WinapiReset();
+    c.make(pageFolder.dir() / "images" / "odd.png");
+    const std::string page = pageFolder.WritePage({
+        {"images/odd.png"},
+        {pageFolder.AddImage("photo.jpg", "after.jpg")},
+    });
+    const auto outcome = Import(page, {.toScore = false});
+    EXPECT_EQ(outcome.result, kOk);
+    EXPECT_THAT(outcome.messages, ElementsAre(kMissingImages));
+    EXPECT_THAT(MemberNames(), ElementsAre("1:bitmap:after.jpg"));
+    ASSERT_EQ(outcome.images.size(), 2u);
+    EXPECT_EQ(outcome.images[0].identifyCode, hostsim::kHostErrFileNotFound);
+    EXPECT_THAT(outcome.images[0].decodes, IsEmpty());
+    EXPECT_EQ(outcome.images[1].identifyCode, kOk);
+    ASSERT_FALSE(outcome.images[1].decodes.empty());
+    EXPECT_EQ(outcome.images[1].decodes.back().code, kOk);
+  }
 }
 
 // Each host call that opens or reads an image file, failing for the first image: that image is

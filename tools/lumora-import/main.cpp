@@ -27,8 +27,8 @@
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/movie/movie_model.h"
 #include "hostsim/session/standard_host.h"
-#include "page_images.h"
 #include "render.h"
+#include "skipped_images.h"
 #include "winapi/control.h"
 
 namespace fs = std::filesystem;
@@ -295,7 +295,8 @@ int main(int argc, char** argv) {
         }
       }
     }
-    skipped = FindSkippedImages(options.page, newNames, hostOptions.readers);
+    skipped = SkippedImages(outcome.images, fs::absolute(options.page).parent_path().string(),
+                            newNames);
   }
 
   const std::string document = DocumentToJson(movie, run).dump(2) + "\n";

@@ -1,0 +1,75 @@
+#include "skipped_images.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "hostsim/core/host_codes.h"
+#include "hostsim/files/files.h"
+#include "hostsim/imaging/formats.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Leaf(const std::string& path) {
+  const size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::string ReaderRefusal(const std::string& reader, ResultCode code) {
+  switch (code) {
+    case hostsim::kHostErrCorruptImage:
+      return "the " + reader + " reader finds it corrupt or cut short";
+    case hostsim::kHostErrImageTooLarge:
+      return "the " + reader + " reader refuses its declared size";
+    default:
+      return "the " + reader + " reader cannot decode it";
+  }
+}
+
+// Why the host made nothing of an image it was asked about; empty when a reader decoded it.
+std::string Reason(const hostsim::ImageRecord& record) {
+  if (record.identifyCode == hostsim::kHostErrFileNotFound) {
+    return "the host cannot open " + hostsim::NativePath(record.path);
+  }
+  if (record.identifyCode != kOk) {
+    return "the host's IdentifyFile answered " + hostsim::ResultText(record.identifyCode);
+  }
+  const auto decoded = [](const hostsim::DecodeAnswer& answer) { return answer.code == kOk; };
+  if (std::any_of(record.decodes.begin(), record.decodes.end(), decoded)) return "";
+  if (record.format == 0) return "not a PNG, GIF or JPEG file";
+  const std::string name = hostsim::FormatName(record.format);
+  for (const hostsim::DecodeAnswer& answer : record.decodes) {
+    if (answer.readerFormat == record.format) return ReaderRefusal(name, answer.code);
+  }
+  // The module hands an image to every installed reader in turn.
+  if (!record.decodes.empty()) return "no " + name + " reader is installed";
+  return "the import could not read it, or stopped before decoding it";
+}
+
+std::string PageRelative(const std::string& platformPath, const std::string& pageFolder) {
+  const fs::path native = hostsim::NativePath(platformPath);
+  const fs::path relative = native.lexically_relative(pageFolder);
+  return (relative.empty() ? native : relative).generic_string();
+}
+
+}  // namespace
+
+std::vector<SkippedImage> SkippedImages(const std::vector<hostsim::ImageRecord>& records,
+                                        const std::string& pageFolder,
+                                        std::vector<std::string> importedNames) {
+  std::vector<SkippedImage> skipped;
+  for (const hostsim::ImageRecord& record : records) {
+    std::string reason = Reason(record);
+    if (reason.empty()) {
+      auto member = std::find(importedNames.begin(), importedNames.end(), Leaf(record.path));
+      if (member != importedNames.end()) {
+        importedNames.erase(member);
+        continue;
+      }
+      reason = "decodes, but the import made no member of it";
+    }
+    skipped.push_back({PageRelative(record.path, pageFolder), reason});
+  }
+  return skipped;
+}
