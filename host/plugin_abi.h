@@ -1,10 +1,16 @@
 // The component model between the host and this module, as both sides see it: the five exports,
 // the class-table record, the instance header the host fills, the module's class and interface
 // ids, and the operation tables of the module's four interfaces with the records they exchange.
+// The layouts both sides rely on are pinned here, for every target.
+//
+// Threads: every export and operation is called on the host's thread, one call at a time;
+// DecodeInto calls the pixel receiver back on that same thread before it returns.
 #pragma once
 
 #include "host/abi.h"
 #include "host/host_callback.h"
+#include "host/imaging.h"
+#include "host/movie.h"
 #include "host/stores.h"
 
 // Class and interface ids.
@@ -57,6 +63,18 @@ struct HostInstanceHeader {
   uintptr_t host5;
 };
 static_assert(sizeof(HostInstanceHeader) == 6 * sizeof(void*));
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(HostInstanceHeader) == 24, "the 32-bit Windows header is six 4-byte words");
+#endif
+
+// The importer instance record, as the host reads it: after the header, nine reference fields
+// (from assetCallback to formatRegistry), then the 8-byte options record.
+constexpr size_t kImporterOptionsOffset = sizeof(HostInstanceHeader) + 9 * sizeof(void*);
+
+// The records the host fills or reads for the module.
+static_assert(sizeof(InsertionPoint) == 8 && offsetof(InsertionPoint, member) == 4);
+static_assert(offsetof(SourceFormat, formatId) == 0 && offsetof(SourceFormat, fields) == 4);
+static_assert(sizeof(SourceFormat) == 20);
 
 using StartUpCallback = ResultCode(HOSTCALL*)(void* instance);
 using ShutdownCallback = void(HOSTCALL*)(void* instance);

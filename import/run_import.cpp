@@ -28,7 +28,8 @@ constexpr int32_t kPathSize = 1024;
 constexpr int32_t kLeafSize = 256;
 constexpr int32_t kIdentifySize = 260;
 constexpr int32_t kMessageSize = 256;
-constexpr UINT kMessageStyle = 0x2030;  // OK button, warning icon, task-modal
+constexpr UINT kMessageStyle = MB_OK | MB_ICONWARNING | MB_TASKMODAL;
+static_assert(kMessageStyle == 0x2030);
 
 constexpr const char* kNoImagesMessage = "No images were found in the HTML.";
 constexpr const char* kMissingImagesMessage =

@@ -21,6 +21,14 @@ constexpr int32_t kSelectionSize = 256;
 constexpr int32_t kStatementSize = 1024;
 constexpr int32_t kItemSize = 256;
 
+// The score colours that show the author each sprite's role.
+constexpr int32_t kColourPlain = 0;
+constexpr int32_t kColourShownBySwap = 1;  // the sprite after a swap sprite, which it shows
+constexpr int32_t kColourThreeState = 2;
+constexpr int32_t kColourRollover = 3;
+constexpr int32_t kColourNavButton = 4;
+constexpr int32_t kColourSwap = 5;
+
 struct BehaviourMembers {
   int32_t holdMember = 0;
   int32_t rolloverMember = 0;
@@ -237,19 +245,19 @@ void ScoreWriter::WriteCell(ScoreSprite* sprite, const LayerRecord& record, int6
   SetProp(values_, sprite, tweened, IntValue(values_, f == 0 ? 0 : 1));
   // Colours the cells so the author sees the roles in the score; the sprite after a swap sprite
   // is marked as the one it shows.
-  int32_t colour = 0;
+  int32_t colour = kColourPlain;
   if (record.swap > 0) {
-    colour = 5;
+    colour = kColourSwap;
     mark = true;
   } else if (mark) {
-    colour = 1;
+    colour = kColourShownBySwap;
     mark = false;
   } else if (record.rollover) {
-    colour = 3;
+    colour = kColourRollover;
   } else if (record.threeState) {
-    colour = 2;
+    colour = kColourThreeState;
   } else if (record.navButton) {
-    colour = 4;
+    colour = kColourNavButton;
   }
   SetProp(values_, sprite, scorecolor, IntValue(values_, colour));
 }

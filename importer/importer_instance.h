@@ -33,6 +33,8 @@ struct ImporterInstance {
   int32_t rowsRemaining;
 };
 
+static_assert(offsetof(ImporterInstance, options) == kImporterOptionsOffset);
+
 // The size the class table reports; the record must fit it on every target.
 constexpr uint32_t kImporterInstanceSize = 380;
 static_assert(sizeof(ImporterInstance) <= kImporterInstanceSize);

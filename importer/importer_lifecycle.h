@@ -12,7 +12,14 @@ extern uint16_t jpegFormatId;
 
 // The options a fresh load starts with: to score, common centre point, 32-bit with alpha,
 // rollover behaviours.
-constexpr ImportOptions kInitialOptions = {1, 0, 1, 0, 1, 0, 0, 1};
+constexpr ImportOptions kInitialOptions = {.toScore = 1,
+                                           .regDefault = 0,
+                                           .regCenter = 1,
+                                           .regTopLeft = 0,
+                                           .color32Alpha = 1,
+                                           .color24 = 0,
+                                           .color16 = 0,
+                                           .rolloverBehaviours = 1};
 
 ResultCode HOSTCALL ImporterStartUp(void* instance);
 void HOSTCALL ImporterShutdown(void* instance);

@@ -23,7 +23,7 @@ const EntryValue kAssetValues[] = {
     {"displayCategoryString", kValueTypeText, "Lumora", 0},
     {"actorType", kValueTypeInt32, &kActorType, 0},
     {"assetCaps", kValueTypeBytes, kAssetCaps, sizeof(kAssetCaps)},
-    {"safeForGlintcast", kValueTypeFlag, &kSafeForGlintcast, 1},
+    {"safeForGlintcast", kValueTypeFlag, &kSafeForGlintcast, sizeof(kSafeForGlintcast)},
 };
 
 }  // namespace

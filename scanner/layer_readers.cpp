@@ -16,6 +16,17 @@ bool NameIs(const char* name, const char (&want)[4]) {
   return name[0] == want[0] && name[1] == want[1] && name[2] == want[2] && name[3] == '\0';
 }
 
+// Lengths of the keys and tag openings the readers step over, taken from their texts.
+template <size_t N>
+constexpr int32_t KeyLength(const char (&)[N]) {
+  return static_cast<int32_t>(N - 1);
+}
+constexpr char kSourceKey[] = "src=";
+constexpr char kVisibilityKey[] = "visibility:";
+// A layer's attributes are searched from after "<div", an image's from after "<img".
+constexpr int32_t kTagOpenLength = KeyLength("<div");
+static_assert(KeyLength("<img") == kTagOpenLength);
+
 }  // namespace
 
 // A layer is the last div tag before an img, that img, and the first closing div after it. Each
@@ -102,11 +113,11 @@ void HtmlDocument::ReadImageSource(char* buffer, int32_t capacity) {
   if (!lock) {
     return;
   }
-  const int32_t found = FindKeyInTag(imageStart + 4, "src=");
+  const int32_t found = FindKeyInTag(imageStart + kTagOpenLength, kSourceKey);
   if (found < 0) {
     return;
   }
-  cursor = found + 4;
+  cursor = found + KeyLength(kSourceKey);
   SkipBlanks();
   if (text[cursor] != '"') {
     return;
@@ -126,7 +137,7 @@ int32_t HtmlDocument::ReadStyleNumber(const char* key) {
   if (!lock) {
     return 0;
   }
-  const int32_t found = FindKeyInTag(layerStart + 4, key);
+  const int32_t found = FindKeyInTag(layerStart + kTagOpenLength, key);
   if (found < 0) {
     return 0;
   }
@@ -154,12 +165,12 @@ bool HtmlDocument::IsLayerVisible() {
   if (!lock) {
     return true;
   }
-  const int32_t found = FindKeyInTag(layerStart + 4, "visibility:");
+  const int32_t found = FindKeyInTag(layerStart + kTagOpenLength, kVisibilityKey);
   if (found < 0) {
     return true;
   }
   // No blanks are skipped between the colon and the value.
-  cursor = found + 11;
+  cursor = found + KeyLength(kVisibilityKey);
   return !BeginsWith(cursor, "invisible");
 }
 
@@ -172,7 +183,7 @@ bool HtmlDocument::ReadRolloverInfo(bool* rollover, bool* navbutton, int32_t* sw
     return false;
   }
   bool inside = false;
-  cursor = layerStart + 4;
+  cursor = layerStart + kTagOpenLength;
   while (cursor < imageStart) {
     if (!inside) {
       // Outside a comment only a "<" can begin anything, so the search goes from one "<" to the

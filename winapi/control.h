@@ -48,6 +48,8 @@ struct WinapiGlobalBlock {
 // Blocks allocated and not yet freed, in order of allocation.
 std::vector<WinapiGlobalBlock> WinapiLiveGlobalBlocks();
 size_t WinapiLiveGlobalBlockCount();
+// The most blocks that were alive at one time since the last reset.
+size_t WinapiPeakLiveGlobalBlockCount();
 // GlobalAlloc calls since the last reset, failed ones included.
 uint64_t WinapiGlobalAllocCalls();
 // Makes the `nth` GlobalAlloc call from now (1 = the next one) fail with no handle; 0 disarms.

@@ -23,6 +23,7 @@ struct GlobalMemory {
   std::map<HGLOBAL, Block> blocks;
   uint64_t allocCalls = 0;
   uint64_t failAt = 0;  // absolute call number that fails; 0 = none
+  size_t peakLive = 0;  // the most blocks alive at once since the last reset
   uintptr_t nextHandle = 0x1000;
   bool uninitialisedFill = false;
 };
@@ -74,6 +75,7 @@ extern "C" HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
     handle = block.data;
   }
   memory.blocks.emplace(handle, block);
+  if (memory.blocks.size() > memory.peakLive) memory.peakLive = memory.blocks.size();
   return handle;
 }
 
@@ -126,6 +128,8 @@ std::vector<WinapiGlobalBlock> WinapiLiveGlobalBlocks() {
 
 size_t WinapiLiveGlobalBlockCount() { return Memory().blocks.size(); }
 
+size_t WinapiPeakLiveGlobalBlockCount() { return Memory().peakLive; }
+
 uint64_t WinapiGlobalAllocCalls() { return Memory().allocCalls; }
 
 void WinapiFailGlobalAlloc(uint64_t nth) {
@@ -142,4 +146,5 @@ void WinapiResetGlobalMemory() {
   memory.blocks.clear();
   memory.allocCalls = 0;
   memory.failAt = 0;
+  memory.peakLive = 0;
 }

@@ -134,7 +134,6 @@ class ModuleLoader {
   void NoteProblem(std::string problem) { problems_.push_back(std::move(problem)); }
   // The problems so far, leaving none: for tests that provoke one on purpose.
   std::vector<std::string> TakeProblems() { return std::exchange(problems_, {}); }
-  int64_t liveInstances() const { return liveInstances_; }
 
  private:
   friend class ModuleInstance;

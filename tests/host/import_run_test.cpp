@@ -96,6 +96,22 @@ TEST_F(ImportRunTest, ImportsEveryImageOfThePageAsABitmapMember) {
   EXPECT_EQ(MediaOf(1)->bytes, fileBytes);
 }
 
+// The decoded bitmap only tells the size and alpha: each is freed before the next image is
+// decoded, also after a failed attempt, so one is alive at a time however many images the page has.
+TEST_F(ImportRunTest, AtMostOneDecodedBitmapIsHeldAtATime) {
+  const std::string page = folder.WritePage({
+      {folder.AddImage("rgba.png", "a.png")},
+      {folder.AddImage("plain.gif", "b.gif")},  // after the PNG reader failed on it
+      {folder.AddImage("truncated.png", "c.png")},
+      {folder.AddImage("photo.jpg", "d.jpg")},
+  });
+  const auto outcome = Import(page, {.toScore = false});
+  EXPECT_EQ(outcome.result, kOk);
+  EXPECT_EQ(Cast().members.size(), 3u);
+  EXPECT_GE(WinapiGlobalAllocCalls(), 3u);
+  EXPECT_EQ(WinapiPeakLiveGlobalBlockCount(), 1u);
+}
+
 TEST_F(ImportRunTest, UseAlphaOnlyForAnImageWithRealTransparency) {
   const std::string page = folder.WritePage({
       {folder.AddImage("rgba.png", "a.png")},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -211,59 +212,27 @@ TEST(BehaviourScripts, ToggleVariantsDifferOnlyInTheOnStateOffsets) {
                 "#graphic, #default: member (theMemberNum + 2)])"}));
 }
 
-// The texts an author reads in the inspector and the statements the buttons run; a slip in any of
-// them shows in the movie.
-TEST(BehaviourScripts, AuthorFacingTextsStandAsWritten) {
-  static const struct {
-    const char* script;
-    const char* line;
-  } kCases[] = {
-      {"hold", "  go the frame"},
-      {"rollover member",
-       "  return \"ROLLOVER MEMBER CHANGE\" & RETURN & RETURN & \"Change the sprite's cast member "
-       "when the mouse rolls over the sprite.\" & RETURN & RETURN & \"PARAMETERS:\" & RETURN & "
-       "\"* Rollover cast member\""},
-      {"rollover member",
-       "  return \"Use with graphic members.\" & RETURN & RETURN & \"Swaps a sprite's cast member "
-       "on rollover.\""},
-      {"rollover member",
-       "    addProp(description, #myRolloverMember, [#comment: \"Display which member on "
-       "rollover?\", #format: #graphic, #default: member (theMemberNumber + 1)])"},
-      {"three-state", "  return \"MULTISTATE TOGGLE BUTTON\""},
-      {"multi-state", "  return \"MULTISTATE TOGGLE BUTTON\""},
-      {"three-state",
-       "  return \"Create an ON/OFF button which reacts to rollovers and clicks. \" & \"Use "
-       "several such buttons together as a radio button group.\""},
-      {"three-state",
-       "    myOnCommand = \"sendAllSprites #Toggle_On, the currentSpriteNum\""},
-      {"three-state",
-       "    myOffCommand = \"sendAllSprites #Toggle_Off, the currentSpriteNum\""},
-      {"three-state",
-       "  addProp(description, #myOffMember, [#comment: \"-OFF STATE- Standard member:\", "
-       "#format: #graphic, #default: theMember])"},
-      {"three-state",
-       "  addProp(description, #myOnMember, [#comment: \"-ON STATE- Standard member\", #format: "
-       "#graphic, #default: member (theMemberNum + 2)])"},
-      {"three-state",
-       "  addProp(description, #myOnCommand, [#comment: \"-COMMAND SENT- when switched ON\", "
-       "#format: #string, #default: \"sendAllSprites #Toggle_On, the currentSpriteNum\"])"},
-      {"three-state",
-       "  addProp(description, #myOffCommand, [#comment: \"when switched OFF\", #format: "
-       "#string, #default: \"sendAllSprites #Toggle_Off, the currentSpriteNum\"])"},
-      {"three-state",
-       "  addProp(description, #ourID, [#comment: \"ID string for the group\", #format: "
-       "#string, #default: \"\"])"},
-  };
-  const std::vector<NamedScript> scripts = AllScripts();
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.line);
-    const NamedScript* script = nullptr;
-    for (const NamedScript& s : scripts) {
-      if (std::string(s.name) == c.script) script = &s;
+// The buttons of a group find each other by messages: every group message a toggle script
+// sends (with sendAllSprites or call) must be answered by a handler of that same script, or the
+// group falls apart. (The texts themselves are pinned by the movie fixture.)
+TEST(BehaviourScripts, EveryGroupMessageAToggleSendsHasItsHandler) {
+  for (const auto* pieces : {&kThreeStateButtonPieces, &kMultiStateButtonPieces}) {
+    const std::string text = Joined(*pieces);
+    std::vector<std::string> handlers;
+    for (const std::string& line : HandlerLines(text)) {
+      handlers.push_back(line.substr(3, line.find(' ', 3) - 3));
     }
-    ASSERT_NE(script, nullptr);
-    const std::vector<std::string> lines = Lines(script->text);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), 1) << c.script;
+    std::vector<std::string> sent;
+    for (const char* call : {"sendAllSprites(#", "call(#"}) {
+      for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+        const size_t start = at + std::strlen(call);
+        sent.push_back(text.substr(start, text.find(',', start) - start));
+      }
+    }
+    ASSERT_GE(sent.size(), 4u);
+    for (const std::string& message : sent) {
+      EXPECT_EQ(std::count(handlers.begin(), handlers.end(), message), 1) << message;
+    }
   }
 }
 

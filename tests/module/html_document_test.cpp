@@ -161,10 +161,34 @@ TEST(HtmlDocument, TextModeLineEndsShortenTheTextAndNothingBeyondItIsScanned) {
   std::fclose(stream);
 }
 
-TEST(HtmlDocument, BlanksAreExactlySpaceTabLineFeedAndCarriageReturn) {
-  for (int c = 0; c < 256; ++c) {
-    const bool want = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    EXPECT_EQ(HtmlDocument::IsBlank(static_cast<char>(c)), want) << "character " << c;
+// What a blank does to a tag: skipped after "<", ending a name. Space, tab, line feed and
+// carriage return are blanks; form feed, vertical tab and the bytes above 127 are name
+// characters like any other.
+TEST(HtmlDocument, OnlyFourCharactersActAsBlanksInATag) {
+  static const struct {
+    char c;
+    bool blank;
+  } kCases[] = {
+      {' ', true},   {'\t', true},  {'\n', true},  {'\r', true},
+      {'\f', false}, {'\v', false}, {'\xA0', false}, {'\x85', false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.c)));
+    const std::string character(1, c.c);
+    char name[HtmlDocument::kTagNameSize];
+    bool closing = false;
+    {
+      LoadedPage page("<" + character + "div>");
+      HtmlDocument::TextLock lock(*page.document);
+      page.document->NextTag(name, &closing);
+      EXPECT_EQ(std::string(name), c.blank ? "div" : character + "div");
+    }
+    {
+      LoadedPage page("<a" + character + "b>");
+      HtmlDocument::TextLock lock(*page.document);
+      page.document->NextTag(name, &closing);
+      EXPECT_EQ(std::string(name), c.blank ? "a" : "a" + character + "b");
+    }
   }
 }
 

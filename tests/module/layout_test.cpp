@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,7 +39,14 @@ ImportOptions Options(char mode, bool rollovers) {
 
 class Layout : public ::testing::Test {
  protected:
-  Layout() {
+  Layout() { StartPage(); }
+
+  // A fresh cast and a new page, as a new import run begins one; members are numbered from
+  // `firstMember` on.
+  void StartPage(int32_t firstMember = 1) {
+    host_ = std::make_unique<fake::Host>();
+    firstMember_ = firstMember;
+    reads_ = 0;
     std::memset(&table_, 0xA5, sizeof table_);  // the run's table is not cleared for us
     table_.count = 0;
     std::memset(&state_, 0xA5, sizeof state_);
@@ -50,12 +58,12 @@ class Layout : public ::testing::Test {
   void Import(const Image& image, bool visible, const RolloverInfo& info,
               const ImportOptions& options) {
     const int32_t k = table_.count;
-    const int32_t number = k + 1;
-    host_.AddMember(number, "bitmap");
-    CastMember* member = host_.TakeMember(number);
+    const int32_t number = MemberNumber(k);
+    host_->AddMember(number, "bitmap");
+    CastMember* member = host_->TakeMember(number);
     ASSERT_NE(member, nullptr);
     RecordLayer(state_, table_, k, HostPoint{image.top, image.left}, image.width, image.height,
-                number, member, host_.values(), options);
+                number, member, host_->values(), options);
     RecordRoles(state_, table_, k, visible, options, [&] {
       ++reads_;
       return info;
@@ -65,11 +73,14 @@ class Layout : public ::testing::Test {
   }
 
   void Finish(const ImportOptions& options) {
-    FinishLayout(state_, table_, options, host_.castLib(), host_.values());
+    FinishLayout(state_, table_, options, host_->castLib(), host_->values());
   }
 
+  int32_t MemberNumber(int32_t k) const { return firstMember_ + k; }
+  const fake::Member* Member(int32_t number) const { return host_->FindMember(number); }
+
   HostPoint RegPoint(int32_t number) {
-    const fake::Member* m = host_.FindMember(number);
+    const fake::Member* m = host_->FindMember(number);
     if (m == nullptr) return HostPoint{-99999, -99999};
     auto found = m->props.find("regPoint");
     if (found == m->props.end()) return HostPoint{-99999, -99999};
@@ -77,29 +88,19 @@ class Layout : public ::testing::Test {
   }
 
   void ExpectNothingOutstanding() {
-    EXPECT_EQ(host_.OutstandingReferences(), 0);
-    EXPECT_EQ(host_.LiveValues(), 0u);
-    EXPECT_EQ(host_.BadDrops(), 0);
+    EXPECT_EQ(host_->OutstandingReferences(), 0);
+    EXPECT_EQ(host_->LiveValues(), 0u);
+    EXPECT_EQ(host_->BadDrops(), 0);
   }
 
-  fake::Host host_;
+  std::unique_ptr<fake::Host> host_;
+  int32_t firstMember_ = 1;
   LayerTable table_;
   LayoutState state_;
   int reads_ = 0;
 };
 
 MATCHER_P2(IsPoint, v, h, "") { return arg.v == v && arg.h == h; }
-
-TEST_F(Layout, ResetGivesStartValues) {
-  EXPECT_EQ(state_.bounds.minTop, 10000);
-  EXPECT_EQ(state_.bounds.minLeft, 10000);
-  EXPECT_EQ(state_.bounds.maxBottom, 0);
-  EXPECT_EQ(state_.bounds.maxRight, 0);
-  EXPECT_FALSE(state_.pendingNav);
-  EXPECT_EQ(state_.invisibleRun, 0);
-  EXPECT_FALSE(state_.anyAnnotation || state_.anyRollover || state_.anySwap ||
-               state_.anyThreeState || state_.anyMultiState);
-}
 
 // The registration modes, each with the registration points and sprite locations every image
 // ends with after FinishLayout.
@@ -136,33 +137,19 @@ TEST_F(Layout, RegistrationModes) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    fake::Host host;
-    LayerTable table{};
-    LayoutState state;
-    ResetLayout(state);
+    StartPage(5);
     const ImportOptions options = Options(c.mode, false);
-    for (size_t i = 0; i < c.images.size(); ++i) {
-      const Image& image = c.images[i];
-      const int32_t number = static_cast<int32_t>(i) + 5;
-      host.AddMember(number, "bitmap");
-      CastMember* member = host.TakeMember(number);
-      RecordLayer(state, table, static_cast<int32_t>(i), HostPoint{image.top, image.left},
-                  image.width, image.height, number, member, host.values(), options);
-      RecordRoles(state, table, static_cast<int32_t>(i), true, options,
-                  [] { return RolloverInfo{}; });
-      table.count = static_cast<int32_t>(i) + 1;
-      member->ops->Release(member);
-    }
-    FinishLayout(state, table, options, host.castLib(), host.values());
+    for (const Image& image : c.images) Import(image, true, {}, options);
+    Finish(options);
 
     for (size_t i = 0; i < c.want.size(); ++i) {
       SCOPED_TRACE(i);
-      const LayerRecord& record = table.records[i];
-      const int32_t number = static_cast<int32_t>(i) + 5;
+      const LayerRecord& record = table_.records[i];
+      const int32_t number = MemberNumber(static_cast<int32_t>(i));
       EXPECT_EQ(record.memberNumber, number);
       EXPECT_THAT(record.imageSize, IsPoint(c.images[i].height, c.images[i].width));
       EXPECT_THAT(record.spriteLoc, IsPoint(c.want[i].loc.v, c.want[i].loc.h));
-      const fake::Member* m = host.FindMember(number);
+      const fake::Member* m = Member(number);
       ASSERT_NE(m, nullptr);
       ASSERT_FALSE(m->writes.empty());
       EXPECT_EQ(m->writes.back().name, "regPoint");
@@ -170,9 +157,7 @@ TEST_F(Layout, RegistrationModes) {
       // Default mode writes once; the common-point modes adjust once more in FinishLayout.
       EXPECT_EQ(m->writes.size(), c.mode == 'd' ? 1u : 2u);
     }
-    EXPECT_EQ(host.OutstandingReferences(), 0);
-    EXPECT_EQ(host.LiveValues(), 0u);
-    EXPECT_EQ(host.BadDrops(), 0);
+    ExpectNothingOutstanding();
   }
 }
 
@@ -260,42 +245,28 @@ std::string Flags(const LayoutState& state) {
 TEST_F(Layout, ButtonSequences) {
   for (const Sequence& s : kSequences) {
     SCOPED_TRACE(s.layers);
-    fake::Host host;
-    LayerTable table{};
-    LayoutState state;
-    ResetLayout(state);
+    StartPage();
     const ImportOptions options = Options('d', true);
-    int reads = 0;
     int visibleCount = 0;
     const std::string layers = s.layers;
     for (size_t k = 0; k < layers.size(); ++k) {
       const char token = layers[k];
-      const bool visible = VisibleToken(token);
-      visibleCount += visible ? 1 : 0;
-      const int32_t number = static_cast<int32_t>(k) + 1;
-      host.AddMember(number, "bitmap");
-      CastMember* member = host.TakeMember(number);
-      RecordLayer(state, table, static_cast<int32_t>(k), HostPoint{0, 10 * number}, 10, 10,
-                  number, member, host.values(), options);
-      RecordRoles(state, table, static_cast<int32_t>(k), visible, options, [&] {
-        ++reads;
-        return InfoFor(token);
-      });
-      table.count = static_cast<int32_t>(k) + 1;
-      member->ops->Release(member);
+      visibleCount += VisibleToken(token) ? 1 : 0;
+      Import({0, 10 * MemberNumber(static_cast<int32_t>(k)), 10, 10}, VisibleToken(token),
+             InfoFor(token), options);
     }
-    FinishLayout(state, table, options, host.castLib(), host.values());
+    Finish(options);
 
     std::string roles;
-    for (int32_t k = 0; k < table.count; ++k) {
+    for (int32_t k = 0; k < table_.count; ++k) {
       if (k > 0) roles += ' ';
-      roles += Roles(table.records[k]);
-      EXPECT_EQ(table.records[k].visible, VisibleToken(layers[k])) << k;
-      EXPECT_FALSE(table.records[k].threeState && table.records[k].navButton) << k;
+      roles += Roles(table_.records[k]);
+      EXPECT_EQ(table_.records[k].visible, VisibleToken(layers[k])) << k;
+      EXPECT_FALSE(table_.records[k].threeState && table_.records[k].navButton) << k;
     }
     EXPECT_EQ(roles, s.roles);
-    EXPECT_EQ(Flags(state), s.flags);
-    EXPECT_EQ(reads, visibleCount);
+    EXPECT_EQ(Flags(state_), s.flags);
+    EXPECT_EQ(reads_, visibleCount);
   }
 }
 
@@ -304,37 +275,43 @@ TEST_F(Layout, ButtonSequences) {
 TEST_F(Layout, RolloversOffGiveNoRoles) {
   for (const Sequence& s : kSequences) {
     SCOPED_TRACE(s.layers);
-    fake::Host host;
-    LayerTable table{};
-    LayoutState state;
-    ResetLayout(state);
+    StartPage();
     const ImportOptions options = Options('t', false);
-    int reads = 0;
     const std::string layers = s.layers;
     for (size_t k = 0; k < layers.size(); ++k) {
-      const int32_t number = static_cast<int32_t>(k) + 1;
-      host.AddMember(number, "bitmap");
-      CastMember* member = host.TakeMember(number);
-      RecordLayer(state, table, static_cast<int32_t>(k), HostPoint{3, 10 * number}, 10, 10,
-                  number, member, host.values(), options);
-      RecordRoles(state, table, static_cast<int32_t>(k), VisibleToken(layers[k]), options, [&] {
-        ++reads;
-        return InfoFor(layers[k]);
-      });
-      table.count = static_cast<int32_t>(k) + 1;
-      member->ops->Release(member);
+      Import({3, 10 * MemberNumber(static_cast<int32_t>(k)), 10, 10}, VisibleToken(layers[k]),
+             InfoFor(layers[k]), options);
     }
-    FinishLayout(state, table, options, host.castLib(), host.values());
-    EXPECT_EQ(reads, 0);
-    EXPECT_EQ(Flags(state), "");
-    for (int32_t k = 0; k < table.count; ++k) {
-      EXPECT_EQ(Roles(table.records[k]), "-") << k;
-      const fake::Member* m = host.FindMember(k + 1);
+    Finish(options);
+    EXPECT_EQ(reads_, 0);
+    EXPECT_EQ(Flags(state_), "");
+    for (int32_t k = 0; k < table_.count; ++k) {
+      EXPECT_EQ(Roles(table_.records[k]), "-") << k;
+      const fake::Member* m = Member(k + 1);
       ASSERT_NE(m, nullptr);
       ASSERT_FALSE(m->writes.empty());
       EXPECT_THAT(m->writes.back().value.point, IsPoint(-3, -10 * (k + 1)));
     }
   }
+}
+
+// A new page starts afresh: what an earlier page left in the layout state (its bounds, its
+// annotations, a button waiting for its state layers) changes nothing of the next page's layout.
+TEST_F(Layout, AResetLayoutForgetsTheEarlierPage) {
+  const ImportOptions options = Options('c', true);
+  Import({0, 10, 10, 10}, true, InfoFor('N'), options);
+  Import({500, 600, 10, 10}, false, {}, options);
+  Import({0, 0, 10, 10}, true, InfoFor('S'), options);  // leaves a swap and the bounds behind
+  ResetLayout(state_);
+  table_.count = 0;
+  Import({40, 20, 100, 50}, true, {}, options);
+  Import({40, 120, 100, 50}, false, {}, options);
+  Import({40, 220, 100, 50}, false, {}, options);
+  Finish(options);
+  EXPECT_EQ(Flags(state_), "") << "no annotation of the earlier page counts";
+  EXPECT_EQ(Roles(table_.records[0]), "-");
+  // The common centre is that of this page alone: rows 40..90, columns 20..320.
+  EXPECT_THAT(table_.records[0].spriteLoc, IsPoint(65, 170));
 }
 
 // A caller that has read the comment already still gets no role with the option off.
@@ -353,7 +330,7 @@ TEST_F(Layout, FinishSkipsAMemberTheCastDoesNotGive) {
   const ImportOptions options = Options('c', false);
   Import({0, 0, 100, 50}, true, {}, options);
   Import({0, 100, 100, 50}, true, {}, options);
-  host_.refuseMember.insert(1);
+  host_->refuseMember.insert(1);
   Finish(options);
   EXPECT_THAT(RegPoint(1), IsPoint(0, 0));
   EXPECT_THAT(RegPoint(2), IsPoint(25, 0));
@@ -366,10 +343,10 @@ TEST_F(Layout, FinishLeavesAnUnreadablePointAlone) {
   const ImportOptions options = Options('c', false);
   Import({0, 0, 100, 50}, true, {}, options);
   Import({0, 100, 100, 50}, true, {}, options);
-  host_.failGetMemberProp = true;
+  host_->failGetMemberProp = true;
   Finish(options);
-  EXPECT_EQ(host_.FindMember(1)->writes.size(), 1u);
-  EXPECT_EQ(host_.FindMember(2)->writes.size(), 1u);
+  EXPECT_EQ(host_->FindMember(1)->writes.size(), 1u);
+  EXPECT_EQ(host_->FindMember(2)->writes.size(), 1u);
   EXPECT_THAT(RegPoint(2), IsPoint(0, -100));
   ExpectNothingOutstanding();
 }

@@ -55,13 +55,11 @@ using OptionBytes = std::array<uint8_t, 8>;
 // What a module fresh from loading gives a new importer instance.
 constexpr OptionBytes kInitialOptions = {1, 0, 1, 0, 1, 0, 0, 1};
 
-// The importer record's options, read from the host's own record memory: the header's six words,
-// then nine reference fields, then the eight option bytes.
+// The importer record's options, read from the host's own record memory where the ABI puts them.
 inline OptionBytes OptionsOf(const hostsim::ModuleInstance& instance) {
   OptionBytes options;
   const auto* record = static_cast<const uint8_t*>(instance.record());
-  std::memcpy(options.data(), record + sizeof(HostInstanceHeader) + 9 * sizeof(void*),
-              options.size());
+  std::memcpy(options.data(), record + kImporterOptionsOffset, options.size());
   return options;
 }
 
