@@ -85,8 +85,7 @@ int32_t MovieModel::InsertionMember() const {
 
 namespace {
 
-// A cursor over the statement text. Norvo reads keywords without regard to letter case and lets
-// blanks stand between any two tokens.
+// A cursor over the text of a selection, which lets blanks stand between any two tokens.
 class Reader {
  public:
   explicit Reader(const std::string& text) : text_(text) {}
@@ -105,25 +104,6 @@ class Reader {
       return true;
     }
     return false;
-  }
-  bool Peek(char c) {
-    SkipBlanks();
-    return pos_ < text_.size() && text_[pos_] == c;
-  }
-  // A whole word: "member12" is one identifier, not "member" and 12.
-  bool Word(const char* word) {
-    SkipBlanks();
-    size_t i = 0;
-    for (; word[i] != '\0'; ++i) {
-      if (pos_ + i >= text_.size() ||
-          std::tolower(static_cast<unsigned char>(text_[pos_ + i])) !=
-              std::tolower(static_cast<unsigned char>(word[i]))) {
-        return false;
-      }
-    }
-    if (pos_ + i < text_.size() && IsIdentifierChar(text_[pos_ + i])) return false;
-    pos_ += i;
-    return true;
   }
   bool Integer(int32_t* out) {
     SkipBlanks();

@@ -67,10 +67,13 @@ int32_t IntegerOf(const Value& value, const char* what) {
 
 namespace {
 
-// Lists may hold each other round in a circle; past this depth they are written as [...].
+// Lists may hold each other round in a circle, or one list many times over; past this depth, or
+// once the text has grown this long, the rest is written as "...", so writing a value stays
+// bounded in time and memory.
 constexpr int kTextDepth = 32;
+constexpr size_t kTextRoom = 1u << 20;
 
-std::string TextIn(const Value& value, bool quoted, int depth) {
+std::string TextIn(const Value& value, bool quoted, int depth, size_t& room) {
   if (std::holds_alternative<Void>(value)) return "<Void>";
   if (auto x = std::get_if<int32_t>(&value)) return std::to_string(*x);
   if (auto x = std::get_if<std::string>(&value)) return quoted ? "\"" + *x + "\"" : *x;
@@ -88,19 +91,27 @@ std::string TextIn(const Value& value, bool quoted, int depth) {
            std::to_string((*x)->member.castLib) + ">";
   }
   const List& list = *std::get<ListRef>(value);
-  if (depth > kTextDepth) return "[...]";
+  if (depth > kTextDepth || room == 0) return "[...]";
   if (list.property && list.values.empty()) return "[:]";
   std::string out = "[";
   for (size_t i = 0; i < list.values.size(); ++i) {
     if (i > 0) out += ", ";
-    if (list.property) out += TextIn(list.keys[i], true, depth + 1) + ": ";
-    out += TextIn(list.values[i], true, depth + 1);
+    if (room == 0) return out + "...]";
+    auto add = [&](std::string piece) {
+      room = piece.size() >= room ? 0 : room - piece.size();
+      out += piece;
+    };
+    if (list.property) add(TextIn(list.keys[i], true, depth + 1, room) + ": ");
+    add(TextIn(list.values[i], true, depth + 1, room));
   }
   return out + "]";
 }
 
 }  // namespace
 
-std::string Text(const Value& value) { return TextIn(value, false, 0); }
+std::string Text(const Value& value) {
+  size_t room = kTextRoom;
+  return TextIn(value, false, 0, room);
+}
 
 }  // namespace hostsim::norvo

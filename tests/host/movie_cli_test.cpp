@@ -14,29 +14,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/tool_run.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-struct ToolRun {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using lmtest::ReadAll;
+using lmtest::ToolRun;
 
 class MovieCliTest : public ::testing::Test {
  protected:
@@ -49,20 +35,7 @@ class MovieCliTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   ToolRun Tool(const std::vector<std::string>& args) {
-    std::string command = Quote(LM_TOOL_PATH);
-    for (const std::string& a : args) command += " " + Quote(a);
-    const fs::path err = dir / "stderr.txt";
-    command += " 2>" + Quote(err.string());
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadAll(err);
-    return run;
+    return lmtest::RunTool(LM_TOOL_PATH, args, dir / "stderr.txt");
   }
   json Document(const ToolRun& run) {
     json doc = json::parse(run.out, nullptr, false);

@@ -215,6 +215,12 @@ TEST_F(NorvoLanguageTest, SnippetsAnswerWhatTheLanguageSays) {
       {"return count([:])", "0"},
       {"return [1, [2, \"t\"]]", "[1, [2, \"t\"]]"},
       {"a = [1]\rappend(a, a)\rreturn count(a)", "2"},
+      {"a = [1]\rappend(a, a)\rreturn a", "[1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, "
+       "[1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [...]]]]]]]]]]]]]]]"
+       "]]]]]]]]]]]]]]]]]]]"},
+      // One list held many times over is written in bounded time and length.
+      {"a = []\rrepeat with i = 1 to 40\r  a = [a, a]\rend repeat\rreturn count(string(a)) < 1100000",
+       "1"},
       // kinds
       {"return [ilk(VOID), ilk(1), ilk(\"\"), ilk(#a), ilk([]), ilk([:]), ilk(member(1)), "
        "ilk(sprite(2)), ilk(me)]",

@@ -29,6 +29,8 @@ constexpr int kExitUnreadable = 1;
 constexpr int kExitUsage = 2;
 // A movie document larger than this is not one lumora-import wrote.
 constexpr uintmax_t kMaxMovieBytes = 256u << 20;
+// Larger than any image a member's media could have been built from.
+constexpr uintmax_t kMaxImageBytes = 256u << 20;
 
 ordered_json RefJson(MemberRef r) { return ordered_json{{"castLib", r.castLib}, {"member", r.member}}; }
 
@@ -90,6 +92,8 @@ class MediaFiles {
       problem = "the movie names no media file";
     } else if (!fs::is_regular_file(media.file, ec)) {
       problem = media.file + " is gone or not a file";
+    } else if (fs::file_size(media.file, ec) > kMaxImageBytes) {
+      problem = media.file + " is too large for an image";
     } else {
       std::ifstream in(media.file, std::ios::binary);
       std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,0 +1,206 @@
+// lumora-play as scripts use it: exit codes for usage errors and unreadable movies, the one JSON
+// document of --json, the stages of --render-each, and a realistic session over the sample page
+// of examples/ with the member and visibility of every sprite after each step.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/tool_run.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const std::string kExamplePage = std::string(LM_EXAMPLES) + "/navbar/index.html";
+
+class PlayCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(testing::TempDir()) /
+          ("play_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  lmtest::ToolRun Play(const std::vector<std::string>& args) {
+    return lmtest::RunTool(LM_PLAY_TOOL_PATH, args, dir / "stderr.txt");
+  }
+  // The sample page imported and saved, as an author would before playing it.
+  std::string SavedExample(const std::string& page = kExamplePage) {
+    const std::string saved = (dir / "movie.json").string();
+    lmtest::ToolRun run =
+        lmtest::RunTool(LM_TOOL_PATH, {page, "--no-prefs", "--save", saved}, dir / "import.txt");
+    EXPECT_EQ(run.exit, 0) << run.err;
+    return saved;
+  }
+  json Document(const lmtest::ToolRun& run) {
+    json doc = json::parse(run.out, nullptr, false);
+    EXPECT_FALSE(doc.is_discarded()) << "stdout is not only JSON:\n" << run.out;
+    return doc;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(PlayCliTest, UsageErrorsAndUnreadableMoviesHaveTheirExitCodes) {
+  const std::string movie = SavedExample();
+  fs::create_directories(dir / "folder");
+  std::ofstream(dir / "text.json") << "not json";
+  std::ofstream(dir / "other.json") << R"({"castLibs": 3})";
+  std::ofstream(dir / "file") << "x";
+  static const struct {
+    std::vector<std::string> args;
+    int exit;
+    const char* err;  // a part of standard error
+  } kCases[] = {
+      {{}, 2, "is required"},
+      {{"MOVIE", "--events", "jump"}, 2, "not an event"},
+      {{"MOVIE", "--events", "move 1"}, 2, "X,Y"},
+      {{"MOVIE", "--events", "move a,b"}, 2, "X,Y"},
+      {{"MOVIE", "--frame", "0"}, 2, "--frame"},
+      {{"MOVIE", "--frame", "x"}, 2, "--frame"},
+      {{"MOVIE", "--speed", "2"}, 2, "--speed"},
+      {{"MOVIE", "--render-each", "FILE"}, 2, "not a folder"},
+      {{"NOWHERE"}, 1, "NOWHERE"},
+      {{"FOLDER"}, 1, "FOLDER"},
+      {{"TEXT"}, 1, "TEXT"},
+      {{"OTHER"}, 1, "OTHER"},
+  };
+  auto substitute = [&](std::string text) {
+    const std::pair<const char*, std::string> names[] = {
+        {"MOVIE", movie},
+        {"NOWHERE", (dir / "missing.json").string()},
+        {"FOLDER", (dir / "folder").string()},
+        {"TEXT", (dir / "text.json").string()},
+        {"OTHER", (dir / "other.json").string()},
+        {"FILE", (dir / "file").string()},
+    };
+    for (const auto& [name, value] : names) {
+      for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
+        text.replace(at, std::string(name).size(), value);
+      }
+    }
+    return text;
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(substitute(a));
+    const lmtest::ToolRun run = Play(args);
+    const std::string err = substitute(c.err);
+    EXPECT_EQ(run.exit, c.exit) << ::testing::PrintToString(args) << "\n" << run.err;
+    EXPECT_NE(run.err.find(err), std::string::npos) << ::testing::PrintToString(args) << "\n" << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+  // A FIFO would make a plain open wait for ever; it is refused like a folder.
+  const fs::path fifo = dir / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Play({fifo.string()}).exit, 1);
+}
+
+TEST_F(PlayCliTest, JsonHoldsOneDocumentWithAStepPerEvent) {
+  const lmtest::ToolRun run = Play({SavedExample(), "--json", "--frame", "2", "--events",
+                                    " move 280,40 ;DOWN; up ;frame "});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  const json doc = Document(run);
+  ASSERT_EQ(doc["steps"].size(), 5u);
+  EXPECT_EQ(doc["errors"], json::array());
+  const json& start = doc["steps"][0];
+  EXPECT_EQ(start["event"], "start");
+  EXPECT_EQ(start["frame"], 2);
+  EXPECT_EQ(start["rollover"], 0);
+  EXPECT_EQ(start["mouse"], "up");
+  EXPECT_EQ(start["sprites"][1], json::parse(R"({"channel": 2, "member": {"castLib": 1,
+      "member": 2}, "visible": true})"));
+  EXPECT_EQ(doc["steps"][2]["mouse"], "down");
+  const json& up = doc["steps"][3];
+  EXPECT_EQ(up["do"][0], json::parse(R"({"channel": 2,
+      "statement": "sendAllSprites #Toggle_On, the currentSpriteNum"})"));
+  EXPECT_EQ(up["messages"], json::parse(R"(["Toggle_On", "Toggle_Off", "Toggle_Off"])"));
+
+  // Without --json, one short line per step.
+  const lmtest::ToolRun lines = Play({SavedExample(), "--events", "frame"});
+  EXPECT_EQ(lines.exit, 0);
+  EXPECT_EQ(std::count(lines.out.begin(), lines.out.end(), '\n'), 2) << lines.out;
+}
+
+TEST_F(PlayCliTest, RenderEachDrawsEveryStepAndAGoneMediaFileAsAnEmptyRectangle) {
+  // A copy of the page whose images can be taken away after the import.
+  fs::copy(fs::path(LM_EXAMPLES) / "navbar", dir / "page", fs::copy_options::recursive);
+  const std::string movie = SavedExample((dir / "page" / "index.html").string());
+  fs::remove(dir / "page" / "images" / "logo.png");
+  const lmtest::ToolRun run =
+      Play({movie, "--events", "move 280,40; down", "--render-each", (dir / "stages").string()});
+  EXPECT_EQ(run.exit, 0) << run.err;
+  for (const char* name : {"step-000.png", "step-001.png", "step-002.png"}) {
+    EXPECT_TRUE(fs::is_regular_file(dir / "stages" / name)) << name;
+  }
+  EXPECT_NE(run.err.find("logo.png is gone"), std::string::npos) << run.err;
+  // The stage changes with the button's image.
+  EXPECT_NE(lmtest::ReadAll(dir / "stages" / "step-000.png"),
+            lmtest::ReadAll(dir / "stages" / "step-001.png"));
+}
+
+// The sample page: Home and About are three-state buttons, News a navigation button with a single
+// state layer (a multi-state button whose images n+2 and n+3 are Contact's), Contact a rollover,
+// the photo shows the caption while the pointer is over it. The page is kept as exported: the
+// table shows what the multi-state behaviour then does (News's down and ON images are Contact's,
+// drawn where Contact is, so News ON can no longer be clicked where it was).
+TEST_F(PlayCliTest, SamplePageSessionOverEveryButton) {
+  static const struct {
+    const char* event;
+    int rollover;
+    const char* members;  // channels 1-7: logo, Home, About, News, Contact, photo, caption
+    bool caption;         // channel 7 visible
+  } kSession[] = {
+      {"start", 0, "1 2 5 8 10 12 13", false},
+      {"move 280,40", 2, "1 3 5 8 10 12 13", false},   // over Home
+      {"down", 2, "1 4 5 8 10 12 13", false},          // Home pressed
+      {"up", 2, "1 4 5 8 10 12 13", false},            // Home ON
+      {"move 400,40", 3, "1 4 6 8 10 12 13", false},   // over About
+      {"down", 3, "1 4 7 8 10 12 13", false},
+      {"up", 3, "1 2 7 8 10 12 13", false},            // About ON, Home OFF
+      {"move 520,40", 4, "1 2 7 9 10 12 13", false},   // over News
+      {"down", 0, "1 2 7 8 10 12 13", false},          // its down image (10) lies at Contact's place
+      {"up", 0, "1 2 5 10 10 12 13", false},           // News ON shows Contact's image; About OFF
+      {"move 650,40", 5, "1 2 5 10 11 12 13", false},  // over Contact
+      {"move 100,150", 6, "1 2 5 10 10 12 13", true},  // over the photo: the caption shows
+      {"move 100,235", 7, "1 2 5 10 10 12 13", true},  // over the caption, still over the photo
+      {"move 520,40", 0, "1 2 5 10 10 12 13", false},  // where News was: nothing there now
+      {"move 280,40", 2, "1 3 5 10 10 12 13", false},
+      {"down", 2, "1 4 5 10 10 12 13", false},
+      {"up", 2, "1 4 5 8 10 12 13", false},            // Home ON switches News OFF
+      {"move 10,470", 0, "1 4 5 8 10 12 13", false},
+  };
+  std::string events;
+  for (size_t i = 1; i < std::size(kSession); ++i) events += std::string(i > 1 ? "; " : "") + kSession[i].event;
+  const lmtest::ToolRun run = Play({SavedExample(), "--json", "--events", events});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  const json doc = Document(run);
+  EXPECT_EQ(doc["errors"], json::array());
+  ASSERT_EQ(doc["steps"].size(), std::size(kSession));
+  for (size_t i = 0; i < std::size(kSession); ++i) {
+    const json& step = doc["steps"][i];
+    std::string members;
+    for (const json& sprite : step["sprites"]) {
+      members += (members.empty() ? "" : " ") + std::to_string(sprite["member"]["member"].get<int>());
+      if (sprite["channel"] != 7) {
+        EXPECT_TRUE(sprite["visible"].get<bool>()) << i;
+      }
+    }
+    EXPECT_EQ(step["event"], kSession[i].event);
+    EXPECT_EQ(members, kSession[i].members) << "step " << i << " " << kSession[i].event;
+    EXPECT_EQ(step["rollover"], kSession[i].rollover) << "step " << i;
+    EXPECT_EQ(step["sprites"][6]["visible"], kSession[i].caption) << "step " << i;
+  }
+  EXPECT_EQ(doc["steps"].back()["frame"], 5) << "held on the span's last frame";
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The player's host model on hand-made movies: when spans begin and end, the order of the
+// messages, who is under the pointer, and what a script error ends. Behaviour scripts here only
+// write down what reached them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hostsim/player/player.h"
+
+namespace {
+
+using hostsim::MovieModel;
+using hostsim::Player;
+using ::testing::ElementsAre;
+namespace norvo = hostsim::norvo;
+
+// Writes "<what> <channel>" into the global list gLog for each message it gets.
+const char kRecorder[] =
+    "global gLog\r"
+    "property spriteNum\r"
+    "on Note me, what\r"
+    "  if voidP(gLog) then gLog = []\r"
+    "  append(gLog, what && spriteNum)\r"
+    "end\r"
+    "on beginSprite me\r"
+    "  Note(me, \"begin\")\r"
+    "  sendAllSprites(#Hello, spriteNum)\r"
+    "end\r"
+    "on Hello me, from\r"
+    "  Note(me, \"hello from \" & from & \" to\")\r"
+    "end\r"
+    "on endSprite me\r"
+    "  Note(me, \"end\")\r"
+    "end\r"
+    "on mouseEnter me\r"
+    "  Note(me, \"enter\")\r"
+    "end\r"
+    "on mouseLeave me\r"
+    "  Note(me, \"leave\")\r"
+    "end\r"
+    "on mouseDown me\r"
+    "  Note(me, \"down\")\r"
+    "end\r"
+    "on mouseUp me\r"
+    "  Note(me, \"up\")\r"
+    "end\r"
+    "on mouseUpOutside me\r"
+    "  Note(me, \"upOutside\")\r"
+    "end\r";
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  MovieModel movie;
+
+  // Member `number` of cast library 1: a bitmap `width` by `height` with its regPoint.
+  void Bitmap(int32_t number, int32_t width, int32_t height, HostPoint reg = {0, 0}) {
+    hostsim::MediaRecord media;
+    media.width = width;
+    media.height = height;
+    hostsim::MemberData& member = movie.castLibs[1].members[number];
+    member.type = "bitmap";
+    member.regPoint = reg;
+    member.media = movie.media->Add(media);
+  }
+  void Script(int32_t number, const std::string& text) {
+    hostsim::MemberData& member = movie.castLibs[1].members[number];
+    member.type = "script";
+    member.scriptText = text;
+  }
+  // A span of `channel` over frames first..last showing `member` at `loc`, with the scripts.
+  void Span(int32_t channel, int32_t member, int32_t first, int32_t last, HostPoint loc,
+            std::vector<int32_t> scripts = {}) {
+    for (int32_t f = first; f <= last; ++f) {
+      hostsim::SpriteCell& cell = movie.frames[f].sprites[channel];
+      cell.member = {1, member};
+      cell.loc = loc;
+      cell.tweened = f == first ? 0 : 1;
+      cell.scriptList.clear();
+      for (int32_t s : scripts) cell.scriptList.push_back({1, s});
+    }
+  }
+  std::vector<std::string> Log(Player& player) {
+    std::vector<std::string> log;
+    auto found = player.interpreter().globals().find("glog");
+    if (found == player.interpreter().globals().end()) return log;
+    auto& list = std::get<norvo::ListRef>(found->second);
+    for (const norvo::Value& v : list->values) log.push_back(std::get<std::string>(v));
+    list->values.clear();
+    return log;
+  }
+};
+
+TEST_F(PlayerTest, SpansBeginAndEndAndMessagesGoInTheHostsOrder) {
+  Bitmap(1, 10, 10);
+  Script(9, kRecorder);
+  Span(1, 1, 1, 3, {0, 0}, {9});
+  Span(2, 1, 2, 3, {0, 0}, {9});
+  Span(3, 1, 2, 3, {0, 0}, {9});
+  // Frame 1's script holds the playhead there once the test says so.
+  Script(8, "global gHold\ron exitFrame me\r  if gHold = 1 then go the frame\rend\r");
+  movie.frames[1].script = {1, 8};
+  Player player(movie, 1);
+
+  player.Start();
+  EXPECT_THAT(Log(player), ElementsAre("begin 1", "hello from 1 to 1"));
+
+  // Two spans begin together: both have their behaviours before either beginSprite runs.
+  EXPECT_EQ(player.Frame().frame, 2);
+  EXPECT_THAT(Log(player), ElementsAre("begin 2", "hello from 2 to 1", "hello from 2 to 2",
+                                       "hello from 2 to 3", "begin 3", "hello from 3 to 1",
+                                       "hello from 3 to 2", "hello from 3 to 3"));
+
+  // Each sprite under the pointer hears for itself, covered or not; the rollover is the top.
+  hostsim::PlayStep step = player.Move(5, 5);
+  EXPECT_EQ(step.frame, 3);
+  EXPECT_EQ(step.rollover, 3);
+  EXPECT_THAT(Log(player), ElementsAre("enter 1", "enter 2", "enter 3"));
+
+  // After the last frame comes frame 1: the spans of channels 2 and 3 end; channel 1's span holds
+  // both frames, so it neither ends nor begins again, and nobody enters anew.
+  ASSERT_FALSE(player.interpreter().Do("global gHold\rgHold = 1").error);
+  step = player.Frame();
+  EXPECT_EQ(step.frame, 1);
+  EXPECT_EQ(step.rollover, 1);
+  EXPECT_THAT(Log(player), ElementsAre("end 2", "end 3"));
+
+  player.Down();
+  EXPECT_THAT(Log(player), ElementsAre("down 1"));
+  step = player.Move(50, 50);
+  EXPECT_THAT(Log(player), ElementsAre("leave 1"));
+  step = player.Up();
+  EXPECT_FALSE(step.mouseDown);
+  EXPECT_THAT(Log(player), ElementsAre("upOutside 1"));
+  player.Move(9, 9);
+  player.Down();
+  player.Up();
+  EXPECT_THAT(Log(player), ElementsAre("enter 1", "down 1", "up 1"));
+  EXPECT_TRUE(player.errors().empty());
+}
+
+TEST_F(PlayerTest, OnlyAVisibleBitmapSpriteIsUnderThePointerInsideItsHalfOpenRectangle) {
+  Bitmap(1, 10, 4, {2, 5});  // loc (v 10, h 20) minus regPoint: left 15, top 8
+  Script(8, "on beginSprite me\r  sprite(4).visible = FALSE\rend\r");
+  Span(1, 1, 1, 1, {10, 20}, {8});
+  Span(2, 1, 1, 1, {10, 20});
+  Span(3, 8, 1, 1, {10, 20});  // shows a script member: no rectangle
+  Span(4, 1, 1, 1, {10, 20});  // hidden by channel 1's script
+  Player player(movie, 1);
+  player.Start();
+  static const struct {
+    int32_t x, y, rollover;
+  } kPoints[] = {
+      {15, 8, 1}, {24, 11, 1}, {25, 11, 0}, {24, 12, 0}, {14, 8, 0}, {15, 7, 0}, {20, 10, 1},
+  };
+  for (const auto& p : kPoints) {
+    // Above channel 2, channel 3 has no rectangle and channel 4 is hidden.
+    const hostsim::PlayStep step = player.Move(p.x, p.y);
+    EXPECT_EQ(step.rollover, p.rollover ? 2 : 0) << p.x << "," << p.y;
+  }
+  EXPECT_TRUE(player.errors().empty());
+}
+
+TEST_F(PlayerTest, AScriptErrorEndsItsEventAndTheRestOfTheFramePlaysOn) {
+  Bitmap(1, 10, 10);
+  Script(9, kRecorder);
+  Script(7,
+         "global gLog\r"
+         "on mouseEnter me\r"
+         "  append(gLog, \"before\")\r"
+         "  Fails(me)\r"
+         "  append(gLog, \"after\")\r"
+         "end\r"
+         "on Fails me\r"
+         "  return 1 / 0\r"
+         "end\r"
+         "on exitFrame me\r"
+         "  repeat while TRUE\r"
+         "  end repeat\r"
+         "end\r");
+  Script(6, "on beginSprite me\r  x = (\rend\r");  // never attached: a syntax error
+  Span(1, 1, 1, 1, {0, 0}, {9, 7, 6});
+  Span(2, 1, 1, 1, {0, 0}, {9});
+  Player player(movie, 1);
+  player.Start();
+  Log(player);
+  player.Move(1, 1);
+  EXPECT_THAT(Log(player), ElementsAre("enter 1", "before", "enter 2"));
+  ASSERT_EQ(player.errors().size(), 4u);  // the syntax error, exitFrame at start, then two
+  const norvo::ScriptError& syntax = player.errors()[0];
+  EXPECT_EQ(syntax.member.member, 6);
+  EXPECT_EQ(syntax.handler, "beginSprite");
+  EXPECT_EQ(syntax.line, 2);
+  const norvo::ScriptError& division = player.errors()[2];
+  EXPECT_EQ(division.member.member, 7);
+  EXPECT_EQ(division.handler, "Fails");
+  EXPECT_EQ(division.line, 8);
+  EXPECT_THAT(division.text, ::testing::HasSubstr("division by zero"));
+  EXPECT_THAT(player.errors()[3].text, ::testing::HasSubstr("statements in one event"));
+  EXPECT_EQ(player.errors()[3].handler, "exitFrame");
+}
+
+}  // namespace
