@@ -1,8 +1,8 @@
 // The GIF reader: the first frame on the logical screen, its transparent index as alpha 0,
-// interlaced frames de-interlaced, and size fields that lie.
+// interlaced frames de-interlaced, a frame off the screen clipped away. Its refusals are in
+// reader_refusals_test.cpp with the other readers'.
 #include <gtest/gtest.h>
 
-#include "hostsim/imaging/decoders.h"
 #include "hostsim/core/faults.h"
 #include "hostsim/imaging/formats.h"
 #include "hostsim/core/ledger.h"
@@ -70,26 +70,6 @@ TEST_F(GifReaderTest, FrameOutsideTheScreenIsClippedAwayLeavingTheScreenTranspar
   ASSERT_EQ(receiver.rows.size(), 2u);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(receiver.Pixel(x, y)[3], 0) << x << "," << y;
-}
-
-TEST_F(GifReaderTest, LyingTruncatedOrForeignFilesAnswerAnErrorBeforeAnyDelivery) {
-  static const struct {
-    const char* file;
-    ResultCode want;
-  } kCases[] = {
-      {"zero-screen.gif", hostsim::kHostErrCorruptImage},
-      {"huge.gif", hostsim::kHostErrImageTooLarge},
-      {"truncated.gif", hostsim::kHostErrCorruptImage},
-      {"not-an-image.png", hostsim::kHostErrNotAnImage},
-      {"photo.jpg", hostsim::kHostErrNotAnImage},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.file);
-    FakeReceiver receiver;
-    EXPECT_EQ(DecodeFixture(kGifFormatId, c.file, receiver), c.want);
-    EXPECT_EQ(receiver.chooseCalls, 0);
-    EXPECT_TRUE(receiver.rows.empty());
-  }
 }
 
 }  // namespace

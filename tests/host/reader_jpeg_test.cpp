@@ -1,9 +1,9 @@
-// The JPEG reader: opaque RGB rows, and refusal of a file cut short or of an absurd size.
+// The JPEG reader: opaque RGB rows. Its refusals are in reader_refusals_test.cpp with the other
+// readers'.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "hostsim/imaging/decoders.h"
 #include "hostsim/core/faults.h"
 #include "hostsim/imaging/formats.h"
 #include "hostsim/core/ledger.h"
@@ -38,25 +38,6 @@ TEST_F(JpegReaderTest, DeliversOpaqueRgbRowsOfBothHalves) {
     EXPECT_LE(left[2], 15);
     EXPECT_LE(right[0], 15);
     EXPECT_GE(right[2], 240);
-  }
-}
-
-TEST_F(JpegReaderTest, CutShortAbsurdOrForeignFilesAnswerAnErrorBeforeAnyDelivery) {
-  static const struct {
-    const char* file;
-    ResultCode want;
-  } kCases[] = {
-      {"half.jpg", hostsim::kHostErrCorruptImage},
-      {"huge.jpg", hostsim::kHostErrImageTooLarge},
-      {"rgb.png", hostsim::kHostErrNotAnImage},
-      {"not-an-image.png", hostsim::kHostErrNotAnImage},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.file);
-    FakeReceiver receiver;
-    EXPECT_EQ(DecodeFixture(kJpegFormatId, c.file, receiver), c.want);
-    EXPECT_EQ(receiver.chooseCalls, 0);
-    EXPECT_TRUE(receiver.rows.empty());
   }
 }
 

@@ -1,8 +1,7 @@
-// The PNG reader: what it offers, the rows it delivers to a receiver, and its refusals of damaged
-// or absurd files.
+// The PNG reader: what it offers and the rows it delivers to a receiver. Its refusals are in
+// reader_refusals_test.cpp with the other readers'.
 #include <gtest/gtest.h>
 
-#include "hostsim/imaging/decoders.h"
 #include "hostsim/core/faults.h"
 #include "hostsim/imaging/formats.h"
 #include "hostsim/core/ledger.h"
@@ -86,27 +85,6 @@ TEST_F(PngReaderTest, InterlacedImageArrivesDeinterlacedTopRowFirst) {
   EXPECT_EQ(receiver.description.height, 6);
   ExpectRowsInOrder(receiver, 6);
   ExpectPatternRgb(receiver);
-}
-
-TEST_F(PngReaderTest, DamagedAbsurdOrForeignFilesAnswerAnErrorBeforeAnyDelivery) {
-  static const struct {
-    const char* file;
-    ResultCode want;
-  } kCases[] = {
-      {"truncated.png", hostsim::kHostErrCorruptImage},
-      {"corrupt.png", hostsim::kHostErrCorruptImage},
-      {"huge.png", hostsim::kHostErrImageTooLarge},
-      {"not-an-image.png", hostsim::kHostErrNotAnImage},
-      {"transparent.gif", hostsim::kHostErrNotAnImage},  // the import then tries the GIF reader
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.file);
-    FakeReceiver receiver;
-    EXPECT_EQ(DecodeFixture(kPngFormatId, c.file, receiver), c.want);
-    EXPECT_EQ(receiver.chooseCalls, 0);
-    EXPECT_EQ(receiver.beginCalls, 0);
-    EXPECT_TRUE(receiver.rows.empty());
-  }
 }
 
 }  // namespace
