@@ -56,6 +56,8 @@ int64_t Faults::CallCount() { return State().calls; }
 
 const std::vector<std::string>& Faults::Trace() { return State().trace; }
 
+std::vector<std::string> Faults::TakeTrace() { return std::exchange(State().trace, {}); }
+
 const std::vector<std::string>& Faults::Injected() { return State().injected; }
 
 void Faults::NoteRelease(const std::string& kind) {

@@ -31,6 +31,8 @@ class Faults {
 
   static int64_t CallCount();
   static const std::vector<std::string>& Trace();
+  // The trace, moved out: the trace is empty afterwards (a long import's trace is large).
+  static std::vector<std::string> TakeTrace();
   // The calls that were answered with an injected code.
   static const std::vector<std::string>& Injected();
 

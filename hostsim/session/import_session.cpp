@@ -72,8 +72,8 @@ std::optional<ResultCode> Import(StandardHost& standard, const ImportRequest& re
   const ResultCode result = asset->ops->RunImport(asset, 0);
   outcome.hostCalls = Faults::CallCount();
   outcome.injected = Faults::Injected();
-  outcome.trace = Faults::Trace();
   if (request.recordEvents) outcome.events = Faults::Events();
+  outcome.trace = Faults::TakeTrace();
   outcome.images = ImageLog::Records();
   Faults::Clear();
   ImageLog::Clear();
