@@ -127,6 +127,10 @@ TEST(MovieDocument, ASavedMovieLoadsBackWithItsMembersScoreAndPlayhead) {
   MovieModel first = ImportedMovie();
   first.EnsureCastLib(2).members[7].type = "bitmap";
   first.frame = 3;
+  hostsim::MediaRecord kept;
+  kept.format = "png";
+  kept.file = "/images/a.png";
+  first.EnsureCastLib(2).members[7].media = first.media->Add(kept);
   const json saved = json::parse(MovieToJson(first).dump());
 
   MovieModel second;
@@ -194,6 +198,24 @@ TEST(MovieDocument, LoadMovieFileReportsFilesItCannotUse) {
   ASSERT_TRUE(LoadMovieFile(path, model, &error)) << error;
   EXPECT_EQ(model.castLibs[1].members.size(), 4u);
   std::remove(path.c_str());
+}
+
+TEST(MovieDocument, TheActiveCastLibraryIsKeptAndOneWhenTheDocumentHasNone) {
+  MovieModel model;
+  model.EnsureCastLib(3);
+  model.activeCastLib = 3;
+  json saved = json::parse(MovieToJson(model).dump());
+  MovieModel loaded;
+  std::string error;
+  ASSERT_TRUE(MovieFromJson(saved, loaded, &error)) << error;
+  EXPECT_EQ(loaded.activeCastLib, 3);
+
+  saved.erase("activeCastLib");
+  ASSERT_TRUE(MovieFromJson(saved, loaded, &error)) << error;
+  EXPECT_EQ(loaded.activeCastLib, 1);
+  saved["activeCastLib"] = 0;
+  EXPECT_FALSE(MovieFromJson(saved, loaded, &error));
+  EXPECT_EQ(loaded.activeCastLib, 1);
 }
 
 }  // namespace

@@ -290,6 +290,14 @@ TEST_F(MovieScoreTest, SetScriptListGoesToTheSpriteSpanAroundThePlayhead) {
   EXPECT_EQ(model.Cell(1, 7), nullptr);
   for (int32_t f = 1; f <= 9; ++f) EXPECT_TRUE(model.Cell(f, 6)->scriptList.empty());
 
+  // member(n) without a cast library looks in the movie's active one.
+  model.EnsureCastLib(2).members[12].type = "script";
+  model.activeCastLib = 2;
+  model.frame = 2;
+  EXPECT_EQ(Do("sprite(7).setScriptList([[member(12), 0]])"), kOk);
+  EXPECT_EQ(model.Cell(2, 7)->scriptList.at(0).castLib, 2);
+  model.activeCastLib = 1;
+
   // A span ends where a cell starts a new one ("tweened" 0), even with the same member.
   Fill(5, 1, 1, 3);
   Fill(5, 1, 4, 6);
