@@ -26,7 +26,7 @@ std::vector<uint8_t> SourceRows(int bytesPerPixel) {
   return rows;
 }
 
-void ReceiveImage(benchmark::State& state) {
+void BM_ReceiveRows(benchmark::State& state) {
   const int bytesPerPixel = static_cast<int>(state.range(0));
   const std::vector<uint8_t> rows = SourceRows(bytesPerPixel);
   ImporterInstance instance{};
@@ -37,6 +37,7 @@ void ReceiveImage(benchmark::State& state) {
   description.pixelFormat = bytesPerPixel == 3 ? PixelFormatRGB : PixelFormatRGBA;
   description.bytesPerPixel = static_cast<int16_t>(bytesPerPixel);
   const size_t rowBytes = static_cast<size_t>(kWidth) * bytesPerPixel;
+  state.SetLabel(bytesPerPixel == 3 ? "RGB 1024x768" : "RGBA 1024x768");
   for (auto _ : state) {
     state.PauseTiming();
     BeginImage(&instance, &description);
@@ -51,15 +52,16 @@ void ReceiveImage(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rows.size()));
 }
-BENCHMARK(ReceiveImage)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiveRows)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same rows copied unchanged, bottom-up, into a fresh zero-filled global block of
 // the same size, as the receiver gets one for every image.
-void CopyRowsFloor(benchmark::State& state) {
+void BM_CopyRows(benchmark::State& state) {
   const int bytesPerPixel = static_cast<int>(state.range(0));
   const std::vector<uint8_t> rows = SourceRows(bytesPerPixel);
   const size_t rowBytes = static_cast<size_t>(kWidth) * bytesPerPixel;
   const size_t stride = (rowBytes + 3) / 4 * 4;
+  state.SetLabel(bytesPerPixel == 3 ? "RGB 1024x768" : "RGBA 1024x768");
   for (auto _ : state) {
     state.PauseTiming();
     HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + stride * kHeight + 4);
@@ -78,7 +80,7 @@ void CopyRowsFloor(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rows.size()));
 }
-BENCHMARK(CopyRowsFloor)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyRows)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
