@@ -161,8 +161,8 @@ ResultCode ImportRunner::OpenPage(char* htmlFolder) {
 }
 
 // Reads the image file whole into the content handle. A file the host cannot open or read is
-// reported through *unreadable with the host's code, and the caller skips the image; only memory
-// that cannot be had ends the run.
+// reported through *unreadable with the host's code, and the caller skips the image; memory for
+// the bytes that cannot be had or locked ends the run.
 ResultCode ImportRunner::ReadImageFile(const char* imagePath, ResultCode* unreadable) {
   *unreadable = kOk;
   FileAccessor* accessor = held_.fileAccessor.get();
