@@ -10,6 +10,8 @@ namespace {
 
 size_t boxesBefore = 0;
 uint64_t dialogsBefore = 0;
+// The importer's controls as the author found them when the dialog opened.
+std::vector<WinapiDialogControl> controlsShown;
 
 // The title bar the system shows for a box given no caption.
 constexpr const char* kDefaultMessageBoxCaption = "Error";
@@ -41,6 +43,7 @@ void Reset() {
   WinapiReset();
   boxesBefore = 0;
   dialogsBefore = 0;
+  controlsShown.clear();
 }
 
 // The stand-in counts every block itself.
@@ -49,6 +52,8 @@ void WatchModule(const std::string&) {}
 void BeginImport(const DialogAnswers& answers) {
   boxesBefore = WinapiMessageBoxes().size();
   dialogsBefore = WinapiOpenFileCalls();
+  controlsShown.clear();
+  WinapiOnDialogShown([] { controlsShown = WinapiLastOpenFile().controls; });
   if (answers.cancel) {
     WinapiUserCancel();
     return;
@@ -73,7 +78,7 @@ Report EndImport() {
     const WinapiOpenFileRecord& dialog = WinapiLastOpenFile();
     report.dialogShown = dialog.dialogCreated;
     report.dialogTitle = dialog.title;
-    for (const WinapiDialogControl& control : dialog.controls) {
+    for (const WinapiDialogControl& control : controlsShown) {
       DialogControl seen;
       seen.id = control.id;
       seen.className = control.className;
@@ -96,6 +101,7 @@ Report EndImport() {
     report.messageBoxes.push_back(seen);
   }
   boxesBefore = boxes.size();
+  WinapiOnDialogShown(nullptr);
   return report;
 }
 

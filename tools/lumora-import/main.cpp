@@ -126,7 +126,7 @@ std::set<MemberKey> MemberKeys(const MovieModel& model) {
 
 void PrintSummary(std::ostream& out, const MovieModel& model, const std::set<MemberKey>& before,
                   const RunRecord& run, const std::vector<SkippedImage>& skipped,
-                  const std::vector<std::string>& problems) {
+                  const std::vector<std::string>& problems, bool unloaded) {
   std::vector<std::string> created;
   std::vector<std::string> names;
   for (const auto& [lib, data] : model.castLibs) {
@@ -171,6 +171,7 @@ void PrintSummary(std::ostream& out, const MovieModel& model, const std::set<Mem
         << " values still held\n";
   }
   for (const std::string& problem : problems) out << "host: " << problem << "\n";
+  if (unloaded) out << "module: unloaded, DllCanUnloadNow answered 0\n";
   out << "result: " << ResultText(run.result) << "\n";
 }
 
@@ -312,7 +313,11 @@ int main(int argc, char** argv) {
   }
   run.ledger = outcome.ledger;
 
-  std::vector<std::string> problems = outcome.problems;
+  // The application lets go of the module when the import is done; it may do so only once
+  // DllCanUnloadNow answers 0, and the loader notes it when the answer is otherwise.
+  ModuleLoader& loader = standard.loader();
+  const bool unloaded = loader.loaded() && loader.Unload() == kOk && !loader.loaded();
+  std::vector<std::string> problems = loader.problems();
   for (const std::string& problem : outcome.desktop.problems) {
     problems.push_back("dialog: " + problem);
   }
@@ -361,9 +366,9 @@ int main(int argc, char** argv) {
   }
   if (options.json) {
     std::cout << document;
-    PrintSummary(std::cerr, movie, before, run, skipped, problems);
+    PrintSummary(std::cerr, movie, before, run, skipped, problems, unloaded);
   } else {
-    PrintSummary(std::cout, movie, before, run, skipped, problems);
+    PrintSummary(std::cout, movie, before, run, skipped, problems, unloaded);
   }
   return exitCode;
 }
