@@ -30,6 +30,7 @@ windows: setup
 	@cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
 	@cmake --build build-windows -j $(JOBS)
 	@scripts/check-windows-dll build-windows/liblumora_import.dll
+	@scripts/check-windows-exe build-windows/lumora-import.exe
 
 bench: setup
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DLM_ASSERTIONS=ON >/dev/null

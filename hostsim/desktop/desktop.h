@@ -51,6 +51,12 @@ struct Report {
   std::vector<DialogControl> controls;  // in the child template's order
   std::vector<MessageBoxSeen> messageBoxes;
   std::vector<std::string> problems;  // what the author could not do, or did not expect
+  // Paths the dialog refused when the author pressed Open (a folder that does not exist); the
+  // author then cancels, having nothing else to choose.
+  std::vector<std::string> refusedPaths;
+  // What the system's dialog itself said in its own boxes (Windows only: the stand-in refuses a
+  // path without a word).
+  std::vector<std::string> dialogSaid;
   // The dialog's picture when one was asked for: rows top first, 8-bit RGB.
   int32_t pictureWidth = 0;
   int32_t pictureHeight = 0;

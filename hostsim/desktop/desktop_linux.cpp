@@ -89,6 +89,7 @@ Report EndImport() {
       report.controls.push_back(seen);
     }
     report.problems = dialog.problems;
+    report.refusedPaths = dialog.rejectedPaths;
   }
   const auto& boxes = WinapiMessageBoxes();
   for (size_t i = boxesBefore; i < boxes.size(); ++i) {

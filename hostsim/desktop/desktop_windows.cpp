@@ -207,6 +207,8 @@ struct Session {
   std::atomic<bool> stop{false};
   Report report;
   HANDLE thread = nullptr;
+  HWND dialog = nullptr;      // the open-file dialog once found
+  DWORD confirmedAt = 0;      // when Open was pressed, 0 before
 };
 
 Session* current = nullptr;
@@ -324,6 +326,7 @@ void WorkDialog(Session& session, HWND dialog) {
   Send(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(answers.path.c_str()));
   if (HWND open = GetDlgItem(dialog, IDOK)) {
     Click(open);
+    session.confirmedAt = GetTickCount();
   } else {
     report.problems.push_back("the dialog has no Open button");
   }
@@ -359,13 +362,31 @@ DWORD WINAPI PlayAuthor(LPVOID context) {
       if (std::find(handled.begin(), handled.end(), window) != handled.end()) continue;
       handled.push_back(window);
       if (TextOf(window) == kDialogTitle && !session.report.dialogShown) {
+        session.dialog = window;
         WorkDialog(session, window);
+      } else if (session.dialog != nullptr && GetWindow(window, GW_OWNER) == session.dialog) {
+        // The dialog's own box: it refuses the typed path. The author reads it, presses OK and,
+        // with nothing else to choose, cancels the dialog.
+        HWND text = GetDlgItem(window, kMessageBoxText);
+        session.report.dialogSaid.push_back(text ? TextOf(text) : TextOf(window));
+        session.report.refusedPaths.push_back(session.answers.path);
+        if (HWND ok = GetDlgItem(window, IDOK)) Click(ok);
+        Sleep(100);
+        if (HWND cancel = GetDlgItem(session.dialog, IDCANCEL)) Click(cancel);
+        session.confirmedAt = 0;
       } else if (GetDlgItem(window, kMessageBoxText) != nullptr) {
         ReadMessageBox(session, window);
       } else {
         session.report.problems.push_back("an unexpected window \"" + TextOf(window) + "\"");
         PostMessageA(window, WM_CLOSE, 0, 0);
       }
+    }
+    // A dialog still up long after Open would keep the import waiting for ever.
+    if (session.confirmedAt != 0 && IsWindow(session.dialog) && IsWindowVisible(session.dialog) &&
+        GetTickCount() - session.confirmedAt > kPatienceMs) {
+      session.report.problems.push_back("the dialog stayed open after Open was pressed");
+      if (HWND cancel = GetDlgItem(session.dialog, IDCANCEL)) Click(cancel);
+      session.confirmedAt = 0;
     }
     Sleep(kPollMs);
   }

@@ -50,6 +50,22 @@ json ParseOrNull(const std::string& text) {
   return parsed.is_discarded() ? json() : parsed;
 }
 
+// The Windows tool names files in Windows form, "Z:\\work\\a.png" for /work/a.png; compared in
+// Linux form.
+void PathsInLinuxForm(json& value) {
+  if (value.is_string()) {
+    std::string text = value.get<std::string>();
+    if (text.rfind("Z:\\", 0) != 0) return;
+    text.erase(0, 2);
+    for (char& c : text) {
+      if (c == '\\') c = '/';
+    }
+    value = text;
+  } else if (value.is_structured()) {
+    for (json& item : value) PathsInLinuxForm(item);
+  }
+}
+
 enum class System { kLinux, kWine };
 
 class WineCompareTest : public ::testing::Test {
@@ -99,6 +115,8 @@ class WineCompareTest : public ::testing::Test {
     run.err = ReadAll(err);
     run.document = ParseOrNull(run.out);
     run.dialog = ParseOrNull(ReadAll(dialog));
+    PathsInLinuxForm(run.document);
+    PathsInLinuxForm(run.dialog);
     return run;
   }
 
@@ -115,7 +133,10 @@ class WineCompareTest : public ::testing::Test {
       EXPECT_EQ(wine.document[key], value) << "document key \"" << key << "\" differs";
     }
     EXPECT_EQ(wine.document, linux.document);
-    EXPECT_EQ(wine.dialog, linux.dialog) << "the dialog or the message boxes differ";
+    // Only the system's dialog says why it refuses a path.
+    json wineDialog = wine.dialog;
+    if (wineDialog.is_object()) wineDialog["dialogSaid"] = linux.dialog["dialogSaid"];
+    EXPECT_EQ(wineDialog, linux.dialog) << "the dialog or the message boxes differ";
     for (const ToolRun* run : {&linux, &wine}) {
       EXPECT_EQ(run->document["ledger"]["references"], 0);
       EXPECT_EQ(run->document["ledger"]["globalBlocks"], 0);
@@ -229,6 +250,25 @@ TEST_F(WineCompareTest, ACancelledDialogCreatesNothing) {
   EXPECT_TRUE(wine.dialog["dialogShown"]);
 }
 
+// The dialog checks that the folder exists, not the file: a missing file is the import's to
+// report, a missing folder the dialog's, which keeps asking until the author cancels.
+TEST_F(WineCompareTest, AMissingPageOrFolder) {
+  {
+    SCOPED_TRACE("missing file");
+    const auto [linux, wine] = Both({(dir / "nothing.html").string(), "--no-prefs"});
+    EXPECT_EQ(wine.exit, 1);
+    EXPECT_EQ(wine.dialog["refusedPaths"], json::array());
+  }
+  {
+    SCOPED_TRACE("missing folder");
+    const auto [linux, wine] = Both({(dir / "no-folder/page.html").string(), "--no-prefs"});
+    EXPECT_EQ(wine.exit, 1);
+    EXPECT_EQ(wine.document["castLibs"][0]["members"], json::array());
+    EXPECT_EQ(wine.dialog["refusedPaths"].size(), 1u);
+    EXPECT_EQ(wine.dialog["dialogSaid"].size(), 1u) << wine.dialog.dump(2);
+  }
+}
+
 TEST_F(WineCompareTest, ASecondPageGoesIntoTheSavedMovieWithTheSavedOptions) {
   const auto first = Both({kExamplePage, "--prefs", "{out}/prefs", "--registration", "top-left",
                            "--color", "16", "--no-behaviours", "--save", "{out}/first.json"});
@@ -244,7 +284,9 @@ TEST_F(WineCompareTest, ASecondPageGoesIntoTheSavedMovieWithTheSavedOptions) {
   EXPECT_EQ(wine.dialog["controls"], ExpectedControls(2, 2, 1, 0));
   EXPECT_EQ(wine.document["castLibs"][0]["members"].size(),
             first.second.document["castLibs"][0]["members"].size() + 2);
-  EXPECT_EQ(ParseOrNull(ReadAll(dir / "wine/second.json")), wine.document);
+  json saved = ParseOrNull(ReadAll(dir / "wine/second.json"));
+  PathsInLinuxForm(saved);
+  EXPECT_TRUE(saved == wine.document) << "the saved movie is not the printed one";
 }
 
 // Every image fixture of the reader tests on one page: both decoder back ends must agree on

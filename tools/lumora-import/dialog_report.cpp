@@ -24,5 +24,7 @@ json DialogReportJson(const hostsim::desktop::Report& report) {
           {"title", report.dialogTitle},
           {"controls", controls},
           {"messageBoxes", boxes},
-          {"problems", report.problems}};
+          {"problems", report.problems},
+          {"refusedPaths", report.refusedPaths},
+          {"dialogSaid", report.dialogSaid}};
 }

@@ -5,7 +5,8 @@
 //                    "check": 0}, ... ],
 //     "messageBoxes": [ {"text": "...", "caption": "Error", "buttons": ["OK"], "icon": "warning",
 //                        "owner": false} ],
-//     "problems": [] }
+//     "problems": [], "refusedPaths": [], "dialogSaid": [] }
+// "dialogSaid" holds what the system's dialog said in its own boxes; the stand-in says nothing.
 #pragma once
 
 #include <nlohmann/json.hpp>
