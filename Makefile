@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 BUILD_TYPE ?= Release
 FUZZ_SECONDS ?= 600
 
-.PHONY: setup build test demo asan windows fuzz bench clean
+.PHONY: setup build test demo asan windows wine fuzz bench clean
 
 setup:
 	@scripts/setup
@@ -16,7 +16,7 @@ build: setup
 	@cmake --build build -j $(JOBS)
 
 test: build
-	@ctest --test-dir build --output-on-failure -j $(JOBS)
+	@ctest --test-dir build --output-on-failure -j $(JOBS) -LE wine
 
 demo: build
 	@scripts/demo build
@@ -24,17 +24,24 @@ demo: build
 asan: setup
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLM_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	@ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE wine
 
 windows: setup
 	@cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
 	@cmake --build build-windows -j $(JOBS)
 	@scripts/check-windows-dll build-windows/liblumora_import.dll
+	@scripts/check-windows-exe build-windows/lumora-import.exe
 
 bench: setup
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DLM_ASSERTIONS=ON >/dev/null
 	@cmake --build build-release -j $(JOBS)
 	@scripts/bench build-release
+
+# The Windows build run under Wine, compared with the Linux build import by import.
+wine: windows
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLM_WINDOWS_BUILD=$(CURDIR)/build-windows >/dev/null
+	@cmake --build build -j $(JOBS)
+	@ctest --test-dir build --output-on-failure -L wine
 
 fuzz: setup
 	@scripts/fuzz $(FUZZ_SECONDS)

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "hostsim/core/host_object.h"
-#include "winapi/control.h"
+#include "hostsim/desktop/desktop.h"
 
 namespace hostsim {
 namespace {
@@ -48,10 +48,8 @@ LedgerSnapshot Ledger::Snapshot() {
   snapshot.handles = state.handles ? state.handles() : 0;
   snapshot.lockedHandles = state.locked ? state.locked() : 0;
   snapshot.values = state.values ? state.values() : 0;
-  snapshot.globalBlocks = static_cast<int64_t>(WinapiLiveGlobalBlockCount());
-  for (const WinapiGlobalBlock& block : WinapiLiveGlobalBlocks()) {
-    snapshot.globalLocks += block.lockCount;
-  }
+  snapshot.globalBlocks = desktop::LiveGlobalBlocks();
+  snapshot.globalLocks = desktop::LiveGlobalLocks();
   snapshot.overReleases = state.overReleases;
   return snapshot;
 }

@@ -1,7 +1,5 @@
 #include "hostsim/files/data_sources.h"
 
-#include <sys/stat.h>
-
 #include "host/result_codes.h"
 #include "hostsim/core/operation_table.h"
 #include "hostsim/files/files.h"
@@ -53,8 +51,8 @@ ResultCode DataSourceFactoryObject::OpenFileSource(DataSource* source, const Sou
   std::shared_ptr<DataSourceObject> opened = DataSourceObject::FromAbi(source);
   if (!opened || format == nullptr || path == nullptr) return kHostErrBadArgument;
   const std::string native = NativePath(path);
-  struct stat info {};
-  if (::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kHostErrFileNotFound;
+  int64_t size = 0;
+  if (!platform::RegularFileSize(native, &size)) return kHostErrFileNotFound;
   opened->opened = true;
   opened->path = path;
   opened->nativePath = native;

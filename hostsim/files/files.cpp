@@ -1,7 +1,5 @@
 #include "hostsim/files/files.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstring>
 
@@ -9,18 +7,6 @@
 #include "hostsim/core/operation_table.h"
 
 namespace hostsim {
-
-std::string NativePath(std::string_view platformPath) {
-  std::string path(platformPath);
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-    path.erase(0, 2);
-  }
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
 
 namespace {
 
@@ -144,12 +130,10 @@ ResultCode FileAccessorObject::GetFileSize(int32_t* size) {
   HOSTSIM_GATE("FileAccessor.GetFileSize");
   if (size == nullptr) return kHostErrBadArgument;
   if (!hasPath) return kHostErrNoPath;
-  struct stat info {};
-  if (::stat(NativePath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return kHostErrFileNotFound;
-  }
-  if (info.st_size > INT32_MAX) return kHostErrFileTooLarge;
-  *size = static_cast<int32_t>(info.st_size);
+  int64_t bytes = 0;
+  if (!platform::RegularFileSize(NativePath(path), &bytes)) return kHostErrFileNotFound;
+  if (bytes > INT32_MAX) return kHostErrFileTooLarge;
+  *size = static_cast<int32_t>(bytes);
   return kOk;
 }
 

@@ -14,12 +14,14 @@
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/host_object.h"
 #include "hostsim/files/file_read_log.h"
+#include "hostsim/platform/platform.h"
 
 namespace hostsim {
 
-// Maps a platform path ("dir\a.png", "/home/x\a.png", "C:\dir\a.png") to this file system:
-// every backslash becomes a slash, and a leading drive ("C:") is dropped, its root being ours.
-std::string NativePath(std::string_view platformPath);
+// Maps a platform path ("dir\a.png", "/home/x\a.png", "C:\dir\a.png") to this file system: on
+// Linux every backslash becomes a slash, and a leading drive ("C:") is dropped, its root being
+// ours; on Windows the path is already the system's.
+using platform::NativePath;
 
 // Named PathObjectObject by the rule that the class behind interface X is XObject.
 class PathObjectObject : public HostObjectBase {

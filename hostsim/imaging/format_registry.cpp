@@ -1,6 +1,5 @@
 #include "hostsim/imaging/format_registry.h"
 
-#include <sys/stat.h>
 
 #include <fstream>
 
@@ -53,8 +52,8 @@ ResultCode FormatRegistryObject::Identify(const char* path, uint32_t* first, uin
   const std::string native = NativePath(path);
   // Only a plain file is an image: a folder has no bytes, and a FIFO or a device would keep the
   // host waiting for bytes that may never come.
-  struct stat info {};
-  if (::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kHostErrFileNotFound;
+  int64_t size = 0;
+  if (!platform::RegularFileSize(native, &size)) return kHostErrFileNotFound;
   std::ifstream in(native, std::ios::binary);
   if (!in) return kHostErrFileNotFound;
   uint8_t magic[kMagicBytes] = {};

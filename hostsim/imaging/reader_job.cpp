@@ -1,10 +1,5 @@
 #include "hostsim/imaging/reader_job.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -12,6 +7,7 @@
 #include "hostsim/core/operation_table.h"
 #include "hostsim/imaging/formats.h"
 #include "hostsim/imaging/image_log.h"
+#include "hostsim/platform/platform.h"
 
 namespace hostsim {
 namespace {
@@ -22,55 +18,39 @@ constexpr ReaderJobOps kReaderJobOps = [] {
   return ops;
 }();
 
-// Reads up to `count` bytes at `out`; the count read, short only at the end of the file, or -1.
-ssize_t ReadFully(int fd, uint8_t* out, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t got = ::read(fd, out + done, count - done);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    done += static_cast<size_t>(got);
-  }
-  return static_cast<ssize_t>(done);
-}
-
 // Reads a regular file whole into `file`, once and into a buffer of its size, but only after its
 // first bytes show the reader's format: a reader tried on another format's file reads 8 bytes.
 // Anything but a regular file (a folder, a FIFO, a device) is refused before it is read, and never
 // more than the size the file had when it was opened is read.
 ResultCode ReadFileOfFormat(const std::string& nativePath, uint16_t formatId, FileBytes* file) {
   file->size = 0;
-  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return kHostErrFileNotFound;
-  struct stat info {};
+  int64_t fileSize = 0;
+  platform::OpenedFile* opened = platform::OpenRegularFile(nativePath, &fileSize);
+  if (opened == nullptr) return kHostErrFileNotFound;
   ResultCode code = kOk;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    code = kHostErrFileNotFound;
-  } else if (info.st_size > INT32_MAX) {
-    code = kHostErrFileTooLarge;
-  }
-  const size_t size = code == kOk ? static_cast<size_t>(info.st_size) : 0;
+  if (fileSize > INT32_MAX) code = kHostErrFileTooLarge;
+  const size_t size = code == kOk ? static_cast<size_t>(fileSize) : 0;
   uint8_t signature[8];
   const size_t signatureSize = size < sizeof signature ? size : sizeof signature;
-  ssize_t got = 0;
-  if (code == kOk && (got = ReadFully(fd, signature, signatureSize)) < 0) code = kHostErrFileNotFound;
+  int64_t got = 0;
+  if (code == kOk && (got = platform::ReadFromFile(opened, signature, signatureSize)) < 0) {
+    code = kHostErrFileNotFound;
+  }
   if (code == kOk && IdentifyFormat(signature, static_cast<size_t>(got)) != formatId) {
     code = kHostErrNotAnImage;
   }
   if (code == kOk && !file->buffer.Reserve(size, 0)) code = kHostErrNoMemory;
   if (code == kOk) {
     std::memcpy(file->buffer.data(), signature, static_cast<size_t>(got));
-    const ssize_t rest = ReadFully(fd, file->buffer.data() + got, size - static_cast<size_t>(got));
+    const int64_t rest =
+        platform::ReadFromFile(opened, file->buffer.data() + got, size - static_cast<size_t>(got));
     if (rest < 0) {
       code = kHostErrFileNotFound;
     } else {
       file->size = static_cast<size_t>(got + rest);
     }
   }
-  ::close(fd);
+  platform::CloseFile(opened);
   return code;
 }
 

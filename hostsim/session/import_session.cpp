@@ -4,29 +4,21 @@
 
 #include "host/plugin_abi.h"
 #include "hostsim/core/faults.h"
-#include "resources/resource_ids.h"
-#include "winapi/control.h"
+#include "hostsim/desktop/desktop.h"
 
 namespace hostsim {
 namespace {
 
-void QueueDialogAnswers(const ImportRequest& request) {
-  if (request.cancel) {
-    WinapiUserCancel();
-    return;
-  }
-  if (request.registrationItem) {
-    WinapiUserSelectComboItem(IDC_REGISTRATION_LIST, *request.registrationItem);
-  }
-  if (request.colorItem) WinapiUserSelectComboItem(IDC_COLOR_LIST, *request.colorItem);
-  if (request.toScore) {
-    WinapiUserSetCheck(IDC_IMPORT_TO_SCORE, *request.toScore ? BST_CHECKED : BST_UNCHECKED);
-  }
-  if (request.rolloverBehaviours) {
-    WinapiUserSetCheck(IDC_ROLLOVER_BEHAVIOURS,
-                       *request.rolloverBehaviours ? BST_CHECKED : BST_UNCHECKED);
-  }
-  WinapiUserChoosePath(std::filesystem::absolute(request.page).string());
+desktop::DialogAnswers AnswersOf(const ImportRequest& request) {
+  desktop::DialogAnswers answers;
+  answers.cancel = request.cancel;
+  if (!request.cancel) answers.path = std::filesystem::absolute(request.page).string();
+  answers.registrationItem = request.registrationItem;
+  answers.colorItem = request.colorItem;
+  answers.toScore = request.toScore;
+  answers.rolloverBehaviours = request.rolloverBehaviours;
+  answers.picture = request.dialogPicture;
+  return answers;
 }
 
 // Everything up to RunImport; answers the import's result, or none with `error` set.
@@ -39,6 +31,7 @@ std::optional<ResultCode> Import(StandardHost& standard, const ImportRequest& re
                       loader.error() + " (" + ResultText(code) + ")";
       return std::nullopt;
     }
+    desktop::WatchModule(loader.path());
   }
   std::unique_ptr<ModuleInstance> instance = loader.CreateInstance(kImporterClassId);
   if (!instance) {
@@ -64,12 +57,16 @@ std::optional<ResultCode> Import(StandardHost& standard, const ImportRequest& re
   std::shared_ptr<AssetCallbackObject> callback = standard.MakeAssetCallback();
   asset->ops->SetAssetCallback(asset, callback->Borrow<HostObject>());
 
-  QueueDialogAnswers(request);
+  desktop::BeginImport(AnswersOf(request));
   Faults::Clear();
   ImageLog::Clear();
   if (request.failCall > 0) Faults::FailCall(request.failCall, request.faultCode);
   if (!request.failOperation.empty()) Faults::FailOperation(request.failOperation, request.faultCode);
   const ResultCode result = asset->ops->RunImport(asset, 0);
+  outcome.desktop = desktop::EndImport();
+  for (const desktop::MessageBoxSeen& box : outcome.desktop.messageBoxes) {
+    outcome.messages.push_back(box.text);
+  }
   outcome.hostCalls = Faults::CallCount();
   outcome.injected = Faults::Injected();
   if (request.recordEvents) outcome.events = Faults::Events();
@@ -87,10 +84,7 @@ std::optional<ResultCode> Import(StandardHost& standard, const ImportRequest& re
 
 ImportOutcome RunImportSession(StandardHost& standard, const ImportRequest& request) {
   ImportOutcome outcome;
-  const size_t boxesBefore = WinapiMessageBoxes().size();
   outcome.result = Import(standard, request, outcome);
-  const auto& boxes = WinapiMessageBoxes();
-  for (size_t i = boxesBefore; i < boxes.size(); ++i) outcome.messages.push_back(boxes[i].text);
   outcome.ledger = Ledger::Snapshot();
   outcome.holders = Ledger::Holders();
   outcome.problems = standard.loader().problems();

@@ -11,6 +11,7 @@
 
 #include "host/abi.h"
 #include "hostsim/core/ledger.h"
+#include "hostsim/desktop/desktop.h"
 #include "hostsim/imaging/image_log.h"
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/session/standard_host.h"
@@ -26,6 +27,7 @@ struct ImportRequest {
   std::optional<int> colorItem;         // 0 "32-Bit with Alpha", 1 "24-Bit", 2 "16-Bit"
   std::optional<bool> toScore;
   std::optional<bool> rolloverBehaviours;
+  bool dialogPicture = false;  // a picture of the dialog in the outcome's desktop report
   // Fault injection inside RunImport only: the N-th gated host call (counted from the start of
   // RunImport), or the first call of a named operation, answers `faultCode`.
   int64_t failCall = 0;
@@ -38,7 +40,8 @@ struct ImportOutcome {
   // None when the module could not be brought in or started; `error` then says why.
   std::optional<ResultCode> result;
   std::string error;
-  std::vector<std::string> messages;  // message boxes the import showed
+  std::vector<std::string> messages;  // the texts of the message boxes the import showed
+  desktop::Report desktop;            // the dialog and the boxes as the author saw them
   int64_t hostCalls = 0;              // gated host calls RunImport made
   std::vector<std::string> injected;  // operations answered with the injected code
   std::vector<std::string> trace;     // every gated call RunImport made, in order

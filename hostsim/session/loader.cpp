@@ -1,7 +1,5 @@
 #include "hostsim/session/loader.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "host/result_codes.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/operation_table.h"
+#include "hostsim/platform/platform.h"
 
 namespace hostsim {
 namespace {
@@ -118,7 +117,7 @@ ResultCode ModuleLoader::Load(const std::string& path) {
   // A plug-in folder: the first library, by name, that exports the five entry points.
   std::vector<std::string> candidates;
   for (const auto& item : std::filesystem::directory_iterator(path, fsError)) {
-    if (item.is_regular_file(fsError) && item.path().extension() == ".so") {
+    if (item.is_regular_file(fsError) && item.path().extension() == platform::kLibraryExtension) {
       candidates.push_back(item.path().string());
     }
   }
@@ -131,19 +130,19 @@ ResultCode ModuleLoader::Load(const std::string& path) {
 }
 
 ResultCode ModuleLoader::Open(const std::string& file) {
-  library_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  library_ = platform::OpenLibrary(file, &why);
   if (library_ == nullptr) {
-    const char* why = dlerror();
-    error_ = "cannot load " + file + ": " + (why ? why : "unknown reason");
+    error_ = "cannot load " + file + ": " + why;
     return kHostErrFileNotFound;
   }
   ModuleExports found;
-  found.getClassInfo = reinterpret_cast<DllGetClassInfoFn>(dlsym(library_, "DllGetClassInfo"));
-  found.getClassForm = reinterpret_cast<DllGetClassFormFn>(dlsym(library_, "DllGetClassForm"));
-  found.getInterface = reinterpret_cast<DllGetInterfaceFn>(dlsym(library_, "DllGetInterface"));
-  found.getClassObject =
-      reinterpret_cast<DllGetClassObjectFn>(dlsym(library_, "DllGetClassObject"));
-  found.canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(dlsym(library_, "DllCanUnloadNow"));
+  auto find = [this](const char* name) { return platform::FindExport(library_, name); };
+  found.getClassInfo = reinterpret_cast<DllGetClassInfoFn>(find("DllGetClassInfo"));
+  found.getClassForm = reinterpret_cast<DllGetClassFormFn>(find("DllGetClassForm"));
+  found.getInterface = reinterpret_cast<DllGetInterfaceFn>(find("DllGetInterface"));
+  found.getClassObject = reinterpret_cast<DllGetClassObjectFn>(find("DllGetClassObject"));
+  found.canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(find("DllCanUnloadNow"));
   if (!found.getClassInfo || !found.getClassForm || !found.getInterface ||
       !found.getClassObject || !found.canUnloadNow) {
     error_ = file + " does not export the five entry points";
@@ -266,7 +265,7 @@ ResultCode ModuleLoader::Unload() {
 void ModuleLoader::Close() {
   if (library_ == nullptr) return;
   const std::string file = path_;
-  dlclose(library_);
+  platform::CloseLibrary(library_);
   library_ = nullptr;
   exports_ = ModuleExports{};
   classTable_.clear();
@@ -275,10 +274,7 @@ void ModuleLoader::Close() {
   // A library that stays mapped keeps its module-wide state, and the next load would not start
   // afresh; say so rather than let a test rely on it.
   if (!file.empty()) {
-    if (void* still = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-      dlclose(still);
-      NoteProblem(file + " stayed mapped after dlclose");
-    }
+    if (platform::LibraryStillLoaded(file)) NoteProblem(file + " stayed mapped after it was closed");
   }
 }
 

@@ -24,12 +24,15 @@
 #include "hostsim/core/host_codes.h"
 #include "hostsim/session/import_session.h"
 #include "hostsim/core/ledger.h"
+#include "hostsim/desktop/desktop.h"
+#include "hostsim/platform/platform.h"
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/movie/movie_model.h"
 #include "hostsim/session/standard_host.h"
+#include "../common/png_file.h"
+#include "dialog_report.h"
 #include "render.h"
 #include "skipped_images.h"
-#include "winapi/control.h"
 
 namespace fs = std::filesystem;
 using namespace hostsim;
@@ -61,7 +64,11 @@ struct Options {
   std::string prefsPath;
   bool noPrefs = false;
   std::string readers = "png,gif,jpeg";
-  std::string modulePath = LM_DEFAULT_MODULE_DIR;
+  // Beside the program, unless the build names the folder it puts the module in.
+  std::string modulePath =
+      *LM_DEFAULT_MODULE_DIR ? std::string(LM_DEFAULT_MODULE_DIR) : platform::ProgramFolder();
+  std::string dialogReportPath;
+  std::string dialogPicturePath;
   int64_t failCall = 0;
   std::string failOperation;
 };
@@ -119,7 +126,7 @@ std::set<MemberKey> MemberKeys(const MovieModel& model) {
 
 void PrintSummary(std::ostream& out, const MovieModel& model, const std::set<MemberKey>& before,
                   const RunRecord& run, const std::vector<SkippedImage>& skipped,
-                  const std::vector<std::string>& problems) {
+                  const std::vector<std::string>& problems, bool unloaded) {
   std::vector<std::string> created;
   std::vector<std::string> names;
   for (const auto& [lib, data] : model.castLibs) {
@@ -164,23 +171,37 @@ void PrintSummary(std::ostream& out, const MovieModel& model, const std::set<Mem
         << " values still held\n";
   }
   for (const std::string& problem : problems) out << "host: " << problem << "\n";
+  if (unloaded) out << "module: unloaded, DllCanUnloadNow answered 0\n";
   out << "result: " << ResultText(run.result) << "\n";
 }
 
 
 }  // namespace
 
+// Paths are taken in the form the caller's system writes them (a Linux path under Wine too).
+const CLI::Validator kPath(
+    [](std::string& path) {
+      path = platform::PathFromCommandLine(path);
+      return std::string();
+    },
+    "PATH");
+
 int main(int argc, char** argv) {
   Options options;
   CLI::App app{"Imports an exported HTML page into a movie, as the author does with "
                "\"Images from Lumora HTML...\"."};
-  app.add_option("PAGE.html", options.page, "the exported page")->required();
+  // Paths begin with a slash on Linux; they are no "/option" on Windows either.
+  app.allow_windows_style_options(false);
+  app.add_option("PAGE.html", options.page, "the exported page")->required()->transform(kPath);
   app.add_option("--movie", options.moviePath, "import into the movie saved in FILE")
+      ->transform(kPath)
       ->check(CLI::ExistingFile);
-  app.add_option("--save", options.savePath, "write the movie after the import (JSON)");
+  app.add_option("--save", options.savePath, "write the movie after the import (JSON)")
+      ->transform(kPath);
   app.add_flag("--json", options.json, "print the movie document on standard output only");
   app.add_option("--render", options.renderPath,
-                 "draw the playhead's frame of the score into PNG");
+                 "draw the playhead's frame of the score into PNG")
+      ->transform(kPath);
   app.add_option("--registration", options.registration, "registration mode")
       ->check(CLI::IsMember({"default", "center", "top-left"}));
   app.add_option("--color", options.color, "colour depth of the new members")
@@ -197,10 +218,20 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 32000));
   app.add_option("--cast-lib", options.castLib, "the movie's activeCastLib")
       ->check(CLI::Range(1, 1000));
-  CLI::Option* prefs = app.add_option("--prefs", options.prefsPath, "the preference store's file");
+  CLI::Option* prefs =
+      app.add_option("--prefs", options.prefsPath, "the preference store's file")->transform(kPath);
   app.add_flag("--no-prefs", options.noPrefs, "no preference store at all")->excludes(prefs);
   app.add_option("--readers", options.readers, "installed readers, a subset of png,gif,jpeg");
-  app.add_option("--module", options.modulePath, "the importer library or its plug-in folder");
+  app.add_option("--module", options.modulePath, "the importer library or its plug-in folder")
+      ->transform(kPath);
+  app.add_option("--dialog-report", options.dialogReportPath,
+                 "write the dialog's controls and the message boxes as the author saw them (JSON)")
+      ->transform(kPath);
+#if defined(_WIN32)
+  app.add_option("--dialog-picture", options.dialogPicturePath,
+                 "save a picture of the open-file dialog as it opened (PNG)")
+      ->transform(kPath);
+#endif
   app.add_option("--fail-call", options.failCall, "make the N-th host call answer an error")
       ->check(CLI::PositiveNumber);
   app.add_option("--fail-op", options.failOperation,
@@ -224,7 +255,7 @@ int main(int argc, char** argv) {
   hostOptions.preferenceStore = !options.noPrefs;
   if (!options.prefsPath.empty()) hostOptions.preferencesFile = options.prefsPath;
 
-  WinapiReset();
+  desktop::Reset();
   Faults::Clear();
   StandardHost standard(hostOptions);
   MovieModel& movie = standard.movie();
@@ -261,6 +292,7 @@ int main(int argc, char** argv) {
   if (!options.color.empty()) request.colorItem = kColorItems.at(options.color);
   if (score->count() > 0) request.toScore = options.score;
   if (behaviours->count() > 0) request.rolloverBehaviours = options.behaviours;
+  request.dialogPicture = !options.dialogPicturePath.empty();
   request.failCall = options.failCall;
   request.failOperation = options.failOperation;
   request.faultCode = kHostErrRefused;
@@ -281,8 +313,12 @@ int main(int argc, char** argv) {
   }
   run.ledger = outcome.ledger;
 
-  std::vector<std::string> problems = outcome.problems;
-  for (const std::string& problem : WinapiLastOpenFile().problems) {
+  // The application lets go of the module when the import is done; it may do so only once
+  // DllCanUnloadNow answers 0, and the loader notes it when the answer is otherwise.
+  ModuleLoader& loader = standard.loader();
+  const bool unloaded = loader.loaded() && loader.Unload() == kOk && !loader.loaded();
+  std::vector<std::string> problems = loader.problems();
+  for (const std::string& problem : outcome.desktop.problems) {
     problems.push_back("dialog: " + problem);
   }
   std::vector<SkippedImage> skipped;
@@ -305,6 +341,23 @@ int main(int argc, char** argv) {
     std::cerr << "--save: " << error << "\n";
     exitCode = kExitImportFailed;
   }
+  if (!options.dialogReportPath.empty() &&
+      !WriteFileAtomically(options.dialogReportPath, DialogReportJson(outcome.desktop).dump(2) + "\n",
+                           &error)) {
+    std::cerr << "--dialog-report: " << error << "\n";
+    exitCode = kExitImportFailed;
+  }
+  if (!options.dialogPicturePath.empty()) {
+    const desktop::Report& seen = outcome.desktop;
+    if (seen.pictureRgb.empty()) {
+      std::cerr << "--dialog-picture: no picture of the dialog was taken\n";
+      exitCode = kExitImportFailed;
+    } else if (!WritePngFile(options.dialogPicturePath, seen.pictureRgb, seen.pictureWidth,
+                             seen.pictureHeight, &error)) {
+      std::cerr << "--dialog-picture: " << error << "\n";
+      exitCode = kExitImportFailed;
+    }
+  }
   if (!options.renderPath.empty()) {
     if (!RenderFrame(movie, options.renderPath, &error)) {
       std::cerr << "--render: " << error << "\n";
@@ -313,9 +366,9 @@ int main(int argc, char** argv) {
   }
   if (options.json) {
     std::cout << document;
-    PrintSummary(std::cerr, movie, before, run, skipped, problems);
+    PrintSummary(std::cerr, movie, before, run, skipped, problems, unloaded);
   } else {
-    PrintSummary(std::cout, movie, before, run, skipped, problems);
+    PrintSummary(std::cout, movie, before, run, skipped, problems, unloaded);
   }
   return exitCode;
 }

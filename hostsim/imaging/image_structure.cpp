@@ -1,0 +1,183 @@
+#include "hostsim/imaging/image_structure.h"
+
+#include <array>
+#include <cstring>
+
+#include "hostsim/imaging/formats.h"
+#include "hostsim/imaging/image_checks.h"
+
+namespace hostsim {
+namespace {
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+uint16_t LittleEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t Crc32(const uint8_t* bytes, size_t size) {
+  static const std::array<uint32_t, 256> kTable = [] {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[n] = c;
+    }
+    return table;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) crc = kTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+}  // namespace
+
+ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* out) {
+  *out = ImageStructure{};
+  if (bytes == nullptr || IdentifyFormat(bytes, size) != kPngFormatId) return kHostErrNotAnImage;
+  // The signature, then chunks: length, type, data, CRC. IHDR comes first.
+  size_t at = 8;
+  bool seenHeader = false;
+  bool inData = false;
+  bool transparencyChunk = false;
+  uint8_t colourType = 0;
+  for (;;) {
+    if (size - at < 12) return kHostErrCorruptImage;
+    const uint32_t length = BigEndian32(bytes + at);
+    const uint8_t* type = bytes + at + 4;
+    if (length > size - at - 12) return kHostErrCorruptImage;
+    const uint8_t* data = type + 4;
+    if (Crc32(type, length + 4) != BigEndian32(data + length)) return kHostErrCorruptImage;
+    const bool isData = std::memcmp(type, "IDAT", 4) == 0;
+    if (!seenHeader) {
+      if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return kHostErrCorruptImage;
+      seenHeader = true;
+      out->width = BigEndian32(data);
+      out->height = BigEndian32(data + 4);
+      const uint8_t bitDepth = data[8];
+      colourType = data[9];
+      if (ResultCode code = SizeCode(out->width, out->height)) return code;
+      static const int kSamples[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+      const int samples = colourType < 7 ? kSamples[colourType] : 0;
+      if (samples == 0) return kHostErrCorruptImage;
+      if (!PngDataCanFit(out->width, out->height, samples * bitDepth, size)) {
+        return kHostErrCorruptImage;
+      }
+    } else if (std::memcmp(type, "tRNS", 4) == 0) {
+      transparencyChunk = true;
+    }
+    // What follows the image data is not needed for its pixels.
+    if (inData && !isData) break;
+    inData = isData;
+    if (std::memcmp(type, "IEND", 4) == 0) return kHostErrCorruptImage;  // no image data at all
+    at += 12 + length;
+  }
+  out->hasAlpha = PngHasAlpha(colourType == 4 || colourType == 6, transparencyChunk);
+  out->frameWidth = out->width;
+  out->frameHeight = out->height;
+  return kOk;
+}
+
+ResultCode ReadGifStructure(const uint8_t* bytes, size_t size, ImageStructure* out) {
+  *out = ImageStructure{};
+  if (bytes == nullptr || IdentifyFormat(bytes, size) != kGifFormatId) return kHostErrNotAnImage;
+  if (size < 13) return kHostErrCorruptImage;
+  out->width = LittleEndian16(bytes + 6);
+  out->height = LittleEndian16(bytes + 8);
+  if (ResultCode code = SizeCode(out->width, out->height)) return code;
+  if (!GifDataCanFit(out->width, out->height, size)) return kHostErrCorruptImage;
+  size_t at = 13;
+  if (bytes[10] & 0x80) at += 3u * (2u << (bytes[10] & 7));
+  // Skips a chain of data sub-blocks up to its terminator; false when the file ends first.
+  auto skipBlocks = [&](size_t* position) {
+    while (*position < size) {
+      const size_t length = bytes[*position];
+      ++*position;
+      if (length == 0) return true;
+      if (length > size - *position) return false;
+      *position += length;
+    }
+    return false;
+  };
+  bool transparent = false;
+  for (;;) {
+    if (at >= size) return kHostErrCorruptImage;
+    if (bytes[at] == 0x21) {  // an extension: a label, then sub-blocks
+      if (size - at < 2) return kHostErrCorruptImage;
+      const uint8_t label = bytes[at + 1];
+      at += 2;
+      // A graphic control extension: its first block holds the transparency flag.
+      if (label == 0xF9 && at < size && bytes[at] >= 4 && size - at > 4) {
+        transparent = (bytes[at + 1] & 0x01) != 0;
+      }
+      if (!skipBlocks(&at)) return kHostErrCorruptImage;
+      continue;
+    }
+    if (bytes[at] != 0x2C) return kHostErrCorruptImage;  // the stream ended before its first image
+    break;
+  }
+  if (size - at < 10) return kHostErrCorruptImage;
+  out->frameDescriptorAt = at;
+  out->frameLeft = LittleEndian16(bytes + at + 1);
+  out->frameTop = LittleEndian16(bytes + at + 3);
+  out->frameWidth = LittleEndian16(bytes + at + 5);
+  out->frameHeight = LittleEndian16(bytes + at + 7);
+  if (ResultCode code = SizeCode(out->frameWidth, out->frameHeight)) return code;
+  const uint8_t frameFlags = bytes[at + 9];
+  at += 10;
+  if (frameFlags & 0x80) {
+    at += 3u * (2u << (frameFlags & 7));
+  } else if (!(bytes[10] & 0x80)) {
+    return kHostErrCorruptImage;  // no colour table for the frame
+  }
+  if (at >= size) return kHostErrCorruptImage;
+  ++at;  // the LZW minimum code size
+  if (!skipBlocks(&at)) return kHostErrCorruptImage;
+  const bool coversScreen = out->frameLeft == 0 && out->frameTop == 0 &&
+                            out->frameWidth >= out->width && out->frameHeight >= out->height;
+  out->hasAlpha = GifHasAlpha(transparent, coversScreen);
+  return kOk;
+}
+
+ResultCode ReadJpegStructure(const uint8_t* bytes, size_t size, ImageStructure* out) {
+  *out = ImageStructure{};
+  if (bytes == nullptr || IdentifyFormat(bytes, size) != kJpegFormatId) return kHostErrNotAnImage;
+  // Marker segments up to the first scan; the frame header gives the size.
+  size_t at = 2;
+  bool sizeKnown = false;
+  for (;;) {
+    while (at < size && bytes[at] == 0xFF && at + 1 < size && bytes[at + 1] == 0xFF) ++at;
+    if (size - at < 4 || bytes[at] != 0xFF) return kHostErrCorruptImage;
+    const uint8_t marker = bytes[at + 1];
+    const size_t length = (size_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    if (length < 2 || length > size - at - 2) return kHostErrCorruptImage;
+    const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
+                             marker != 0xC8 && marker != 0xCC;
+    if (frameHeader) {
+      if (length < 8) return kHostErrCorruptImage;
+      out->height = (int64_t{bytes[at + 5]} << 8) | bytes[at + 6];
+      out->width = (int64_t{bytes[at + 7]} << 8) | bytes[at + 8];
+      if (ResultCode code = SizeCode(out->width, out->height)) return code;
+      // Frame types 9 to 15 are arithmetic coded, which the size bound does not cover.
+      const bool arithmetic = marker >= 0xC9;
+      if (!arithmetic && !JpegDataCanFit(out->width, out->height, size)) {
+        return kHostErrCorruptImage;
+      }
+      sizeKnown = true;
+    }
+    at += 2 + length;
+    if (marker == 0xDA) break;  // start of scan
+  }
+  if (!sizeKnown) return kHostErrCorruptImage;
+  // The compressed data holds no 0xFF 0xD9 of its own (a 0xFF there is followed by 0 or a
+  // restart marker), so its end is the end-of-image marker; a file cut inside the scan has none.
+  for (size_t i = at; i + 1 < size; ++i) {
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xD9) {
+      out->frameWidth = out->width;
+      out->frameHeight = out->height;
+      return kOk;
+    }
+  }
+  return kHostErrCorruptImage;
+}
+
+}  // namespace hostsim

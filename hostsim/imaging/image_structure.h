@@ -1,0 +1,33 @@
+// What an image file's own structure says, read without decoding its pixels: the declared size,
+// whether it carries transparency, and whether its data is complete, with the shared rules of
+// image_checks.h applied. The stb back end (decoders_stb.cpp), whose library checks less than
+// libspng, giflib and libjpeg-turbo do, takes its decisions from here, so that a file gives the
+// same members, alpha flags and messages whichever back end the build uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/abi.h"
+#include "hostsim/core/host_codes.h"
+
+namespace hostsim {
+
+struct ImageStructure {
+  int64_t width = 0;   // the picture's size as the readers deliver it (a GIF's logical screen)
+  int64_t height = 0;
+  bool hasAlpha = false;  // an alpha channel, a transparent colour, or GIF screen left uncovered
+  // A GIF's first frame on its screen; pixels outside it are transparent.
+  int64_t frameLeft = 0, frameTop = 0, frameWidth = 0, frameHeight = 0;
+  size_t frameDescriptorAt = 0;  // where the GIF's first image descriptor begins
+};
+
+// Each answers kOk with the structure filled, kHostErrNotAnImage when the bytes are not of the
+// format, kHostErrImageTooLarge for a declared size beyond the limits, kHostErrCorruptImage for a
+// damaged file: a PNG chunk whose CRC fails or a file cut before IEND; a GIF cut before the end
+// of its first frame's data; a JPEG whose scan is not ended by the end-of-image marker.
+ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* out);
+ResultCode ReadGifStructure(const uint8_t* bytes, size_t size, ImageStructure* out);
+ResultCode ReadJpegStructure(const uint8_t* bytes, size_t size, ImageStructure* out);
+
+}  // namespace hostsim

@@ -1,0 +1,50 @@
+// The few calls of the operating system the stand-in host makes, so that the rest of hostsim is
+// the same code on Linux and on Windows: loading the module's library and finding its exports,
+// asking whether a path is a regular file and how large, and turning a path as the host's page
+// paths write it into one this system's file calls open. platform_linux.cpp and
+// platform_windows.cpp implement it; the build picks one by name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace hostsim::platform {
+
+// The file name extension of a loadable library here: ".so" or ".dll".
+extern const char* const kLibraryExtension;
+
+// Loads a library; none with `error` set to the system's reason when it cannot be loaded.
+void* OpenLibrary(const std::string& file, std::string* error);
+// The address of an exported name, none when the library does not export it.
+void* FindExport(void* library, const char* name);
+void CloseLibrary(void* library);
+// Whether the library at `file` is still in this process after CloseLibrary, so that a later
+// load would find its module-wide state as it was left.
+bool LibraryStillLoaded(const std::string& file);
+
+// True when `path` names a regular file (not a folder, FIFO or device); its size in bytes then.
+bool RegularFileSize(const std::string& path, int64_t* size);
+
+// A regular file opened for reading, without waiting on a FIFO or device: they are refused, as
+// is a folder. Answers none when the path is no regular file that can be opened; `size` is the
+// file's size when it was opened.
+struct OpenedFile;
+OpenedFile* OpenRegularFile(const std::string& path, int64_t* size);
+// Reads up to `count` bytes; the count read, short only at the end of the file, or -1.
+int64_t ReadFromFile(OpenedFile* file, uint8_t* out, size_t count);
+void CloseFile(OpenedFile* file);
+
+// A path as a command line gives it, in this system's form. On Windows under Wine a Linux path
+// ("/home/a/page.html") becomes the same file's Windows path ("Z:\home\a\page.html"), so tests
+// and scripts name files the same way on both systems; other paths are kept.
+std::string PathFromCommandLine(const std::string& path);
+
+// The folder of the running program, where a tool looks for the module by default.
+std::string ProgramFolder();
+
+// A path as the host's texts write it (a drive letter, backslashes) mapped onto this system's
+// file names. On Windows that is the path itself.
+std::string NativePath(std::string_view platformPath);
+
+}  // namespace hostsim::platform

@@ -1,0 +1,101 @@
+#include "hostsim/platform/platform.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace hostsim::platform {
+
+const char* const kLibraryExtension = ".so";
+
+void* OpenLibrary(const std::string& file, std::string* error) {
+  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* why = dlerror();
+    *error = why ? why : "unknown reason";
+  }
+  return library;
+}
+
+void* FindExport(void* library, const char* name) { return dlsym(library, name); }
+
+void CloseLibrary(void* library) { dlclose(library); }
+
+bool LibraryStillLoaded(const std::string& file) {
+  void* still = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (still == nullptr) return false;
+  dlclose(still);
+  return true;
+}
+
+bool RegularFileSize(const std::string& path, int64_t* size) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  *size = static_cast<int64_t>(info.st_size);
+  return true;
+}
+
+std::string PathFromCommandLine(const std::string& path) { return path; }
+
+std::string ProgramFolder() {
+  char path[4096] = {};
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (length <= 0) return ".";
+  std::string program(path, static_cast<size_t>(length));
+  const size_t slash = program.rfind('/');
+  return slash == std::string::npos ? "." : program.substr(0, slash);
+}
+
+struct OpenedFile {
+  int fd;
+};
+
+OpenedFile* OpenRegularFile(const std::string& path, int64_t* size) {
+  // Not blocking, so that opening a FIFO returns at once and the check below refuses it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  *size = static_cast<int64_t>(info.st_size);
+  return new OpenedFile{fd};
+}
+
+int64_t ReadFromFile(OpenedFile* file, uint8_t* out, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::read(file->fd, out + done, count - done);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
+void CloseFile(OpenedFile* file) {
+  ::close(file->fd);
+  delete file;
+}
+
+// The drive letter goes and backslashes become slashes, so "C:\site\a.png" opens /site/a.png.
+std::string NativePath(std::string_view platformPath) {
+  std::string path(platformPath);
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    path.erase(0, 2);
+  }
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+}  // namespace hostsim::platform

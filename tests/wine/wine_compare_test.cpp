@@ -1,0 +1,342 @@
+// The Windows build where it lives: the same pages imported by lumora-import on Linux (the
+// stand-in for the Windows calls) and by lumora-import.exe under Wine (the system's own
+// open-file dialog, message box and global memory, the stb readers) must give the same movie
+// document, exit status, dialog and message boxes. Run by `make wine` inside scripts/wine-run
+// --command, which provides the display and the Wine prefix.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "hostsim/imaging/decoders.h"
+#include "hostsim/imaging/formats.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct ToolRun {
+  int exit = -1;
+  std::string out;
+  std::string err;
+  json document;
+  json dialog;
+};
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+json ParseOrNull(const std::string& text) {
+  json parsed = json::parse(text, nullptr, false);
+  return parsed.is_discarded() ? json() : parsed;
+}
+
+// The Windows tool names files in Windows form, "Z:\\work\\a.png" for /work/a.png; compared in
+// Linux form.
+void PathsInLinuxForm(json& value) {
+  if (value.is_string()) {
+    std::string text = value.get<std::string>();
+    if (text.rfind("Z:\\", 0) != 0) return;
+    text.erase(0, 2);
+    for (char& c : text) {
+      if (c == '\\') c = '/';
+    }
+    value = text;
+  } else if (value.is_structured()) {
+    for (json& item : value) PathsInLinuxForm(item);
+  }
+}
+
+enum class System { kLinux, kWine };
+
+class WineCompareTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Not a skip: this suite exists to run under Wine, and a run without it proves nothing.
+    ASSERT_NE(std::getenv("WINEPREFIX"), nullptr)
+        << "run this test through scripts/wine-run --command (make wine)";
+    ASSERT_TRUE(fs::exists(LM_WINDOWS_TOOL)) << LM_WINDOWS_TOOL << " is not built (make windows)";
+  }
+
+  void SetUp() override {
+    dir = fs::path(testing::TempDir()) /
+          ("wine_compare_" +
+           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "linux");
+    fs::create_directories(dir / "wine");
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+
+  // Runs one system's tool with `args`; "{out}" in an argument stands for that system's own
+  // folder, so saved movies and preference files never cross between the two.
+  ToolRun Tool(System system, const std::vector<std::string>& args) {
+    const fs::path own = dir / (system == System::kLinux ? "linux" : "wine");
+    std::string command = system == System::kLinux ? Quote(LM_TOOL_PATH)
+                                                   : "wine " + Quote(LM_WINDOWS_TOOL);
+    const fs::path dialog = own / "dialog.json";
+    fs::remove(dialog);
+    command += " --json --dialog-report " + Quote(dialog.string());
+    for (std::string a : args) {
+      if (const size_t at = a.find("{out}"); at != std::string::npos) a.replace(at, 5, own.string());
+      command += " " + Quote(a);
+    }
+    const fs::path err = own / "stderr.txt";
+    command += " 2>" + Quote(err.string());
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadAll(err);
+    run.document = ParseOrNull(run.out);
+    run.dialog = ParseOrNull(ReadAll(dialog));
+    PathsInLinuxForm(run.document);
+    PathsInLinuxForm(run.dialog);
+    return run;
+  }
+
+  // Both systems with the same arguments; everything they answer must agree.
+  std::pair<ToolRun, ToolRun> Both(const std::vector<std::string>& args) {
+    ToolRun linux = Tool(System::kLinux, args);
+    ToolRun wine = Tool(System::kWine, args);
+    EXPECT_NE(wine.exit, 125) << "Wine could not start:\n" << wine.err;
+    EXPECT_FALSE(linux.document.is_null()) << "Linux printed no document:\n" << linux.err;
+    EXPECT_FALSE(wine.document.is_null()) << "Wine printed no document:\n" << wine.out << wine.err;
+    EXPECT_EQ(wine.exit, linux.exit) << wine.err;
+    // Key by key first, so that a difference names where it is.
+    for (const auto& [key, value] : linux.document.items()) {
+      EXPECT_EQ(wine.document[key], value) << "document key \"" << key << "\" differs";
+    }
+    EXPECT_EQ(wine.document, linux.document);
+    // Only the system's dialog says why it refuses a path.
+    json wineDialog = wine.dialog;
+    if (wineDialog.is_object()) wineDialog["dialogSaid"] = linux.dialog["dialogSaid"];
+    EXPECT_EQ(wineDialog, linux.dialog) << "the dialog or the message boxes differ";
+    for (const ToolRun* run : {&linux, &wine}) {
+      EXPECT_EQ(run->document["ledger"]["references"], 0);
+      EXPECT_EQ(run->document["ledger"]["globalBlocks"], 0);
+      EXPECT_EQ(run->document["ledger"]["handles"], 0);
+      EXPECT_NE(run->err.find("module: unloaded, DllCanUnloadNow answered 0"), std::string::npos)
+          << run->err;
+      EXPECT_EQ(run->err.find("host: "), std::string::npos) << run->err;
+    }
+    return {std::move(linux), std::move(wine)};
+  }
+
+  // A page of positioned layers, one per source, at left 10*i, top 5*i.
+  fs::path Page(const std::string& name, const std::vector<std::string>& sources) {
+    std::string html = "<html><body>\n";
+    int i = 0;
+    for (const std::string& source : sources) {
+      ++i;
+      html += "<div style=\"position:absolute; left:" + std::to_string(10 * i) +
+              "px; top:" + std::to_string(5 * i) + "px\"><img src=\"" + source + "\"></div>\n";
+    }
+    html += "</body></html>\n";
+    const fs::path page = dir / name;
+    std::ofstream(page) << html;
+    return page;
+  }
+  void CopyImage(const fs::path& from) {
+    fs::create_directories(dir / "images");
+    fs::copy_file(from, dir / "images" / from.filename(), fs::copy_options::overwrite_existing);
+  }
+
+  fs::path dir;
+};
+
+const std::string kExamplePage = std::string(LM_EXAMPLES) + "/navbar/index.html";
+
+// The importer's part of the dialog as template 1000 and the hook make it, with the list
+// selections and check box states the stored options give.
+json ExpectedControls(int colour, int registration, int toScore, int behaviours) {
+  auto control = [](int id, const char* cls, const char* text, json items, int selection,
+                    int check) {
+    return json{{"id", id},       {"class", cls},         {"text", text},
+                {"items", items}, {"selection", selection}, {"check", check}};
+  };
+  return json::array({
+      control(1119, "Static", "", json::array(), -1, 0),
+      control(-1, "Static", "Color:", json::array(), -1, 0),
+      control(1007, "ComboBox", "", {"32-Bit with Alpha", "24-Bit", "16-Bit"}, colour, 0),
+      control(-1, "Static", "Registration:", json::array(), -1, 0),
+      control(1006, "ComboBox", "", {"Default", "Common Center Point", "Common Top-Left Point"},
+              registration, 0),
+      control(1005, "Button", "Import to Score", json::array(), -1, toScore),
+      control(1008, "Button", "Import Rollover Behaviors as Norvo", json::array(), -1, behaviours),
+  });
+}
+
+TEST_F(WineCompareTest, TheExamplePageInEveryRegistrationModeAndColourDepth) {
+  static const struct {
+    const char* registration;
+    const char* colour;
+    const char* score;
+    const char* behaviours;
+  } kCases[] = {
+      {"default", "32", "--score", "--behaviours"},
+      {"center", "24", "--no-score", "--behaviours"},
+      {"top-left", "16", "--score", "--no-behaviours"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.registration) + " " + c.colour + " " + c.score + " " + c.behaviours);
+    const auto [linux, wine] = Both({kExamplePage, "--no-prefs", "--registration", c.registration,
+                                     "--color", c.colour, c.score, c.behaviours});
+    EXPECT_EQ(linux.exit, 0) << linux.err;
+    EXPECT_GT(wine.document["castLibs"][0]["members"].size(), 10u);
+    EXPECT_EQ(wine.document["messages"], json::array());
+    // The dialog opened with the built-in defaults: 32-bit, centre point, both boxes on.
+    EXPECT_EQ(wine.dialog["title"], "Open Lumora HTML");
+    EXPECT_EQ(wine.dialog["controls"], ExpectedControls(0, 1, 1, 1));
+    EXPECT_EQ(wine.dialog["messageBoxes"], json::array());
+  }
+}
+
+TEST_F(WineCompareTest, AFailingImageIsReportedInTheSystemsMessageBox) {
+  CopyImage(fs::path(LM_EXAMPLES) / "navbar/images/nav_home.gif");
+  std::ofstream(dir / "images/broken.gif", std::ios::binary) << "GIF89a" << std::string(20, '\x7f');
+  const fs::path page = Page("page.html", {"images/nav_home.gif", "images/broken.gif"});
+  const auto [linux, wine] = Both({page.string(), "--no-prefs"});
+  EXPECT_EQ(wine.exit, 0);
+  const json expectedBox = {{"text", "Some images referenced in the HTML could not be found."},
+                            {"caption", "Error"},
+                            {"buttons", {"OK"}},
+                            {"icon", "warning"},
+                            {"owner", false}};
+  EXPECT_EQ(wine.dialog["messageBoxes"], json::array({expectedBox}));
+  EXPECT_EQ(wine.document["messages"], json::array({expectedBox["text"]}));
+}
+
+TEST_F(WineCompareTest, AnEmptyPageSaysSoAndFails) {
+  const fs::path page = Page("empty.html", {});
+  const auto [linux, wine] = Both({page.string(), "--no-prefs"});
+  EXPECT_EQ(wine.exit, 1);
+  EXPECT_EQ(wine.document["result"], "0x80045208");
+  ASSERT_EQ(wine.dialog["messageBoxes"].size(), 1u);
+  EXPECT_EQ(wine.dialog["messageBoxes"][0]["text"], "No images were found in the HTML.");
+}
+
+TEST_F(WineCompareTest, ACancelledDialogCreatesNothing) {
+  const auto [linux, wine] =
+      Both({kExamplePage, "--cancel", "--registration", "top-left", "--prefs", "{out}/prefs"});
+  EXPECT_EQ(wine.exit, 1);
+  EXPECT_EQ(wine.document["castLibs"][0]["members"], json::array());
+  EXPECT_EQ(wine.dialog["messageBoxes"], json::array());
+  EXPECT_TRUE(wine.dialog["dialogShown"]);
+}
+
+// The dialog checks that the folder exists, not the file: a missing file is the import's to
+// report, a missing folder the dialog's, which keeps asking until the author cancels.
+TEST_F(WineCompareTest, AMissingPageOrFolder) {
+  {
+    SCOPED_TRACE("missing file");
+    const auto [linux, wine] = Both({(dir / "nothing.html").string(), "--no-prefs"});
+    EXPECT_EQ(wine.exit, 1);
+    EXPECT_EQ(wine.dialog["refusedPaths"], json::array());
+  }
+  {
+    SCOPED_TRACE("missing folder");
+    const auto [linux, wine] = Both({(dir / "no-folder/page.html").string(), "--no-prefs"});
+    EXPECT_EQ(wine.exit, 1);
+    EXPECT_EQ(wine.document["castLibs"][0]["members"], json::array());
+    EXPECT_EQ(wine.dialog["refusedPaths"].size(), 1u);
+    EXPECT_EQ(wine.dialog["dialogSaid"].size(), 1u) << wine.dialog.dump(2);
+  }
+}
+
+TEST_F(WineCompareTest, ASecondPageGoesIntoTheSavedMovieWithTheSavedOptions) {
+  const auto first = Both({kExamplePage, "--prefs", "{out}/prefs", "--registration", "top-left",
+                           "--color", "16", "--no-behaviours", "--save", "{out}/first.json"});
+  EXPECT_EQ(first.second.exit, 0);
+  CopyImage(fs::path(LM_EXAMPLES) / "navbar/images/nav_home.gif");
+  CopyImage(fs::path(LM_EXAMPLES) / "navbar/images/photo.jpg");
+  const fs::path page = Page("more.html", {"images/nav_home.gif", "images/photo.jpg"});
+  // No option given: the dialog shows what the first import stored, and the import uses it.
+  const auto [linux, wine] = Both({page.string(), "--prefs", "{out}/prefs", "--movie",
+                                   "{out}/first.json", "--frame", "3", "--selection",
+                                   "[[3, 4, 10, 20]]", "--save", "{out}/second.json"});
+  EXPECT_EQ(wine.exit, 0);
+  EXPECT_EQ(wine.dialog["controls"], ExpectedControls(2, 2, 1, 0));
+  EXPECT_EQ(wine.document["castLibs"][0]["members"].size(),
+            first.second.document["castLibs"][0]["members"].size() + 2);
+  json saved = ParseOrNull(ReadAll(dir / "wine/second.json"));
+  PathsInLinuxForm(saved);
+  EXPECT_TRUE(saved == wine.document) << "the saved movie is not the printed one";
+}
+
+// Every image fixture of the reader tests on one page: both decoder back ends must agree on
+// which images become members, their sizes and alpha flags, and which are refused.
+TEST_F(WineCompareTest, BothReaderBackEndsAgreeOnEveryImageFixture) {
+  std::vector<std::string> sources;
+  for (const auto& entry : fs::directory_iterator(fs::path(LM_FIXTURES) / "images")) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".png" && extension != ".gif" && extension != ".jpg") continue;
+    CopyImage(entry.path());
+    sources.push_back("images/" + entry.path().filename().string());
+  }
+  std::sort(sources.begin(), sources.end());
+  ASSERT_GT(sources.size(), 10u);
+  const fs::path page = Page("fixtures.html", sources);
+  const auto [linux, wine] = Both({page.string(), "--no-prefs", "--no-score"});
+  EXPECT_EQ(wine.document["messages"],
+            json::array({"Some images referenced in the HTML could not be found."}));
+}
+
+// Pixels are not in the document: the stage drawn by each system is compared instead. GIF and
+// PNG decode to the same pixels on both; JPEG decoders may round differently, and the difference
+// is bounded here.
+TEST_F(WineCompareTest, TheDrawnStageDiffersOnlyWhereJpegDecodersRound) {
+  const auto [linux, wine] = Both({kExamplePage, "--no-prefs", "--render", "{out}/stage.png"});
+  auto decode = [](const fs::path& path) {
+    const std::string bytes = ReadAll(path);
+    hostsim::DecodedImage image;
+    EXPECT_EQ(hostsim::DecodeImage(hostsim::kPngFormatId,
+                                   reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                   &image),
+              0)
+        << path;
+    return image;
+  };
+  const hostsim::DecodedImage a = decode(dir / "linux/stage.png");
+  const hostsim::DecodedImage b = decode(dir / "wine/stage.png");
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  ASSERT_EQ(a.rgba.size(), b.rgba.size());
+  size_t differing = 0;
+  int largest = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i) {
+    const int difference = std::abs(int{a.rgba[i]} - int{b.rgba[i]});
+    if (difference != 0) ++differing;
+    largest = std::max(largest, difference);
+  }
+  std::printf("stage %dx%d: %zu of %zu channel values differ, by at most %d\n", a.width, a.height,
+              differing, a.rgba.size(), largest);
+  EXPECT_LE(largest, 8);
+}
+
+}  // namespace
