@@ -132,36 +132,36 @@ std::string Interpreter::MessageName(const Value& value) {
   Fail("a message is named by a symbol, not #" + IlkName(value));
 }
 
-Value Interpreter::SendSprite(std::vector<Value>& args, Frame& frame) {
+Value Interpreter::SendSprite(std::vector<Value>& args) {
   const int32_t channel = ChannelOf(Arg(args, 0));
   const std::string message = MessageName(Arg(args, 1));
   std::vector<Value> rest(args.begin() + std::min<size_t>(2, args.size()), args.end());
   Value result;
   bool answered = false;
   for (const InstanceRef& behaviour : world_.Behaviours(channel)) {
-    result = CallOn(behaviour, message, rest, frame, &answered);
+    result = CallOn(behaviour, message, rest, &answered);
   }
   return result;
 }
 
-Value Interpreter::SendAllSprites(std::vector<Value>& args, Frame& frame) {
+Value Interpreter::SendAllSprites(std::vector<Value>& args) {
   const std::string message = MessageName(Arg(args, 0));
   std::vector<Value> rest(args.begin() + std::min<size_t>(1, args.size()), args.end());
   Value result;
   bool answered = false;
   for (int32_t channel : world_.Channels()) {
     for (const InstanceRef& behaviour : world_.Behaviours(channel)) {
-      bool this_answered = false;
-      Value answer = CallOn(behaviour, message, rest, frame, &this_answered);
-      if (this_answered) result = std::move(answer);
-      answered = answered || this_answered;
+      bool thisAnswered = false;
+      Value answer = CallOn(behaviour, message, rest, &thisAnswered);
+      if (thisAnswered) result = std::move(answer);
+      answered = answered || thisAnswered;
     }
   }
   if (!answered) world_.Unanswered(message);
   return result;
 }
 
-Value Interpreter::CallFunction(std::vector<Value>& args, Frame& frame) {
+Value Interpreter::CallFunction(std::vector<Value>& args) {
   const std::string message = MessageName(Arg(args, 0));
   std::vector<Value> targets;
   const Value& target = Arg(args, 1);
@@ -176,7 +176,7 @@ Value Interpreter::CallFunction(std::vector<Value>& args, Frame& frame) {
     const InstanceRef* behaviour = std::get_if<InstanceRef>(&each);
     if (behaviour == nullptr) Fail("call needs a behaviour or a list of them, not #" + IlkName(each));
     bool answered = false;
-    Value answer = CallOn(*behaviour, message, rest, frame, &answered);
+    Value answer = CallOn(*behaviour, message, rest, &answered);
     if (answered) result = std::move(answer);
   }
   return result;
@@ -212,11 +212,11 @@ bool Interpreter::Builtin(const std::string& name, std::vector<Value>& args, Fra
     list->values = args;
     *result = list;
   } else if (name == "sendsprite") {
-    *result = SendSprite(args, frame);
+    *result = SendSprite(args);
   } else if (name == "sendallsprites") {
-    *result = SendAllSprites(args, frame);
+    *result = SendAllSprites(args);
   } else if (name == "call") {
-    *result = CallFunction(args, frame);
+    *result = CallFunction(args);
   } else if (name == "do") {
     const std::string* text = std::get_if<std::string>(&first);
     if (text == nullptr) Fail("do needs a text, not #" + IlkName(first));

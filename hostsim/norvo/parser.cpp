@@ -381,27 +381,15 @@ class Parser {
   }
   std::unique_ptr<Expr> Compare() {
     auto left = Concat();
-    for (const char* op : {"=", "<>", "<=", ">=", "<", ">"}) {
-      if (IsOp(op)) {
-        ++pos_;
-        left = Binary(op, std::move(left), Concat());
-        return CompareMore(std::move(left));
-      }
-    }
-    return left;
-  }
-  std::unique_ptr<Expr> CompareMore(std::unique_ptr<Expr> left) {
     for (;;) {
-      bool more = false;
+      const char* matched = nullptr;
       for (const char* op : {"=", "<>", "<=", ">=", "<", ">"}) {
-        if (IsOp(op)) {
-          ++pos_;
-          left = Binary(op, std::move(left), Concat());
-          more = true;
-          break;
-        }
+        if (IsOp(op)) matched = op;
+        if (matched) break;
       }
-      if (!more) return left;
+      if (matched == nullptr) return left;
+      ++pos_;
+      left = Binary(matched, std::move(left), Concat());
     }
   }
   std::unique_ptr<Expr> Concat() {
