@@ -18,7 +18,9 @@ class FuzzWorld : public ScriptWorld {
   std::vector<InstanceRef> behaviours;
   int32_t ActiveCastLib() override { return 1; }
   bool CastLibExists(int32_t n) override { return n == 1; }
-  int32_t MemberNamed(int32_t, const std::string& name) override { return SameName(name, "a") ? 1 : 0; }
+  int32_t MemberNamed(int32_t, const std::string& name) override {
+    return SameName(name, "a") ? 1 : 0;
+  }
   Value MemberProperty(MemberRef, const std::string& property) override {
     if (property == "name") return std::string("a");
     Fail("no member property " + property);
@@ -52,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ListRef list = interpreter.MakeList(false);
   list->values = {1, std::string("x")};
   for (const auto& [name, handler] : script->handlers) {
-    interpreter.Send(me, name, {Value{}, 3, std::string("t"), Symbol{"s"}, list, MemberValue{{1, 2}}});
+    interpreter.Send(me, name,
+                     {Value{}, 3, std::string("t"), Symbol{"s"}, list, MemberValue{{1, 2}}});
   }
   interpreter.Do(text);
   return 0;

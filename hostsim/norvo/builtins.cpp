@@ -80,7 +80,8 @@ Value Interpreter::ListFunction(const std::string& name, std::vector<Value>& arg
     if (!list.property) {
       // On a linear list these read by position; getaProp answers VOID past the end.
       const int32_t* i = std::get_if<int32_t>(&Arg(args, 1));
-      if (name == "getaprop" && (i == nullptr || *i < 1 || static_cast<size_t>(*i) > list.values.size())) {
+      if (name == "getaprop" &&
+          (i == nullptr || *i < 1 || static_cast<size_t>(*i) > list.values.size())) {
         if (i == nullptr) Fail("getaProp on a linear list needs a position");
         return Void{};
       }
@@ -174,7 +175,8 @@ Value Interpreter::CallFunction(std::vector<Value>& args) {
   Value result;
   for (const Value& each : targets) {
     const InstanceRef* behaviour = std::get_if<InstanceRef>(&each);
-    if (behaviour == nullptr) Fail("call needs a behaviour or a list of them, not #" + IlkName(each));
+    if (behaviour == nullptr)
+      Fail("call needs a behaviour or a list of them, not #" + IlkName(each));
     bool answered = false;
     Value answer = CallOn(*behaviour, message, rest, &answered);
     if (answered) result = std::move(answer);
@@ -202,7 +204,9 @@ bool Interpreter::Builtin(const std::string& name, std::vector<Value>& args, Fra
   } else if (name == "symbolp") {
     *result = std::holds_alternative<Symbol>(first) ? 1 : 0;
   } else if (name == "objectp") {
-    *result = std::holds_alternative<InstanceRef>(first) || std::holds_alternative<ListRef>(first) ? 1 : 0;
+    *result = std::holds_alternative<InstanceRef>(first) || std::holds_alternative<ListRef>(first)
+                  ? 1
+                  : 0;
   } else if (name == "string") {
     *result = Text(first);
   } else if (name == "point") {

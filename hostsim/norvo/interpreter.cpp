@@ -367,7 +367,8 @@ Value Interpreter::Binary(const std::string& op, const Value& left, const Value&
     if (b == 0) Fail(op == "mod" ? "mod by zero" : "division by zero");
     result = op == "/" ? a / b : a % b;
   }
-  if (result < std::numeric_limits<int32_t>::min() || result > std::numeric_limits<int32_t>::max()) {
+  if (result < std::numeric_limits<int32_t>::min() ||
+      result > std::numeric_limits<int32_t>::max()) {
     Fail("integer overflow in " + op);
   }
   return static_cast<int32_t>(result);

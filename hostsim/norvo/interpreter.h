@@ -123,7 +123,8 @@ class Interpreter {
   void CheckLength(size_t length, size_t limit, const char* what);
 
   ScriptWorld& world_;
-  std::map<std::pair<int32_t, int32_t>, std::pair<std::shared_ptr<const Script>, std::optional<ScriptError>>>
+  std::map<std::pair<int32_t, int32_t>,
+           std::pair<std::shared_ptr<const Script>, std::optional<ScriptError>>>
       compiled_;
   std::map<std::string, Value> globals_;
   std::vector<std::weak_ptr<List>> lists_;

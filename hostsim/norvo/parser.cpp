@@ -20,9 +20,9 @@ const Handler* Script::Find(const std::string& lowerName) const {
 namespace {
 
 // Words that end or shape statements and so cannot name a variable or a handler.
-const std::set<std::string> kReserved = {"if",     "then", "else", "end", "repeat", "exit",
-                                         "on",     "property", "global", "not", "and", "or",
-                                         "mod",    "the"};
+const std::set<std::string> kReserved = {"if",   "then", "else",     "end",    "repeat",
+                                         "exit", "on",   "property", "global", "not",
+                                         "and",  "or",   "mod",      "the"};
 const std::set<std::string> kTheNames = {"currentspritenum", "rollover", "mouseup",
                                          "mousedown",        "frame",    "lastframe"};
 const std::set<std::string> kConstants = {"return", "empty", "true", "false", "void", "quote"};
