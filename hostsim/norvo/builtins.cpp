@@ -80,7 +80,8 @@ Value Interpreter::ListFunction(const std::string& name, std::vector<Value>& arg
     if (!list.property) {
       // On a linear list these read by position; getaProp answers VOID past the end.
       const int32_t* i = std::get_if<int32_t>(&Arg(args, 1));
-      if (name == "getaprop" && (i == nullptr || *i < 1 || static_cast<size_t>(*i) > list.values.size())) {
+      if (name == "getaprop" &&
+          (i == nullptr || *i < 1 || static_cast<size_t>(*i) > list.values.size())) {
         if (i == nullptr) Fail("getaProp on a linear list needs a position");
         return Void{};
       }
@@ -132,36 +133,36 @@ std::string Interpreter::MessageName(const Value& value) {
   Fail("a message is named by a symbol, not #" + IlkName(value));
 }
 
-Value Interpreter::SendSprite(std::vector<Value>& args, Frame& frame) {
+Value Interpreter::SendSprite(std::vector<Value>& args) {
   const int32_t channel = ChannelOf(Arg(args, 0));
   const std::string message = MessageName(Arg(args, 1));
   std::vector<Value> rest(args.begin() + std::min<size_t>(2, args.size()), args.end());
   Value result;
   bool answered = false;
   for (const InstanceRef& behaviour : world_.Behaviours(channel)) {
-    result = CallOn(behaviour, message, rest, frame, &answered);
+    result = CallOn(behaviour, message, rest, &answered);
   }
   return result;
 }
 
-Value Interpreter::SendAllSprites(std::vector<Value>& args, Frame& frame) {
+Value Interpreter::SendAllSprites(std::vector<Value>& args) {
   const std::string message = MessageName(Arg(args, 0));
   std::vector<Value> rest(args.begin() + std::min<size_t>(1, args.size()), args.end());
   Value result;
   bool answered = false;
   for (int32_t channel : world_.Channels()) {
     for (const InstanceRef& behaviour : world_.Behaviours(channel)) {
-      bool this_answered = false;
-      Value answer = CallOn(behaviour, message, rest, frame, &this_answered);
-      if (this_answered) result = std::move(answer);
-      answered = answered || this_answered;
+      bool thisAnswered = false;
+      Value answer = CallOn(behaviour, message, rest, &thisAnswered);
+      if (thisAnswered) result = std::move(answer);
+      answered = answered || thisAnswered;
     }
   }
   if (!answered) world_.Unanswered(message);
   return result;
 }
 
-Value Interpreter::CallFunction(std::vector<Value>& args, Frame& frame) {
+Value Interpreter::CallFunction(std::vector<Value>& args) {
   const std::string message = MessageName(Arg(args, 0));
   std::vector<Value> targets;
   const Value& target = Arg(args, 1);
@@ -174,9 +175,10 @@ Value Interpreter::CallFunction(std::vector<Value>& args, Frame& frame) {
   Value result;
   for (const Value& each : targets) {
     const InstanceRef* behaviour = std::get_if<InstanceRef>(&each);
-    if (behaviour == nullptr) Fail("call needs a behaviour or a list of them, not #" + IlkName(each));
+    if (behaviour == nullptr)
+      Fail("call needs a behaviour or a list of them, not #" + IlkName(each));
     bool answered = false;
-    Value answer = CallOn(*behaviour, message, rest, frame, &answered);
+    Value answer = CallOn(*behaviour, message, rest, &answered);
     if (answered) result = std::move(answer);
   }
   return result;
@@ -202,7 +204,9 @@ bool Interpreter::Builtin(const std::string& name, std::vector<Value>& args, Fra
   } else if (name == "symbolp") {
     *result = std::holds_alternative<Symbol>(first) ? 1 : 0;
   } else if (name == "objectp") {
-    *result = std::holds_alternative<InstanceRef>(first) || std::holds_alternative<ListRef>(first) ? 1 : 0;
+    *result = std::holds_alternative<InstanceRef>(first) || std::holds_alternative<ListRef>(first)
+                  ? 1
+                  : 0;
   } else if (name == "string") {
     *result = Text(first);
   } else if (name == "point") {
@@ -212,11 +216,11 @@ bool Interpreter::Builtin(const std::string& name, std::vector<Value>& args, Fra
     list->values = args;
     *result = list;
   } else if (name == "sendsprite") {
-    *result = SendSprite(args, frame);
+    *result = SendSprite(args);
   } else if (name == "sendallsprites") {
-    *result = SendAllSprites(args, frame);
+    *result = SendAllSprites(args);
   } else if (name == "call") {
-    *result = CallFunction(args, frame);
+    *result = CallFunction(args);
   } else if (name == "do") {
     const std::string* text = std::get_if<std::string>(&first);
     if (text == nullptr) Fail("do needs a text, not #" + IlkName(first));

@@ -367,7 +367,8 @@ Value Interpreter::Binary(const std::string& op, const Value& left, const Value&
     if (b == 0) Fail(op == "mod" ? "mod by zero" : "division by zero");
     result = op == "/" ? a / b : a % b;
   }
-  if (result < std::numeric_limits<int32_t>::min() || result > std::numeric_limits<int32_t>::max()) {
+  if (result < std::numeric_limits<int32_t>::min() ||
+      result > std::numeric_limits<int32_t>::max()) {
     Fail("integer overflow in " + op);
   }
   return static_cast<int32_t>(result);
@@ -439,7 +440,7 @@ Value Interpreter::CallNamed(const std::string& name, std::vector<Value> args, F
         InstanceRef target = *given;
         args.erase(args.begin());
         bool answered = false;
-        return CallOn(target, name, std::move(args), frame, &answered);
+        return CallOn(target, name, std::move(args), &answered);
       }
     }
   }
@@ -449,7 +450,7 @@ Value Interpreter::CallNamed(const std::string& name, std::vector<Value> args, F
 }
 
 Value Interpreter::CallOn(const InstanceRef& target, const std::string& handler,
-                          std::vector<Value> args, Frame& /*frame*/, bool* answered) {
+                          std::vector<Value> args, bool* answered) {
   const Handler* found = target->script ? target->script->Find(Lower(handler)) : nullptr;
   if (found == nullptr) return Void{};
   *answered = true;
@@ -575,11 +576,11 @@ Value Interpreter::MethodOf(const Value& object, const std::string& name, std::v
     // Any other name is a message to the sprite's behaviours.
     args.insert(args.begin(), Symbol{name});
     args.insert(args.begin(), object);
-    return SendSprite(args, frame);
+    return SendSprite(args);
   }
   if (const InstanceRef* instance = std::get_if<InstanceRef>(&object)) {
     bool answered = false;
-    Value result = CallOn(*instance, name, std::move(args), frame, &answered);
+    Value result = CallOn(*instance, name, std::move(args), &answered);
     if (!answered) Fail("the behaviour has no handler " + name);
     return result;
   }

@@ -102,8 +102,9 @@ class Interpreter {
   // Calls by name: the running script's own handler, then the handler of the behaviour given
   // first, then a built-in function.
   Value CallNamed(const std::string& name, std::vector<Value> args, Frame& frame);
+  // `handler` of `target`, when it has one (*answered then true); VOID otherwise.
   Value CallOn(const InstanceRef& target, const std::string& handler, std::vector<Value> args,
-               Frame& frame, bool* answered);
+               bool* answered);
   bool Builtin(const std::string& name, std::vector<Value>& args, Frame& frame, Value* result);
 
   Value MemberOf(const Value& which, const Value* castLib);
@@ -115,14 +116,15 @@ class Interpreter {
 
   // Lists and messages, in builtins.cpp.
   Value ListFunction(const std::string& name, std::vector<Value>& args, bool* known);
-  Value SendSprite(std::vector<Value>& args, Frame& frame);
-  Value SendAllSprites(std::vector<Value>& args, Frame& frame);
-  Value CallFunction(std::vector<Value>& args, Frame& frame);
+  Value SendSprite(std::vector<Value>& args);
+  Value SendAllSprites(std::vector<Value>& args);
+  Value CallFunction(std::vector<Value>& args);
   std::string MessageName(const Value& value);
   void CheckLength(size_t length, size_t limit, const char* what);
 
   ScriptWorld& world_;
-  std::map<std::pair<int32_t, int32_t>, std::pair<std::shared_ptr<const Script>, std::optional<ScriptError>>>
+  std::map<std::pair<int32_t, int32_t>,
+           std::pair<std::shared_ptr<const Script>, std::optional<ScriptError>>>
       compiled_;
   std::map<std::string, Value> globals_;
   std::vector<std::weak_ptr<List>> lists_;

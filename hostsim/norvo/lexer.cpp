@@ -47,11 +47,13 @@ std::vector<Token> Lex(const std::string& source) {
       if (i < source.size() && source[i] == '.' && i + 1 < source.size() && Digit(source[i + 1])) {
         return fail("decimal numbers are not supported");
       }
-      if (i < source.size() && NameStart(source[i])) return fail("a name cannot start with a digit");
+      if (i < source.size() && NameStart(source[i]))
+        return fail("a name cannot start with a digit");
       add(TokenKind::kInteger, "", static_cast<int32_t>(value));
     } else if (c == '"') {
       size_t end = source.find_first_of("\"\r\n", i + 1);
-      if (end == std::string::npos || source[end] != '"') return fail("text without its closing quote");
+      if (end == std::string::npos || source[end] != '"')
+        return fail("text without its closing quote");
       add(TokenKind::kText, source.substr(i + 1, end - i - 1));
       i = end + 1;
     } else if (c == '#') {

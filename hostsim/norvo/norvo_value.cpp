@@ -22,7 +22,9 @@ std::string IlkName(const Value& value) {
     std::string operator()(const PointValue&) const { return "point"; }
     std::string operator()(const MemberValue&) const { return "member"; }
     std::string operator()(const SpriteValue&) const { return "sprite"; }
-    std::string operator()(const ListRef& list) const { return list->property ? "propList" : "list"; }
+    std::string operator()(const ListRef& list) const {
+      return list->property ? "propList" : "list";
+    }
     std::string operator()(const InstanceRef&) const { return "instance"; }
   };
   return std::visit(Visitor{}, value);
@@ -85,7 +87,8 @@ std::string TextIn(const Value& value, bool quoted, int depth, size_t& room) {
     return "(member " + std::to_string(x->ref.member) + " of castLib " +
            std::to_string(x->ref.castLib) + ")";
   }
-  if (auto x = std::get_if<SpriteValue>(&value)) return "(sprite " + std::to_string(x->channel) + ")";
+  if (auto x = std::get_if<SpriteValue>(&value))
+    return "(sprite " + std::to_string(x->channel) + ")";
   if (auto x = std::get_if<InstanceRef>(&value)) {
     return "<script instance of member " + std::to_string((*x)->member.member) + " of castLib " +
            std::to_string((*x)->member.castLib) + ">";

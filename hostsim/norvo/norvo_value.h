@@ -36,8 +36,8 @@ struct Instance;
 using ListRef = std::shared_ptr<List>;
 using InstanceRef = std::shared_ptr<Instance>;
 
-using Value = std::variant<Void, int32_t, std::string, Symbol, PointValue, MemberValue,
-                           SpriteValue, ListRef, InstanceRef>;
+using Value = std::variant<Void, int32_t, std::string, Symbol, PointValue, MemberValue, SpriteValue,
+                           ListRef, InstanceRef>;
 
 // A linear list keeps only `values`; a property list keeps `keys` beside them, one per value.
 struct List {

@@ -20,9 +20,9 @@ const Handler* Script::Find(const std::string& lowerName) const {
 namespace {
 
 // Words that end or shape statements and so cannot name a variable or a handler.
-const std::set<std::string> kReserved = {"if",     "then", "else", "end", "repeat", "exit",
-                                         "on",     "property", "global", "not", "and", "or",
-                                         "mod",    "the"};
+const std::set<std::string> kReserved = {"if",   "then", "else",     "end",    "repeat",
+                                         "exit", "on",   "property", "global", "not",
+                                         "and",  "or",   "mod",      "the"};
 const std::set<std::string> kTheNames = {"currentspritenum", "rollover", "mouseup",
                                          "mousedown",        "frame",    "lastframe"};
 const std::set<std::string> kConstants = {"return", "empty", "true", "false", "void", "quote"};
@@ -381,27 +381,15 @@ class Parser {
   }
   std::unique_ptr<Expr> Compare() {
     auto left = Concat();
-    for (const char* op : {"=", "<>", "<=", ">=", "<", ">"}) {
-      if (IsOp(op)) {
-        ++pos_;
-        left = Binary(op, std::move(left), Concat());
-        return CompareMore(std::move(left));
-      }
-    }
-    return left;
-  }
-  std::unique_ptr<Expr> CompareMore(std::unique_ptr<Expr> left) {
     for (;;) {
-      bool more = false;
+      const char* matched = nullptr;
       for (const char* op : {"=", "<>", "<=", ">=", "<", ">"}) {
-        if (IsOp(op)) {
-          ++pos_;
-          left = Binary(op, std::move(left), Concat());
-          more = true;
-          break;
-        }
+        if (IsOp(op)) matched = op;
+        if (matched) break;
       }
-      if (!more) return left;
+      if (matched == nullptr) return left;
+      ++pos_;
+      left = Binary(matched, std::move(left), Concat());
     }
   }
   std::unique_ptr<Expr> Concat() {

@@ -50,9 +50,9 @@ enum class StmtKind {
   kExit,         // leaves the handler
   kExitRepeat,
   kNextRepeat,
-  kReturn,       // exprs[0] when a value is given
-  kGlobal,       // names
-  kGo,           // exprs[0]: the frame
+  kReturn,  // exprs[0] when a value is given
+  kGlobal,  // names
+  kGo,      // exprs[0]: the frame
 };
 
 struct Stmt {
@@ -67,7 +67,7 @@ struct Stmt {
 };
 
 struct Handler {
-  std::string name;  // lower-case
+  std::string name;     // lower-case
   std::string spelled;  // as written, for error reports
   int line = 0;
   std::vector<std::string> params;  // lower-case

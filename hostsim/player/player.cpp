@@ -18,8 +18,9 @@ PlayStep Player::Start() {
 }
 
 PlayStep Player::Move(int32_t x, int32_t y) {
-  return Step("move " + std::to_string(x) + "," + std::to_string(y),
-              [&] { pointer_ = HostPoint{y, x}; });
+  return Step("move " + std::to_string(x) + "," + std::to_string(y), [&] {
+    pointer_ = HostPoint{y, x};
+  });
 }
 
 PlayStep Player::Down() {
@@ -116,9 +117,9 @@ std::vector<InstanceRef> Player::MakeBehaviours(const std::vector<MemberRef>& sc
   for (const MemberRef& ref : scripts) {
     const MemberData* member = movie_.Member(ref);
     if (member == nullptr || member->type != "script" || !member->scriptText) {
-      errors_.push_back(norvo::ScriptError{ref, "", 0, "the script list of sprite " +
-                                                           std::to_string(channel) +
-                                                           " names a member that is no script"});
+      errors_.push_back(norvo::ScriptError{ref, "", 0,
+                                           "the script list of sprite " + std::to_string(channel) +
+                                               " names a member that is no script"});
       continue;
     }
     std::optional<norvo::ScriptError> error;
@@ -253,7 +254,8 @@ void Player::SetSpriteProperty(int32_t channel, const std::string& property,
   if (property == "member") {
     if (!sprite) Fail("sprite " + std::to_string(channel) + " has no span to show a member in");
     const auto* member = std::get_if<norvo::MemberValue>(&value);
-    if (member == nullptr) Fail("a sprite's member must be a member, not #" + norvo::IlkName(value));
+    if (member == nullptr)
+      Fail("a sprite's member must be a member, not #" + norvo::IlkName(value));
     sprite->member = member->ref;
     return;
   }

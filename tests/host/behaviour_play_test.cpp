@@ -19,8 +19,8 @@
 
 namespace {
 
-using hostsim::PlayStep;
 using hostsim::Player;
+using hostsim::PlayStep;
 using lmtest::PageLayer;
 namespace norvo = hostsim::norvo;
 
@@ -114,12 +114,23 @@ class BehaviourPlayTest : public lmtest::ModuleFixture {
   void RunSession(int32_t watch, const std::vector<Expect>& session) {
     for (const Expect& e : session) {
       switch (e.event) {
-        case kStart: break;
-        case kIn: MoveInto(e.channel); break;
-        case kOut: MoveAway(); break;
-        case kDown: Down(); break;
-        case kUp: Up(); break;
-        case kFrame: Frame(); break;
+        case kStart:
+          break;
+        case kIn:
+          MoveInto(e.channel);
+          break;
+        case kOut:
+          MoveAway();
+          break;
+        case kDown:
+          Down();
+          break;
+        case kUp:
+          Up();
+          break;
+        case kFrame:
+          Frame();
+          break;
       }
       EXPECT_EQ(Shown(watch), e.shows) << e.situation;
     }
@@ -245,26 +256,33 @@ TEST_F(BehaviourPlayTest, MultiStateButtonShowsItsFourthImageWhenOn) {
 }
 
 TEST_F(BehaviourPlayTest, ButtonsWithTheEmptyGroupNameActAsARadioGroup) {
-  ImportAndPlay({{image, 0, 0, false, kButton}, {image, 0, 0, true}, {image, 0, 0, true},
-                 {image, 20, 0, false, kButton}, {image, 20, 0, true}, {image, 20, 0, true}},
+  ImportAndPlay({{image, 0, 0, false, kButton},
+                 {image, 0, 0, true},
+                 {image, 0, 0, true},
+                 {image, 20, 0, false, kButton},
+                 {image, 20, 0, true},
+                 {image, 20, 0, true}},
                 10);
   Click(1);
   EXPECT_EQ(Shown(1), 12);
-  EXPECT_THAT(Done(), ::testing::ElementsAre("1: sendAllSprites #Toggle_On, the currentSpriteNum",
-                                             "2: sendAllSprites #Toggle_Off, the currentSpriteNum"));
+  EXPECT_THAT(Done(),
+              ::testing::ElementsAre("1: sendAllSprites #Toggle_On, the currentSpriteNum",
+                                     "2: sendAllSprites #Toggle_Off, the currentSpriteNum"));
   EXPECT_THAT(last.unanswered, ::testing::ElementsAre("Toggle_On", "Toggle_Off"));
 
   // Switching the second ON switches the first OFF and runs the first's OFF statement.
   Click(2);
   EXPECT_EQ(Shown(2), 15);
   EXPECT_EQ(Shown(1), 10);
-  EXPECT_THAT(Done(), ::testing::ElementsAre("2: sendAllSprites #Toggle_On, the currentSpriteNum",
-                                             "1: sendAllSprites #Toggle_Off, the currentSpriteNum"));
+  EXPECT_THAT(Done(),
+              ::testing::ElementsAre("2: sendAllSprites #Toggle_On, the currentSpriteNum",
+                                     "1: sendAllSprites #Toggle_Off, the currentSpriteNum"));
 
   // Clicking the ON button again leaves none ON.
   Click(2);
   EXPECT_EQ(Shown(2), 13);
-  EXPECT_THAT(Done(), ::testing::ElementsAre("2: sendAllSprites #Toggle_Off, the currentSpriteNum"));
+  EXPECT_THAT(Done(),
+              ::testing::ElementsAre("2: sendAllSprites #Toggle_Off, the currentSpriteNum"));
   for (int32_t channel : {1, 2}) {
     norvo::InstanceRef button = player->Behaviours(channel).at(0);
     auto state = player->interpreter().Send(button, "ToggleButton_State", {});
@@ -274,11 +292,16 @@ TEST_F(BehaviourPlayTest, ButtonsWithTheEmptyGroupNameActAsARadioGroup) {
 }
 
 TEST_F(BehaviourPlayTest, AThreeStateAndAMultiStateButtonFormOneGroup) {
-  ImportAndPlay({{image, 0, 0, false, kButton}, {image, 0, 0, true}, {image, 0, 0, true},
-                 {image, 20, 0, false, kButton}, {image, 20, 0, true}},
+  ImportAndPlay({{image, 0, 0, false, kButton},
+                 {image, 0, 0, true},
+                 {image, 0, 0, true},
+                 {image, 20, 0, false, kButton},
+                 {image, 20, 0, true}},
                 10);
-  ASSERT_EQ(movie().Cell(1, 1)->scriptList.at(0).member, movie().Cell(1, 1)->scriptList.at(0).member);
-  ASSERT_NE(movie().Cell(1, 1)->scriptList.at(0).member, movie().Cell(1, 2)->scriptList.at(0).member)
+  ASSERT_EQ(movie().Cell(1, 1)->scriptList.at(0).member,
+            movie().Cell(1, 1)->scriptList.at(0).member);
+  ASSERT_NE(movie().Cell(1, 1)->scriptList.at(0).member,
+            movie().Cell(1, 2)->scriptList.at(0).member)
       << "two different behaviours";
   Click(1);
   EXPECT_EQ(Shown(1), 12);
@@ -290,8 +313,12 @@ TEST_F(BehaviourPlayTest, AThreeStateAndAMultiStateButtonFormOneGroup) {
 }
 
 TEST_F(BehaviourPlayTest, APressReleasedOutsideEveryButtonClearsTheClickFlag) {
-  ImportAndPlay({{image, 0, 0, false, kButton}, {image, 0, 0, true}, {image, 0, 0, true},
-                 {image, 20, 0, false, kButton}, {image, 20, 0, true}, {image, 20, 0, true}},
+  ImportAndPlay({{image, 0, 0, false, kButton},
+                 {image, 0, 0, true},
+                 {image, 0, 0, true},
+                 {image, 20, 0, false, kButton},
+                 {image, 20, 0, true},
+                 {image, 20, 0, true}},
                 10);
   MoveInto(1);
   Down();
@@ -324,10 +351,15 @@ TEST_F(BehaviourPlayTest, PressLeaveAndComeBackWithTheButtonStillDown) {
 // The authoring handlers of each behaviour, asked through the interpreter as the host's
 // behaviour inspector asks them.
 TEST_F(BehaviourPlayTest, AuthoringHandlersAnswerThroughTheInterpreter) {
-  ImportAndPlay({{image, 0, 0, false, kButton}, {image, 0, 0, true}, {image, 0, 0, true},
-                 {image, 20, 0, false, kButton}, {image, 20, 0, true},
-                 {image, 40, 0, false, kRollover}, {image, 40, 0, true},
-                 {image, 60, 0, false, kSwap}, {image, 60, 0}});
+  ImportAndPlay({{image, 0, 0, false, kButton},
+                 {image, 0, 0, true},
+                 {image, 0, 0, true},
+                 {image, 20, 0, false, kButton},
+                 {image, 20, 0, true},
+                 {image, 40, 0, false, kRollover},
+                 {image, 40, 0, true},
+                 {image, 60, 0, false, kSwap},
+                 {image, 60, 0}});
   auto& interpreter = player->interpreter();
   auto ask = [&](const norvo::InstanceRef& behaviour, const char* handler,
                  std::vector<norvo::Value> args = {}) {
@@ -356,9 +388,9 @@ TEST_F(BehaviourPlayTest, AuthoringHandlersAnswerThroughTheInterpreter) {
     const norvo::Value* type;
     const char* want;
   } kAttach[] = {
-      {0, &graphic, "0"}, {0, &script, "1"},  {1, &graphic, "1"}, {1, &script, "0"},
-      {1, &sound, "<Void>"}, {2, &graphic, "1"}, {2, &script, "0"}, {3, &graphic, "1"},
-      {3, &script, "0"},
+      {0, &graphic, "0"}, {0, &script, "1"},     {1, &graphic, "1"},
+      {1, &script, "0"},  {1, &sound, "<Void>"}, {2, &graphic, "1"},
+      {2, &script, "0"},  {3, &graphic, "1"},    {3, &script, "0"},
   };
   const norvo::InstanceRef kinds[] = {hold, rollover, threeState, multiState};
   for (const auto& c : kAttach) {
@@ -387,10 +419,12 @@ TEST_F(BehaviourPlayTest, AuthoringHandlersAnswerThroughTheInterpreter) {
                              "#graphic, #default: (member 1 of castLib 1)], #myOffOverMember: "
                              "[#comment: \"Rollover member\", #format: #graphic, #default: "
                              "(member 2 of castLib 1)]"));
-  EXPECT_THAT(threeList, ::testing::HasSubstr("#myOnOverMember: [#comment: \"Rollover member\", "
-                                              "#format: #graphic, #default: (member 3 of castLib 1)]"));
-  EXPECT_THAT(multiList, ::testing::HasSubstr("#myOnDownMember: [#comment: \"MouseDown member\", "
-                                              "#format: #graphic, #default: (member 7 of castLib 1)]"));
+  EXPECT_THAT(threeList,
+              ::testing::HasSubstr("#myOnOverMember: [#comment: \"Rollover member\", "
+                                   "#format: #graphic, #default: (member 3 of castLib 1)]"));
+  EXPECT_THAT(multiList,
+              ::testing::HasSubstr("#myOnDownMember: [#comment: \"MouseDown member\", "
+                                   "#format: #graphic, #default: (member 7 of castLib 1)]"));
   EXPECT_THAT(multiList, ::testing::EndsWith(
                              "#ourID: [#comment: \"ID string for the group\", #format: #string, "
                              "#default: \"\"]]"));

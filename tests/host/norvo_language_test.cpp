@@ -47,7 +47,8 @@ class SnippetWorld : public ScriptWorld {
     if (property == "loc") return PointValue{10, 20};
     Fail("no sprite property " + property);
   }
-  void SetSpriteProperty(int32_t channel, const std::string& property, const Value& value) override {
+  void SetSpriteProperty(int32_t channel, const std::string& property,
+                         const Value& value) override {
     if (property == "member") {
       spriteMember[channel] = std::get<MemberValue>(value).ref;
     } else if (property == "visible" || property == "visibility") {
@@ -215,11 +216,14 @@ TEST_F(NorvoLanguageTest, SnippetsAnswerWhatTheLanguageSays) {
       {"return count([:])", "0"},
       {"return [1, [2, \"t\"]]", "[1, [2, \"t\"]]"},
       {"a = [1]\rappend(a, a)\rreturn count(a)", "2"},
-      {"a = [1]\rappend(a, a)\rreturn a", "[1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, "
-       "[1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [...]]]]]]]]]]]]]]]"
+      {"a = [1]\rappend(a, a)\rreturn a",
+       "[1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, "
+       "[1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, [1, "
+       "[...]]]]]]]]]]]]]]]"
        "]]]]]]]]]]]]]]]]]]]"},
       // One list held many times over is written in bounded time and length.
-      {"a = []\rrepeat with i = 1 to 40\r  a = [a, a]\rend repeat\rreturn count(string(a)) < 1100000",
+      {"a = []\rrepeat with i = 1 to 40\r  a = [a, a]\rend repeat\rreturn count(string(a)) < "
+       "1100000",
        "1"},
       // kinds
       {"return [ilk(VOID), ilk(1), ilk(\"\"), ilk(#a), ilk([]), ilk([:]), ilk(member(1)), "
@@ -278,14 +282,15 @@ TEST_F(NorvoLanguageTest, SnippetsAnswerWhatTheLanguageSays) {
 }
 
 TEST_F(NorvoLanguageTest, WhatScriptsDoOutsideThemselvesReachesTheWorld) {
-  Interpreter::Outcome outcome = Run(
-      "do \"sendAllSprites #Nobody, the currentSpriteNum\"\r"
-      "sendAllSprites #Ping\r"
-      "sendSprite(2, #RunDo, \"go 2\")\r"
-      "go to frame 5");
+  Interpreter::Outcome outcome =
+      Run("do \"sendAllSprites #Nobody, the currentSpriteNum\"\r"
+          "sendAllSprites #Ping\r"
+          "sendSprite(2, #RunDo, \"go 2\")\r"
+          "go to frame 5");
   ASSERT_FALSE(outcome.error) << outcome.error->text;
   ASSERT_EQ(world.done.size(), 2u);
-  EXPECT_EQ(world.done[0], std::make_pair(7, std::string("sendAllSprites #Nobody, the currentSpriteNum")));
+  EXPECT_EQ(world.done[0],
+            std::make_pair(7, std::string("sendAllSprites #Nobody, the currentSpriteNum")));
   EXPECT_EQ(world.done[1], std::make_pair(2, std::string("go 2")));
   EXPECT_EQ(world.unanswered, std::vector<std::string>{"Nobody"});  // #Ping was answered
   EXPECT_EQ(world.wentTo, (std::vector<int32_t>{2, 5}));
@@ -352,8 +357,8 @@ TEST_F(NorvoLanguageTest, ScriptErrorsEndTheEventAndSayWhereTheyHappened) {
 
 TEST(NorvoGrammar, LineEndsOfEveryKindAndLetterCaseReadAlike) {
   for (const char* end : {"\r", "\n", "\r\n"}) {
-    const std::string text = std::string("PROPERTY a") + end + "On Foo Me, B" + end + "  IF b THEN a = 1" +
-                             end + "END foo" + end;
+    const std::string text = std::string("PROPERTY a") + end + "On Foo Me, B" + end +
+                             "  IF b THEN a = 1" + end + "END foo" + end;
     SyntaxError error;
     auto script = ParseScript(text, &error);
     ASSERT_TRUE(script) << error.text;
@@ -364,7 +369,8 @@ TEST(NorvoGrammar, LineEndsOfEveryKindAndLetterCaseReadAlike) {
   SyntaxError error;
   EXPECT_FALSE(ParseScript("on a\rend\ron A\rend\r", &error));
   EXPECT_NE(error.text.find("twice"), std::string::npos);
-  EXPECT_FALSE(ParseScript("on a\r  x = " + std::string(500, '(') + "1" + std::string(500, ')') + "\rend\r", &error));
+  EXPECT_FALSE(ParseScript(
+      "on a\r  x = " + std::string(500, '(') + "1" + std::string(500, ')') + "\rend\r", &error));
   EXPECT_NE(error.text.find("nested too deeply"), std::string::npos);
   EXPECT_EQ(error.handler, "a");
 }

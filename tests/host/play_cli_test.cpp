@@ -6,10 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/tool_run.h"
 
@@ -23,8 +22,9 @@ const std::string kExamplePage = std::string(LM_EXAMPLES) + "/navbar/index.html"
 class PlayCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(testing::TempDir()) /
-          ("play_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir =
+        fs::path(testing::TempDir()) /
+        ("play_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -84,7 +84,8 @@ TEST_F(PlayCliTest, UsageErrorsAndUnreadableMoviesHaveTheirExitCodes) {
         {"FILE", (dir / "file").string()},
     };
     for (const auto& [name, value] : names) {
-      for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
+      for (size_t at = text.find(name); at != std::string::npos;
+           at = text.find(name, at + value.size())) {
         text.replace(at, std::string(name).size(), value);
       }
     }
@@ -96,7 +97,8 @@ TEST_F(PlayCliTest, UsageErrorsAndUnreadableMoviesHaveTheirExitCodes) {
     const lmtest::ToolRun run = Play(args);
     const std::string err = substitute(c.err);
     EXPECT_EQ(run.exit, c.exit) << ::testing::PrintToString(args) << "\n" << run.err;
-    EXPECT_NE(run.err.find(err), std::string::npos) << ::testing::PrintToString(args) << "\n" << run.err;
+    EXPECT_NE(run.err.find(err), std::string::npos) << ::testing::PrintToString(args) << "\n"
+                                                    << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
   }
   // A FIFO would make a plain open wait for ever; it is refused like a folder.
@@ -106,8 +108,8 @@ TEST_F(PlayCliTest, UsageErrorsAndUnreadableMoviesHaveTheirExitCodes) {
 }
 
 TEST_F(PlayCliTest, JsonHoldsOneDocumentWithAStepPerEvent) {
-  const lmtest::ToolRun run = Play({SavedExample(), "--json", "--frame", "2", "--events",
-                                    " move 280,40 ;DOWN; up ;frame "});
+  const lmtest::ToolRun run = Play(
+      {SavedExample(), "--json", "--frame", "2", "--events", " move 280,40 ;DOWN; up ;frame "});
   ASSERT_EQ(run.exit, 0) << run.err;
   const json doc = Document(run);
   ASSERT_EQ(doc["steps"].size(), 5u);
@@ -161,26 +163,27 @@ TEST_F(PlayCliTest, SamplePageSessionOverEveryButton) {
     bool caption;         // channel 7 visible
   } kSession[] = {
       {"start", 0, "1 2 5 8 10 12 13", false},
-      {"move 280,40", 2, "1 3 5 8 10 12 13", false},   // over Home
-      {"down", 2, "1 4 5 8 10 12 13", false},          // Home pressed
-      {"up", 2, "1 4 5 8 10 12 13", false},            // Home ON
-      {"move 400,40", 3, "1 4 6 8 10 12 13", false},   // over About
+      {"move 280,40", 2, "1 3 5 8 10 12 13", false},  // over Home
+      {"down", 2, "1 4 5 8 10 12 13", false},         // Home pressed
+      {"up", 2, "1 4 5 8 10 12 13", false},           // Home ON
+      {"move 400,40", 3, "1 4 6 8 10 12 13", false},  // over About
       {"down", 3, "1 4 7 8 10 12 13", false},
-      {"up", 3, "1 2 7 8 10 12 13", false},            // About ON, Home OFF
-      {"move 520,40", 4, "1 2 7 9 10 12 13", false},   // over News
-      {"down", 0, "1 2 7 8 10 12 13", false},          // its down image (10) lies at Contact's place
-      {"up", 0, "1 2 5 10 10 12 13", false},           // News ON shows Contact's image; About OFF
+      {"up", 3, "1 2 7 8 10 12 13", false},           // About ON, Home OFF
+      {"move 520,40", 4, "1 2 7 9 10 12 13", false},  // over News
+      {"down", 0, "1 2 7 8 10 12 13", false},         // its down image (10) lies at Contact's place
+      {"up", 0, "1 2 5 10 10 12 13", false},          // News ON shows Contact's image; About OFF
       {"move 650,40", 5, "1 2 5 10 11 12 13", false},  // over Contact
       {"move 100,150", 6, "1 2 5 10 10 12 13", true},  // over the photo: the caption shows
       {"move 100,235", 7, "1 2 5 10 10 12 13", true},  // over the caption, still over the photo
       {"move 520,40", 0, "1 2 5 10 10 12 13", false},  // where News was: nothing there now
       {"move 280,40", 2, "1 3 5 10 10 12 13", false},
       {"down", 2, "1 4 5 10 10 12 13", false},
-      {"up", 2, "1 4 5 8 10 12 13", false},            // Home ON switches News OFF
+      {"up", 2, "1 4 5 8 10 12 13", false},  // Home ON switches News OFF
       {"move 10,470", 0, "1 4 5 8 10 12 13", false},
   };
   std::string events;
-  for (size_t i = 1; i < std::size(kSession); ++i) events += std::string(i > 1 ? "; " : "") + kSession[i].event;
+  for (size_t i = 1; i < std::size(kSession); ++i)
+    events += std::string(i > 1 ? "; " : "") + kSession[i].event;
   const lmtest::ToolRun run = Play({SavedExample(), "--json", "--events", events});
   ASSERT_EQ(run.exit, 0) << run.err;
   const json doc = Document(run);
@@ -190,7 +193,8 @@ TEST_F(PlayCliTest, SamplePageSessionOverEveryButton) {
     const json& step = doc["steps"][i];
     std::string members;
     for (const json& sprite : step["sprites"]) {
-      members += (members.empty() ? "" : " ") + std::to_string(sprite["member"]["member"].get<int>());
+      members +=
+          (members.empty() ? "" : " ") + std::to_string(sprite["member"]["member"].get<int>());
       if (sprite["channel"] != 7) {
         EXPECT_TRUE(sprite["visible"].get<bool>()) << i;
       }

@@ -1,13 +1,13 @@
 // The player's host model on hand-made movies: when spans begin and end, the order of the
 // messages, who is under the pointer, and what a script error ends. Behaviour scripts here only
 // write down what reached them.
+#include "hostsim/player/player.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "hostsim/player/player.h"
 
 namespace {
 

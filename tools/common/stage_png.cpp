@@ -21,7 +21,8 @@ bool WriteStagePng(const std::vector<PlacedImage>& images, const std::string& pa
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     uint8_t* dst = &stage[static_cast<size_t>((y * width + x) * 3)];
     const int alpha = rgba[3];
-    for (int c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>((rgba[c] * alpha + dst[c] * (255 - alpha)) / 255);
+    for (int c = 0; c < 3; ++c)
+      dst[c] = static_cast<uint8_t>((rgba[c] * alpha + dst[c] * (255 - alpha)) / 255);
   };
   static const uint8_t kOutline[4] = {160, 160, 160, 255};
   for (const PlacedImage& p : images) {

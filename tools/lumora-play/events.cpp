@@ -47,7 +47,9 @@ std::optional<std::vector<PlayEvent>> ParseEvents(const std::string& text, std::
       }
       event.kind = PlayEvent::kMove;
     } else if ((word == "down" || word == "up" || word == "frame") && rest.empty()) {
-      event.kind = word == "down" ? PlayEvent::kDown : word == "up" ? PlayEvent::kUp : PlayEvent::kFrame;
+      event.kind = word == "down" ? PlayEvent::kDown
+                   : word == "up" ? PlayEvent::kUp
+                                  : PlayEvent::kFrame;
     } else {
       *error = "\"" + item + "\" is not an event (move X,Y; down; up; frame)";
       return std::nullopt;

@@ -5,7 +5,6 @@
 // Exit status: 0 after a run (script errors are reported in it), 1 for a movie that cannot be
 // read, 2 for a usage error.
 #include <CLI/CLI.hpp>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -32,12 +31,15 @@ constexpr uintmax_t kMaxMovieBytes = 256u << 20;
 // Larger than any image a member's media could have been built from.
 constexpr uintmax_t kMaxImageBytes = 256u << 20;
 
-ordered_json RefJson(MemberRef r) { return ordered_json{{"castLib", r.castLib}, {"member", r.member}}; }
+ordered_json RefJson(MemberRef r) {
+  return ordered_json{{"castLib", r.castLib}, {"member", r.member}};
+}
 
 ordered_json StepJson(const PlayStep& step) {
   ordered_json sprites = ordered_json::array();
   for (const PlayedSprite& s : step.sprites) {
-    sprites.push_back(ordered_json{{"channel", s.channel}, {"member", RefJson(s.member)}, {"visible", s.visible}});
+    sprites.push_back(ordered_json{
+        {"channel", s.channel}, {"member", RefJson(s.member)}, {"visible", s.visible}});
   }
   ordered_json done = ordered_json::array();
   for (const DoneStatement& d : step.done) {
@@ -96,7 +98,8 @@ class MediaFiles {
       problem = media.file + " is too large for an image";
     } else {
       std::ifstream in(media.file, std::ios::binary);
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
       const uint16_t format = IdentifyFormat(bytes.data(), bytes.size());
       if (!in.good() && !in.eof()) {
         problem = "cannot read " + media.file;
@@ -181,10 +184,18 @@ int main(int argc, char** argv) {
   steps.push_back(player.Start());
   for (const PlayEvent& event : *events) {
     switch (event.kind) {
-      case PlayEvent::kMove: steps.push_back(player.Move(event.x, event.y)); break;
-      case PlayEvent::kDown: steps.push_back(player.Down()); break;
-      case PlayEvent::kUp: steps.push_back(player.Up()); break;
-      case PlayEvent::kFrame: steps.push_back(player.Frame()); break;
+      case PlayEvent::kMove:
+        steps.push_back(player.Move(event.x, event.y));
+        break;
+      case PlayEvent::kDown:
+        steps.push_back(player.Down());
+        break;
+      case PlayEvent::kUp:
+        steps.push_back(player.Up());
+        break;
+      case PlayEvent::kFrame:
+        steps.push_back(player.Frame());
+        break;
     }
   }
   // The sprites of each step are kept in the step, so the stages can be drawn afterwards.
@@ -211,15 +222,18 @@ int main(int argc, char** argv) {
     for (const PlayStep& step : steps) stepsJson.push_back(StepJson(step));
     ordered_json errors = ordered_json::array();
     for (const norvo::ScriptError& e : player.errors()) {
-      errors.push_back(ordered_json{{"member", RefJson(e.member)}, {"handler", e.handler},
-                                    {"line", e.line}, {"text", e.text}});
+      errors.push_back(ordered_json{{"member", RefJson(e.member)},
+                                    {"handler", e.handler},
+                                    {"line", e.line},
+                                    {"text", e.text}});
     }
     std::cout << ordered_json{{"steps", stepsJson}, {"errors", errors}}.dump(2) << "\n";
   } else {
     for (size_t i = 0; i < steps.size(); ++i) std::cout << StepLine(i, steps[i]) << "\n";
     for (const norvo::ScriptError& e : player.errors()) {
-      std::cout << "script error in member " << e.member.member << " of castLib " << e.member.castLib
-                << ", handler " << e.handler << ", line " << e.line << ": " << e.text << "\n";
+      std::cout << "script error in member " << e.member.member << " of castLib "
+                << e.member.castLib << ", handler " << e.handler << ", line " << e.line << ": "
+                << e.text << "\n";
     }
   }
   return renderFailures > 0 ? kExitUsage : 0;
