@@ -143,7 +143,8 @@ TEST_F(MovieCliTest, SummaryNamesSkippedImagesWithTheHostsReason) {
       << "GIF89a" << std::string(20, '\x7f');
   std::ofstream(dir / "images/notes.png") << "plain text, not an image\n";
   const fs::path page = Page("page.html", {"images/nav_home.gif", "images/broken.gif",
-                                           "images/notes.png", "images/logo.png"});
+                                           "images/notes.png", "images/logo.png",
+                                           "images/missing.png"});
   const ToolRun run = Tool({page.string(), "--no-prefs", "--readers", "gif,jpeg"});
   EXPECT_EQ(run.exit, 0) << run.err;
   EXPECT_NE(run.out.find("members created: 1\n"), std::string::npos) << run.out;
@@ -154,6 +155,11 @@ TEST_F(MovieCliTest, SummaryNamesSkippedImagesWithTheHostsReason) {
       << run.out;
   EXPECT_NE(run.out.find("images/logo.png: no png reader is installed"), std::string::npos)
       << run.out;
+  EXPECT_NE(run.out.find("images/missing.png: the host cannot open " +
+                         (dir / "images/missing.png").string()),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("images not imported: 4\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("message: Some images referenced in the HTML could not be found."),
             std::string::npos)
       << run.out;
