@@ -3,6 +3,7 @@
 // movie, and the dialog answers it gives for the options.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +28,10 @@ using lmtest::ToolRun;
 class MovieCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id as well: builds in other checkouts run the same tests at the same time.
     dir = fs::path(testing::TempDir()) /
-          ("movie_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("movie_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

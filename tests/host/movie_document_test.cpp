@@ -1,6 +1,7 @@
 // The movie document: its shape as the command-line contract gives it, and a saved movie loaded
 // back for a second import.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -189,7 +190,9 @@ TEST(MovieDocument, LoadMovieFileReportsFilesItCannotUse) {
   EXPECT_FALSE(LoadMovieFile("/nonexistent/movie.json", model, &error));
   EXPECT_NE(error.find("cannot open"), std::string::npos);
 
-  const std::string path = testing::TempDir() + "movie_document_test.json";
+  // The process id as well: builds in other checkouts run the same tests at the same time.
+  const std::string path =
+      testing::TempDir() + "movie_document_test_" + std::to_string(::getpid()) + ".json";
   std::ofstream(path) << "{ not json";
   EXPECT_FALSE(LoadMovieFile(path, model, &error));
   EXPECT_NE(error.find("not JSON"), std::string::npos);
