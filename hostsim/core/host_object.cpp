@@ -33,6 +33,12 @@ uint32_t HostObjectBase::Release() {
 
 ResultCode HostObjectBase::Lookup(const Guid&, void**) { return ErrNoSuchInterface; }
 
+ResultCode HostObjectBase::LookupOwn(const Guid& own, const Guid& iid, void** out) {
+  if (!GuidEqual(iid, own)) return ErrNoSuchInterface;
+  *out = Handout<void>();
+  return kOk;
+}
+
 HostObjectBase* HostObjectBase::FromAbi(const void* abi) {
   return static_cast<const Head*>(abi)->self;
 }

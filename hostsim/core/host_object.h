@@ -54,6 +54,11 @@ class HostObjectBase : public std::enable_shared_from_this<HostObjectBase> {
     return static_cast<Object*>(FromAbi(abi));
   }
 
+ protected:
+  // For Lookup overrides: the object's own interface `own` with a new reference; ErrNoSuchInterface
+  // for any other id.
+  ResultCode LookupOwn(const Guid& own, const Guid& iid, void** out);
+
  private:
   struct Head {
     const void* operations;

@@ -1,6 +1,5 @@
 #include "hostsim/files/data_sources.h"
 
-#include "host/result_codes.h"
 #include "hostsim/core/operation_table.h"
 #include "hostsim/files/files.h"
 
@@ -32,9 +31,7 @@ DataSourceFactoryObject::DataSourceFactoryObject()
     : HostObjectBase(&kDataSourceFactoryOps, "DataSourceFactory") {}
 
 ResultCode DataSourceFactoryObject::Lookup(const Guid& iid, void** out) {
-  if (!GuidEqual(iid, kDataSourceFactoryId)) return ErrNoSuchInterface;
-  *out = Handout<void>();
-  return kOk;
+  return LookupOwn(kDataSourceFactoryId, iid, out);
 }
 
 ResultCode DataSourceFactoryObject::NewDataSource(DataSource** out) {

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstring>
 
-#include "host/result_codes.h"
 #include "hostsim/core/operation_table.h"
 
 namespace hostsim {
@@ -17,13 +16,6 @@ ResultCode WriteText(const std::string& text, char* buffer, int32_t capacity) {
   if (text.size() + 1 > static_cast<size_t>(capacity)) return kHostErrTextTooLong;
   std::memcpy(buffer, text.data(), text.size());
   buffer[text.size()] = '\0';
-  return kOk;
-}
-
-// Answers the object's own interface with a new reference.
-ResultCode LookupOwn(HostObjectBase* object, const Guid& own, const Guid& iid, void** out) {
-  if (!GuidEqual(iid, own)) return ErrNoSuchInterface;
-  *out = object->Handout<void>();
   return kOk;
 }
 
@@ -59,7 +51,7 @@ constexpr FileAccessorOps kFileAccessorOps = [] {
 PathObjectObject::PathObjectObject() : HostObjectBase(&kPathObjectOps, "PathObject") {}
 
 ResultCode PathObjectObject::Lookup(const Guid& iid, void** out) {
-  return LookupOwn(this, kPathObjectId, iid, out);
+  return LookupOwn(kPathObjectId, iid, out);
 }
 
 ResultCode PathObjectObject::SetPathText(const char* path, int32_t, int32_t, int32_t) {
@@ -105,7 +97,7 @@ ResultCode PathObjectObject::GetLeafName(char* buffer, int32_t capacity, int32_t
 FileAccessorObject::FileAccessorObject() : HostObjectBase(&kFileAccessorOps, "FileAccessor") {}
 
 ResultCode FileAccessorObject::Lookup(const Guid& iid, void** out) {
-  return LookupOwn(this, kFileAccessorId, iid, out);
+  return LookupOwn(kFileAccessorId, iid, out);
 }
 
 ResultCode FileAccessorObject::SetFilePath(const char* newPath) {

@@ -2,7 +2,6 @@
 
 #include <variant>
 
-#include "host/result_codes.h"
 #include "hostsim/core/operation_table.h"
 #include "hostsim/imaging/decoded_size_memo.h"
 #include "hostsim/imaging/decoders.h"
@@ -28,9 +27,7 @@ MediaUtilitiesObject::MediaUtilitiesObject(Host& host, MediaTable& media, Handle
       takeOver(std::move(takeOver)) {}
 
 ResultCode MediaUtilitiesObject::Lookup(const Guid& iid, void** out) {
-  if (!GuidEqual(iid, kMediaUtilitiesId)) return ErrNoSuchInterface;
-  *out = Handout<void>();
-  return kOk;
+  return LookupOwn(kMediaUtilitiesId, iid, out);
 }
 
 ResultCode MediaUtilitiesObject::MemberRefFromValue(const HostValue* value, MemberRef* out) {

@@ -1,6 +1,5 @@
 #include "hostsim/movie/asset_callback_object.h"
 
-#include "host/result_codes.h"
 #include "hostsim/core/operation_table.h"
 #include "hostsim/movie/import_target_object.h"
 
@@ -19,11 +18,7 @@ ResultCode AssetCallbackObject::Lookup(const Guid& iid, void** out) {
     *out = MakeObject<ImportTargetObject>(model_)->Handout<ImportTarget>();
     return kOk;
   }
-  if (GuidEqual(iid, kAssetCallbackId)) {
-    *out = Handout<AssetCallback>();
-    return kOk;
-  }
-  return ErrNoSuchInterface;
+  return LookupOwn(kAssetCallbackId, iid, out);
 }
 
 }  // namespace hostsim
