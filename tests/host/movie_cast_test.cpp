@@ -268,6 +268,35 @@ TEST_F(MovieCastTest, InjectedFaultAnswersTheCodeAndEmptiesTheOutLocation) {
   lib->ops->Release(lib);
 }
 
+// A missing out pointer is the caller's fault, answered with the stand-in's own code: the
+// module's ErrBadArgument would make a host refusal look like one of the module's.
+TEST_F(MovieCastTest, MissingPointersAreRefusedWithTheHostsOwnCode) {
+  CastLibrary* lib = CastLib(1);
+  ScoreAccess* score = nullptr;
+  ASSERT_EQ(movie->ops->GetScoreAccess(movie, &score), kOk);
+  const struct {
+    const char* call;
+    ResultCode answer;
+  } kCases[] = {
+      {"Movie.Lookup without out", movie->ops->Lookup(movie, &kHostApplicationId, nullptr)},
+      {"Movie.Lookup without id", [&] {
+         void* out = movie;
+         return movie->ops->Lookup(movie, nullptr, &out);
+       }()},
+      {"HostApplication.GetActiveMovie", app->ops->GetActiveMovie(app, nullptr)},
+      {"Movie.GetMovieProp", movie->ops->GetMovieProp(movie, Sym("frame"), nullptr)},
+      {"Movie.GetCastLibrary", movie->ops->GetCastLibrary(movie, 1, nullptr)},
+      {"Movie.GetScoreAccess", movie->ops->GetScoreAccess(movie, nullptr)},
+      {"CastLibrary.NextFreeMember", lib->ops->NextFreeMember(lib, 0, nullptr)},
+      {"CastLibrary.GetMember", lib->ops->GetMember(lib, 1, nullptr)},
+      {"ScoreAccess.SetScoreEditOption", score->ops->SetScoreEditOption(score, nullptr)},
+      {"ScoreAccess.GetScriptSprite", score->ops->GetScriptSprite(score, nullptr)},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(c.answer, kHostErrBadArgument) << c.call;
+  score->ops->Release(score);
+  lib->ops->Release(lib);
+}
+
 class ImportTargetTest : public MovieCastTest {
  protected:
   InsertionPoint Point(ResultCode* code = nullptr) {
