@@ -3,6 +3,7 @@
 // of examples/ with the member and visibility of every sprite after each step.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,8 @@ class PlayCliTest : public ::testing::Test {
   void SetUp() override {
     dir =
         fs::path(testing::TempDir()) /
-        ("play_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ("play_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
