@@ -30,9 +30,8 @@ class Faults {
   static void Clear();  // rules, counters and trace
 
   static int64_t CallCount();
-  static const std::vector<std::string>& Trace();
-  // The trace, moved out: the trace is empty afterwards (a long import's trace is large).
-  static std::vector<std::string> TakeTrace();
+  // The operations called so far, by name, in call order.
+  static std::vector<std::string> Trace();
   // The calls that were answered with an injected code.
   static const std::vector<std::string>& Injected();
 

@@ -70,7 +70,7 @@ std::optional<ResultCode> Import(StandardHost& standard, const ImportRequest& re
   outcome.hostCalls = Faults::CallCount();
   outcome.injected = Faults::Injected();
   if (request.recordEvents) outcome.events = Faults::Events();
-  outcome.trace = Faults::TakeTrace();
+  if (request.recordTrace) outcome.trace = Faults::Trace();
   outcome.images = ImageLog::Records();
   Faults::Clear();
   ImageLog::Clear();

@@ -33,7 +33,9 @@ struct ImportRequest {
   int64_t failCall = 0;
   std::string failOperation;
   ResultCode faultCode = Code(0x8004100Cu);
-  bool recordEvents = false;  // fill ImportOutcome::events (a second copy of the trace)
+  // The names of the calls, kept only when asked: a long import makes millions of them.
+  bool recordTrace = false;   // fill ImportOutcome::trace
+  bool recordEvents = false;  // fill ImportOutcome::events (the trace with the releases among it)
 };
 
 struct ImportOutcome {
@@ -44,7 +46,7 @@ struct ImportOutcome {
   desktop::Report desktop;            // the dialog and the boxes as the author saw them
   int64_t hostCalls = 0;              // gated host calls RunImport made
   std::vector<std::string> injected;  // operations answered with the injected code
-  std::vector<std::string> trace;     // every gated call RunImport made, in order
+  std::vector<std::string> trace;     // with recordTrace: every gated call RunImport made, in order
   std::vector<ImageRecord> images;    // what the host answered about each image file
   std::vector<std::string> events;    // with recordEvents: the calls with the releases among them
   // After the instance stopped: what the module still holds of the host.

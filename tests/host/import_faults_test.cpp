@@ -57,6 +57,7 @@ class ImportFaultsTest : public ::testing::Test {
     hostsim::StandardHost standard;
     hostsim::ImportRequest request{.modulePath = LM_MODULE_PATH, .page = page,
                                    .failCall = failCall, .faultCode = kInjected};
+    request.recordTrace = true;
     hostsim::ImportOutcome outcome = hostsim::RunImportSession(standard, request);
     members = standard.movie().EnsureCastLib(1).members.size();
     EXPECT_EQ(standard.loader().Unload(), kOk);

@@ -79,6 +79,7 @@ TEST_F(ImportReleaseOrderTest, AnEarlyEndGivesBackTheDocumentFirstAndTheCastLibr
 
   // No handle for the first image's bytes: its read stream is still held.
   hostsim::ImportRequest clean{.modulePath = LM_MODULE_PATH, .page = page};
+  clean.recordTrace = true;
   const auto calls = hostsim::RunImportSession(standard(), clean).trace;
   int64_t secondHandleNew = 0;
   for (size_t i = 0, seen = 0; i < calls.size() && secondHandleNew == 0; ++i) {
