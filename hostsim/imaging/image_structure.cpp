@@ -1,6 +1,7 @@
 #include "hostsim/imaging/image_structure.h"
 
 #include <array>
+#include <climits>
 #include <cstring>
 
 #include "hostsim/imaging/formats.h"
@@ -34,41 +35,50 @@ uint32_t Crc32(const uint8_t* bytes, size_t size) {
 ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* out) {
   *out = ImageStructure{};
   if (bytes == nullptr || IdentifyFormat(bytes, size) != kPngFormatId) return kHostErrNotAnImage;
-  // The signature, then chunks: length, type, data, CRC. IHDR comes first.
+  // The signature, then chunks: length, type, data, CRC; IHDR first.
   size_t at = 8;
-  bool seenHeader = false;
-  bool inData = false;
+  if (size - at < 8 + 13 + 4) return kHostErrCorruptImage;  // IHDR with its CRC
+  if (BigEndian32(bytes + at) != 13 || std::memcmp(bytes + at + 4, "IHDR", 4) != 0) {
+    return kHostErrCorruptImage;
+  }
+  const uint8_t* header = bytes + at + 8;
+  out->width = BigEndian32(header);
+  out->height = BigEndian32(header + 4);
+  const uint8_t bitDepth = header[8];
+  const uint8_t colourType = header[9];
+  static const int kSamples[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type; 0 for none
+  const int samples = colourType < 7 ? kSamples[colourType] : 0;
+  if (samples == 0) return kHostErrCorruptImage;
+  // A header whose sides exceed 2^31 - 1, or whose filtered row does not fit 32 bits, is broken
+  // (libspng refuses it as such), not merely a large image.
+  const int64_t rowBytes = 1 + (out->width * samples * bitDepth + 7) / 8;
+  if (out->width > INT32_MAX || out->height > INT32_MAX || rowBytes > UINT32_MAX) {
+    return kHostErrCorruptImage;
+  }
+  if (ResultCode code = SizeCode(out->width, out->height)) return code;
+  if (!PngDataCanFit(out->width, out->height, samples * bitDepth, size)) {
+    return kHostErrCorruptImage;
+  }
+  // Every chunk up to the end of the image data must be whole with a right CRC. libspng leaves
+  // the CRC of the last image data chunk unread when the image ends inside it, and stb reads no
+  // CRC at all: damage there is refused here for both back ends alike. What follows the image
+  // data is not needed, and a file cut after it is whole.
   bool transparencyChunk = false;
-  uint8_t colourType = 0;
+  bool seenData = false;
   for (;;) {
-    if (size - at < 12) return kHostErrCorruptImage;
+    if (size - at < 12) {
+      if (seenData) break;  // cut after whole image data chunks: the decoder tells if any is missing
+      return kHostErrCorruptImage;
+    }
     const uint32_t length = BigEndian32(bytes + at);
     const uint8_t* type = bytes + at + 4;
-    if (length > size - at - 12) return kHostErrCorruptImage;
-    const uint8_t* data = type + 4;
-    if (Crc32(type, length + 4) != BigEndian32(data + length)) return kHostErrCorruptImage;
     const bool isData = std::memcmp(type, "IDAT", 4) == 0;
-    if (!seenHeader) {
-      if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return kHostErrCorruptImage;
-      seenHeader = true;
-      out->width = BigEndian32(data);
-      out->height = BigEndian32(data + 4);
-      const uint8_t bitDepth = data[8];
-      colourType = data[9];
-      if (ResultCode code = SizeCode(out->width, out->height)) return code;
-      static const int kSamples[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
-      const int samples = colourType < 7 ? kSamples[colourType] : 0;
-      if (samples == 0) return kHostErrCorruptImage;
-      if (!PngDataCanFit(out->width, out->height, samples * bitDepth, size)) {
-        return kHostErrCorruptImage;
-      }
-    } else if (std::memcmp(type, "tRNS", 4) == 0) {
-      transparencyChunk = true;
-    }
-    // What follows the image data is not needed for its pixels.
-    if (inData && !isData) break;
-    inData = isData;
+    if (seenData && !isData) break;
+    if (length > size - at - 12) return kHostErrCorruptImage;
+    if (Crc32(type, length + 4) != BigEndian32(type + 4 + length)) return kHostErrCorruptImage;
     if (std::memcmp(type, "IEND", 4) == 0) return kHostErrCorruptImage;  // no image data at all
+    if (std::memcmp(type, "tRNS", 4) == 0) transparencyChunk = true;
+    seenData = seenData || isData;
     at += 12 + length;
   }
   out->hasAlpha = PngHasAlpha(colourType == 4 || colourType == 6, transparencyChunk);

@@ -1,8 +1,9 @@
 // What an image file's own structure says, read without decoding its pixels: the declared size,
 // whether it carries transparency, and whether its data is complete, with the shared rules of
 // image_checks.h applied. The stb back end (decoders_stb.cpp), whose library checks less than
-// libspng, giflib and libjpeg-turbo do, takes its decisions from here, so that a file gives the
-// same members, alpha flags and messages whichever back end the build uses.
+// libspng, giflib and libjpeg-turbo do, takes its decisions from here, and the PNG decoder of the
+// other back end applies the PNG rules too, so that a file gives the same members, alpha flags
+// and messages whichever back end the build uses.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +25,9 @@ struct ImageStructure {
 
 // Each answers kOk with the structure filled, kHostErrNotAnImage when the bytes are not of the
 // format, kHostErrImageTooLarge for a declared size beyond the limits, kHostErrCorruptImage for a
-// damaged file: a PNG chunk whose CRC fails or a file cut before IEND; a GIF cut before the end
-// of its first frame's data; a JPEG whose scan is not ended by the end-of-image marker.
+// damaged file: a PNG cut or broken before the end of its image data, or with a chunk there whose
+// CRC fails; a GIF cut before the end of its first frame's data; a JPEG whose scan is not ended by
+// the end-of-image marker. A file these accept may still be refused by the decoder.
 ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* out);
 ResultCode ReadGifStructure(const uint8_t* bytes, size_t size, ImageStructure* out);
 ResultCode ReadJpegStructure(const uint8_t* bytes, size_t size, ImageStructure* out);

@@ -7,6 +7,7 @@
 #include "hostsim/core/host_codes.h"
 #include "hostsim/imaging/decoders.h"
 #include "hostsim/imaging/formats.h"
+#include "hostsim/imaging/image_structure.h"
 
 namespace hostsim {
 namespace {
@@ -30,6 +31,10 @@ ResultCode DecodePngRows(const uint8_t* bytes, size_t size, bool alwaysRgba, Dec
   rows->width = rows->height = rows->channels = 0;
   rows->hasAlpha = false;
   if (bytes == nullptr || IdentifyFormat(bytes, size) != kPngFormatId) return kHostErrNotAnImage;
+  // The damage the library would let through (a failing CRC in the last image data chunk) is
+  // refused by the rules both back ends share.
+  ImageStructure structure;
+  if (ResultCode code = ReadPngStructure(bytes, size, &structure)) return code;
   std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(0));
   if (!ctx) return kHostErrCorruptImage;
   // Ancillary chunks are not needed to learn pixels; keep a hostile file from making the

@@ -1,0 +1,141 @@
+// The structure reader against the library decoders: the stb back end of the Windows build takes
+// its decisions about size, alpha and damage from ReadPngStructure, ReadGifStructure and
+// ReadJpegStructure, so for every image file and every damaged copy they must never refuse a file
+// that libspng, giflib and libjpeg-turbo decode, nor refuse it with another code, and must give
+// the size and alpha flag the libraries give.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "hostsim/imaging/decoders.h"
+#include "hostsim/imaging/formats.h"
+#include "hostsim/imaging/image_structure.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> Bytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+ResultCode ReadStructure(uint16_t formatId, const std::vector<uint8_t>& bytes,
+                         hostsim::ImageStructure* out) {
+  switch (formatId) {
+    case hostsim::kPngFormatId: return hostsim::ReadPngStructure(bytes.data(), bytes.size(), out);
+    case hostsim::kGifFormatId: return hostsim::ReadGifStructure(bytes.data(), bytes.size(), out);
+    default: return hostsim::ReadJpegStructure(bytes.data(), bytes.size(), out);
+  }
+}
+
+uint16_t FormatOfName(const fs::path& path) {
+  const std::string extension = path.extension().string();
+  if (extension == ".png") return hostsim::kPngFormatId;
+  if (extension == ".gif") return hostsim::kGifFormatId;
+  if (extension == ".jpg") return hostsim::kJpegFormatId;
+  return 0;
+}
+
+std::vector<fs::path> ImageFiles() {
+  std::vector<fs::path> files;
+  for (const fs::path& folder : {fs::path(LM_FIXTURES) / "images",
+                                fs::path(LM_EXAMPLES) / "navbar/images"}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (FormatOfName(entry.path()) != 0) files.push_back(entry.path());
+    }
+  }
+  return files;
+}
+
+TEST(ImageStructureTest, AgreesWithTheLibraryDecodersOnEveryImageFile) {
+  const std::vector<fs::path> files = ImageFiles();
+  ASSERT_GT(files.size(), 20u);
+  for (const fs::path& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    const std::vector<uint8_t> bytes = Bytes(path);
+    const uint16_t formatId = FormatOfName(path);
+    hostsim::ImageStructure structure;
+    hostsim::DecodedRows rows;
+    const ResultCode structureCode = ReadStructure(formatId, bytes, &structure);
+    const ResultCode libraryCode =
+        hostsim::DecodeRows(formatId, bytes.data(), bytes.size(), false, &rows);
+    // A damaged file the structure accepts is refused by the decoder when it inflates the data.
+    if (structureCode != 0) {
+      EXPECT_EQ(libraryCode, structureCode);
+    }
+    if (structureCode != 0 || libraryCode != 0) continue;
+    EXPECT_EQ(structure.width, rows.width);
+    EXPECT_EQ(structure.height, rows.height);
+    EXPECT_EQ(structure.hasAlpha, rows.hasAlpha);
+  }
+}
+
+// Every cut-off length and every flipped byte of the good fixtures. The structure reader checks
+// less than a decoder (it reads no compressed data except PNG's CRCs), so it may accept what a
+// library refuses; what it refuses, the library must refuse with the same code.
+TEST(ImageStructureTest, RefusesOnlyWhatTheLibrariesRefuseAndWithTheirCode) {
+  static const char* const kGood[] = {"rgba.png", "rgb.png",      "interlaced.png",
+                                      "plain.gif", "interlaced.gif", "transparent.gif",
+                                      "photo.jpg", "gradient.jpg"};
+  for (const char* name : kGood) {
+    SCOPED_TRACE(name);
+    const fs::path path = fs::path(LM_FIXTURES) / "images" / name;
+    const std::vector<uint8_t> whole = Bytes(path);
+    const uint16_t formatId = FormatOfName(path);
+    auto check = [&](const std::vector<uint8_t>& bytes, const char* what, size_t at) {
+      hostsim::ImageStructure structure;
+      hostsim::DecodedRows rows;
+      const ResultCode structureCode = ReadStructure(formatId, bytes, &structure);
+      if (structureCode == 0) return;
+      EXPECT_EQ(hostsim::DecodeRows(formatId, bytes.data(), bytes.size(), false, &rows),
+                structureCode)
+          << what << " " << at;
+    };
+    for (size_t length = 0; length < whole.size(); ++length) {
+      check(std::vector<uint8_t>(whole.begin(), whole.begin() + length), "cut at", length);
+    }
+    for (size_t at = 0; at < whole.size(); ++at) {
+      std::vector<uint8_t> flipped = whole;
+      flipped[at] ^= 0x5A;
+      check(flipped, "byte flipped at", at);
+    }
+  }
+}
+
+// PNG damage the two back ends decide alike by the shared rules, whatever their libraries would
+// let through: libspng leaves the last image data chunk's CRC unread, stb reads no CRC at all.
+TEST(ImageStructureTest, PngDamageIsDecidedByTheSharedRules) {
+  const std::vector<uint8_t> whole = Bytes(fs::path(LM_FIXTURES) / "images/rgba.png");
+  ASSERT_EQ(whole.size(), 137u);  // image data at 41 to 120, its CRC at 121 to 124, then IEND
+  static const struct {
+    const char* what;
+    size_t flipAt;  // a byte XORed with 0x5A, or none
+    size_t keep;    // the bytes kept of the file
+    ResultCode want;
+  } kCases[] = {
+      {"a byte of the image data that still inflates", 89, 137, hostsim::kHostErrCorruptImage},
+      {"the image data chunk's CRC", 122, 137, hostsim::kHostErrCorruptImage},
+      {"cut inside the image data chunk's CRC", SIZE_MAX, 123, hostsim::kHostErrCorruptImage},
+      {"cut inside IEND, after the image data", SIZE_MAX, 130, 0},
+      {"a width of 1509949445, a broken header", 16, 137, hostsim::kHostErrCorruptImage},
+      {"a width of 5898245, an image too large", 17, 137, hostsim::kHostErrImageTooLarge},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes(whole.begin(), whole.begin() + c.keep);
+    if (c.flipAt != SIZE_MAX) bytes[c.flipAt] ^= 0x5A;
+    hostsim::ImageStructure structure;
+    hostsim::DecodedRows rows;
+    EXPECT_EQ(hostsim::ReadPngStructure(bytes.data(), bytes.size(), &structure), c.want);
+    EXPECT_EQ(hostsim::DecodeRows(hostsim::kPngFormatId, bytes.data(), bytes.size(), false, &rows),
+              c.want);
+  }
+}
+
+}  // namespace
