@@ -5,7 +5,9 @@ For every page kind the pages folder holds (make_import_pages writes them), each
 after another, (a) the import as `lumora-import --no-prefs --no-score PAGE` runs it, (b) the floor
 program over the page's images, (c) the scanner's layer walk over the page. Rounds interleave the
 kinds, so a slow spell of the machine falls on every column alike. The table gives medians, the
-ratio (a)/(b) of each round as median and range, and the peak resident memory of (a) and (b).
+ratio (a)/(b) of each round as median and range, and the peak resident memory of (a) and (b)
+beside the budget the import should keep within: the floor's peak, plus the image files' bytes
+(the media the movie keeps), the page's own block, one decoded image as RGBA, and 8 MiB.
 The 64 MiB page (padded.html) adds the walk beside a memchr pass over the same block, timed inside
 one layer_walk process. With valgrind present, instruction counts of (a) and (b) on the small page
 follow: a figure that a noisy machine does not move.
@@ -63,6 +65,13 @@ def callgrind(command, folder):
     sys.exit("import_compare: no instruction total in the callgrind output")
 
 
+def budget_mib(kind, page, images, floor_kib):
+    side = 512 if "512" in kind else 1024
+    decoded = side * (side * 3 // 4) * 4
+    files = sum(os.path.getsize(image) for image in images)
+    return (floor_kib * 1024 + files + os.path.getsize(page) + decoded + (8 << 20)) / (1 << 20)
+
+
 def spread(values):
     return f"{min(values):.2f}–{max(values):.2f}"
 
@@ -110,8 +119,8 @@ def main():
         head += " (a0) before | (a0)/(b) | peak RSS (a0) MiB |"
         rule += "---:|---:|---:|"
     head += (" (a) import | (b) floor | (a)/(b) median | (a)/(b) range | (c) walk "
-             "| peak RSS (a) MiB | peak RSS (b) MiB |")
-    rule += "---:|---:|---:|---:|---:|---:|---:|"
+             "| peak RSS (a) MiB | peak RSS (b) MiB | RSS budget MiB |")
+    rule += "---:|---:|---:|---:|---:|---:|---:|---:|"
     print(head)
     print(rule)
     for kind in KINDS:
@@ -124,7 +133,9 @@ def main():
                      f"| {max(r['ra0']) / 1024:.1f} |")
         line += (f" {median(r['a']):.3f} | {median(r['b']):.3f} | {median(ratios):.2f} "
                  f"| {spread(ratios)} | {median(r['c']):.3f} | {max(r['ra']) / 1024:.1f} "
-                 f"| {max(r['rb']) / 1024:.1f} |")
+                 f"| {max(r['rb']) / 1024:.1f} ")
+        page, images = page_and_images(args.pages, kind)
+        line += f"| {budget_mib(kind, page, images, max(r['rb'])):.1f} |"
         print(line)
     walks = results["padded-64MiB"]["walk"]
     print()
