@@ -50,9 +50,12 @@ bool DecodePng(const std::vector<uint8_t>& bytes) {
   const int format = alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
   const size_t rowSize = static_cast<size_t>(ihdr.width) * (alpha ? 4 : 3);
   std::vector<uint8_t> row(rowSize);
-  ok = ok && spng_decode_image(ctx, nullptr, 0, format, SPNG_DECODE_PROGRESSIVE | SPNG_DECODE_TRNS) == 0;
+  const int flags = SPNG_DECODE_PROGRESSIVE | SPNG_DECODE_TRNS;
+  ok = ok && spng_decode_image(ctx, nullptr, 0, format, flags) == 0;
   int error = 0;
-  while (ok && (error = spng_decode_row(ctx, row.data(), row.size())) == 0) Fold(row.data(), rowSize);
+  while (ok && (error = spng_decode_row(ctx, row.data(), row.size())) == 0) {
+    Fold(row.data(), rowSize);
+  }
   if (ok && error == SPNG_EOI) Fold(row.data(), rowSize);
   spng_ctx_free(ctx);
   return ok && error == SPNG_EOI;

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   const char* end = text + document.TextLength();
   Clock::time_point start = Clock::now();
   size_t found = 0;
-  for (const char* at = text; (at = static_cast<const char*>(std::memchr(at, '<', end - at))); ++at) {
+  for (const char* at = text; (at = static_cast<const char*>(std::memchr(at, '<', end - at)));
+       ++at) {
     ++found;
   }
   const double memchrMs = MillisecondsSince(start);

@@ -121,8 +121,8 @@ bool WriteGif(const fs::path& path, const std::vector<uint8_t>& rgba, int width,
   for (int y = 0; ok && y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-      line[static_cast<size_t>(x)] =
-          static_cast<GifPixelType>((p[0] + 25) / 51 * 36 + (p[1] + 25) / 51 * 6 + (p[2] + 25) / 51);
+      const int cube = (p[0] + 25) / 51 * 36 + (p[1] + 25) / 51 * 6 + (p[2] + 25) / 51;
+      line[static_cast<size_t>(x)] = static_cast<GifPixelType>(cube);
     }
     ok = EGifPutLine(gif, line.data(), width) == GIF_OK;
   }

@@ -42,7 +42,9 @@ struct DecodedRows {
   ScratchBuffer pixels;
 
   size_t rowBytes() const { return static_cast<size_t>(width) * static_cast<size_t>(channels); }
-  const uint8_t* Row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * rowBytes(); }
+  const uint8_t* Row(int32_t y) const {
+    return pixels.data() + static_cast<size_t>(y) * rowBytes();
+  }
   // Makes room for rows 0..y with the rows before kept, growing by doubling, so a file that fails
   // early has not cost the whole image; false when memory is refused.
   bool MakeRoomForRow(int32_t y);

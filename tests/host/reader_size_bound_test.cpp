@@ -1,7 +1,8 @@
 // The bound a file's size puts on the image it may declare: a file of a few hundred bytes that
 // claims 10000 x 10000 is refused as corrupt before any room for its pixels is taken, and the
 // receiver never hears of it; while the most compressible images each format can hold (a single
-// colour, compressed as hard as the encoders go) still decode.
+// colour, compressed as hard as the encoders go) still decode, and the same images cut short fail
+// without room for the whole image having been taken first.
 #include <gtest/gtest.h>
 
 #include <csetjmp>
@@ -145,26 +146,41 @@ std::vector<uint8_t> SolidJpeg(JDIMENSION side) {
   return file;
 }
 
+struct SolidCase {
+  const char* name;
+  uint16_t formatId;
+  std::vector<uint8_t> (*make)();
+};
+const SolidCase kSolidCases[] = {
+    {"png", hostsim::kPngFormatId, [] { return SolidPng(3000); }},
+    {"gif", hostsim::kGifFormatId, [] { return SolidGif(3000); }},
+    {"jpeg", hostsim::kJpegFormatId, [] { return SolidJpeg(3000); }},
+};
+
 TEST_F(ReaderSizeBoundTest, MostCompressibleImagesOfEachFormatStillDecode) {
-  static const struct {
-    const char* name;
-    uint16_t formatId;
-    std::vector<uint8_t> (*make)();
-    int32_t side;
-  } kCases[] = {
-      {"png", hostsim::kPngFormatId, [] { return SolidPng(3000); }, 3000},
-      {"gif", hostsim::kGifFormatId, [] { return SolidGif(3000); }, 3000},
-      {"jpeg", hostsim::kJpegFormatId, [] { return SolidJpeg(3000); }, 3000},
-  };
-  for (const auto& c : kCases) {
+  for (const SolidCase& c : kSolidCases) {
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> file = c.make();
     ASSERT_FALSE(file.empty());
     hostsim::DecodedRows rows;
     ASSERT_EQ(hostsim::DecodeRows(c.formatId, file.data(), file.size(), false, &rows), 0)
         << file.size() << " bytes";
-    EXPECT_EQ(rows.width, c.side);
-    EXPECT_EQ(rows.height, c.side);
+    EXPECT_EQ(rows.width, 3000);
+    EXPECT_EQ(rows.height, 3000);
+  }
+}
+
+TEST_F(ReaderSizeBoundTest, FileCutShortFailsBeforeRoomForTheWholeImageIsTaken) {
+  for (const SolidCase& c : kSolidCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> file = c.make();
+    ASSERT_FALSE(file.empty());
+    file.resize(file.size() / 4);
+    hostsim::DecodedRows rows;
+    EXPECT_EQ(hostsim::DecodeRows(c.formatId, file.data(), file.size(), false, &rows),
+              hostsim::kHostErrCorruptImage);
+    EXPECT_LT(rows.pixels.capacity(), size_t{3000} * 3000 * 3)
+        << "room for the whole image was taken before the damage was found";
   }
 }
 
