@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,8 +123,10 @@ struct DecodeSetup {
 };
 
 // Runs one decode as the import does; gives DecodeInto's answer, or the code of the step before
-// it that failed. Every reference taken is given back.
-inline ResultCode RunDecode(const DecodeSetup& setup, FakeReceiver& receiver) {
+// it that failed. Every reference taken is given back. `beforeDecode`, when given, runs after the
+// job is made and before DecodeInto, to change the file under the opened source.
+inline ResultCode RunDecode(const DecodeSetup& setup, FakeReceiver& receiver,
+                            const std::function<void()>& beforeDecode = {}) {
   auto* factory = hostsim::MakeObject<hostsim::DataSourceFactoryObject>()
                       ->Handout<DataSourceFactory>();
   DataSource* source = nullptr;
@@ -138,6 +141,7 @@ inline ResultCode RunDecode(const DecodeSetup& setup, FakeReceiver& receiver) {
   auto* readerAbi = reader->Handout<ImageReader>();
   ReaderJob* job = nullptr;
   if (code == 0) code = readerAbi->ops->OpenReaderJob(readerAbi, source, &job);
+  if (code == 0 && beforeDecode) beforeDecode();
   if (code == 0) code = job->ops->DecodeInto(job, receiver.AsObject(), setup.receiverId);
   if (job != nullptr) job->ops->Release(job);
   if (source != nullptr) source->ops->Release(source);

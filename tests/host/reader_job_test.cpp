@@ -1,7 +1,13 @@
 // A reader job's protocol with the receiver, whatever the format: a receiver's refusal ends the
 // decode with the receiver's own code and no later call; a job over a source that was never
-// opened, or handed something other than a pixel receiver, answers an error; the fault gates.
+// opened, or handed something other than a pixel receiver, answers an error; a file that stopped
+// being a regular file since its source was opened is refused without blocking; the fault gates.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "hostsim/imaging/decoders.h"
 #include "hostsim/core/faults.h"
@@ -80,6 +86,33 @@ TEST_F(ReaderJobTest, OpenFileSourceRefusesAMissingFileAndAcceptsBackslashPaths)
   const std::string joined = std::string(LM_FIXTURES) + "\\images\\rgb.png";
   EXPECT_EQ(RunDecode(DecodeSetup{kPngFormatId, joined}, receiver), 0);
   EXPECT_EQ(receiver.rows.size(), 4u);
+}
+
+TEST_F(ReaderJobTest, FileReplacedByAFifoOrAFolderAfterOpeningIsRefusedWithoutBlocking) {
+  namespace fs = std::filesystem;
+  static const struct {
+    const char* what;
+    bool (*replace)(const fs::path& path);
+  } kCases[] = {
+      {"fifo", [](const fs::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; }},
+      {"folder", [](const fs::path& path) { return ::mkdir(path.c_str(), 0700) == 0; }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = fs::temp_directory_path() /
+                            ("reader-job-" + std::to_string(::getpid()) + "-" + c.what);
+    fs::create_directories(folder);
+    const fs::path image = folder / "image.png";
+    fs::copy_file(Fixture("rgb.png"), image, fs::copy_options::overwrite_existing);
+    bool replaced = false;
+    FakeReceiver receiver;
+    EXPECT_EQ(RunDecode(DecodeSetup{kPngFormatId, image.string()}, receiver,
+                        [&] { replaced = fs::remove(image) && c.replace(image); }),
+              hostsim::kHostErrFileNotFound);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(receiver.chooseCalls, 0);
+    fs::remove_all(folder);
+  }
 }
 
 TEST_F(ReaderJobTest, InjectedFaultsAnswerTheirCodeWithoutTouchingTheReceiver) {
