@@ -1,13 +1,24 @@
 #include "hostsim/files/file_read_log.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace hostsim {
 namespace {
 
+// FNV-1a over eight bytes at a time: every image file of an import passes through here twice
+// (read, then made into media), and a multiply per byte cost a tenth of a PNG import.
 uint64_t Hash(const uint8_t* bytes, size_t count) {
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (size_t i = 0; i < count; ++i) {
+  uint64_t hash = 14695981039346656037ull;
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    hash ^= word;
+    hash *= 1099511628211ull;
+    hash ^= hash >> 29;
+  }
+  for (; i < count; ++i) {
     hash ^= bytes[i];
     hash *= 1099511628211ull;
   }
