@@ -295,7 +295,7 @@ TEST_F(PixelReceiverTest, ASecondBeginImageGivesBackTheFirstBlock) {
 TEST_F(PixelReceiverTest, SizesWithoutAValidBlockFailAsOutOfMemory) {
   static const struct {
     int32_t width, height;
-  } kCases[] = {{0, 5}, {5, 0}, {-3, 4}, {40000, 40000}, {0x7FFFFFFF, 1}};
+  } kCases[] = {{0, 5}, {5, 0}, {-3, 4}, {40000, 40000}, {0x7FFFFFFF, 1}, {0x7FFFFFFF, 0x7FFFFFFF}};
   for (const auto& c : kCases) {
     EXPECT_EQ(Begin(c.width, c.height, PixelFormatRGBA, 4), ErrOutOfMemory)
         << c.width << "x" << c.height;
