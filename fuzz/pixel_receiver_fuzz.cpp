@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int64_t kHostMemoryMegabytes = 64;
+constexpr int64_t kLongestRow = 1 << 20;
 
 void Check(bool holds) {
   if (!holds) __builtin_trap();
@@ -93,8 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         description.bytesPerPixel = static_cast<int16_t>(input.Byte() % 7);
         const int64_t width = description.width > 0 ? description.width : 0;
         const int64_t height = description.height > 0 ? description.height : 0;
-        const int64_t pixel = description.bytesPerPixel > 0 ? description.bytesPerPixel : 0;
-        if (width * height * 4 > kHostMemoryMegabytes << 20) WinapiFailGlobalAlloc(1);
+        // An RGB pixel is three bytes whatever the description says; RGBA pixels are as long
+        // as it says.
+        const int64_t pixel = description.pixelFormat == static_cast<uint32_t>(PixelFormatRGB) ? 3
+                              : description.bytesPerPixel > 0 ? description.bytesPerPixel
+                                                              : 0;
+        if (static_cast<double>(width) * height * 4 > kHostMemoryMegabytes << 20) {
+          WinapiFailGlobalAlloc(1);
+        }
         const ResultCode code = BeginImage(&instance, &description);
         WinapiFailGlobalAlloc(0);
         Check(code == kOk || code == ErrBadArgument || code == ErrOutOfMemory);
@@ -108,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 3: {
-        const int32_t row = input.Byte() % (described + 2) - 1;
+        // A reader of rows this long would have described an image no host memory holds.
+        if (rowBytes > kLongestRow) break;
+        const int32_t row = static_cast<int32_t>(input.Byte() % (int64_t{described} + 2)) - 1;
         std::vector<uint8_t> pixels(static_cast<size_t>(rowBytes));
         for (uint8_t& byte : pixels) byte = input.Byte();
         // Exactly the row's length, even none, so that any read past it is stopped.
