@@ -2,11 +2,10 @@
 
 #include <climits>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "hostsim/core/hex.h"
+#include "hostsim/files/regular_file.h"
 #include "hostsim/imaging/formats.h"
 
 namespace hostsim {
@@ -307,14 +306,13 @@ bool MovieFromJson(const json& document, MovieModel& model, std::string* error) 
 }
 
 bool LoadMovieFile(const std::string& path, MovieModel& model, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + path;
+  std::string text;
+  std::string problem;
+  if (!ReadRegularFile(path, &text, &problem)) {
+    if (error) *error = "cannot open " + path + ": it " + problem;
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  json document = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (document.is_discarded()) {
     if (error) *error = path + " is not JSON";
     return false;
