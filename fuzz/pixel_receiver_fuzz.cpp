@@ -1,6 +1,6 @@
 // libFuzzer target over the pixel receiver: a fuzzed sequence of the calls a host reader and the
-// import run make on it (ChoosePixelFormat, BeginImage, ReceiveRow, and the run freeing the bitmap
-// block), with fuzzed format lists and image descriptions. A row buffer is exactly as long as the
+// import run make on it (ChoosePixelFormat, BeginImage, ReceiveRow, and FreeBitmapBlock, the run
+// freeing the bitmap block), with fuzzed format lists and image descriptions. A row buffer is exactly as long as the
 // last description a reader gave says, so address sanitizer stops a receiver that reads past
 // it or writes into a block already freed. At the end the run frees what is left and no global
 // block may remain.
@@ -17,7 +17,6 @@
 #include "import/pixel_receiver.h"
 #include "importer/importer_instance.h"
 #include "winapi/control.h"
-#include "winapi/win32.h"
 
 namespace {
 
@@ -50,14 +49,6 @@ class Input {
   size_t size_;
   size_t at_ = 0;
 };
-
-// What the run does once a decode is over: the block goes back to the system.
-void FreeBitmap(ImporterInstance& instance) {
-  if (instance.dibHandle != nullptr) {
-    GlobalFree(static_cast<HGLOBAL>(instance.dibHandle));
-    instance.dibHandle = nullptr;
-  }
-}
 
 }  // namespace
 
@@ -129,11 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 4:
-        FreeBitmap(instance);
+        FreeBitmapBlock(&instance);
         break;
     }
   }
-  FreeBitmap(instance);
+  FreeBitmapBlock(&instance);
   Check(WinapiLiveGlobalBlockCount() == 0);
   return 0;
 }

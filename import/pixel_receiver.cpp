@@ -77,6 +77,11 @@ ResultCode ChoosePixelFormat(ImporterInstance* instance, int32_t count, int32_t*
 
 ResultCode BeginImage(ImporterInstance* instance, const ImageDescription* image) {
   instance->hasAlpha = 0;
+  // Whatever this call answers, the rows of an earlier image have no place any more: a reader
+  // that fails to begin a second image would otherwise fill the first with rows of the second's
+  // shape, read by the first's.
+  instance->dibWritePos = nullptr;
+  instance->rowsRemaining = 0;
   if (image == nullptr) {
     return ErrBadArgument;
   }

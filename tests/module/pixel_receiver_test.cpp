@@ -280,6 +280,24 @@ TEST_F(PixelReceiverTest, NoRowReachesTheBlockTheRunFreed) {
   }
 }
 
+TEST_F(PixelReceiverTest, NoRowFollowsAFailedSecondBeginImage) {
+  // The first image is still held; the second start fails before any block of its own.
+  ImageDescription unknownFormat{};
+  unknownFormat.width = 1;
+  unknownFormat.height = 1;
+  unknownFormat.pixelFormat = 2;
+  unknownFormat.bytesPerPixel = 1;
+  const ImageDescription* kFailedStarts[] = {nullptr, &unknownFormat};
+  for (const ImageDescription* failed : kFailedStarts) {
+    SetUp();
+    ASSERT_EQ(Begin(4, 2, PixelFormatRGBA, 4), kOk);
+    EXPECT_EQ(BeginImage(&instance, failed), ErrBadArgument);
+    const uint8_t row[1] = {7};  // as long as the failed description says
+    EXPECT_EQ(ReceiveRow(&instance, 0, row), ErrBadArgument);
+    FreeBitmapBlock(&instance);
+  }
+}
+
 TEST_F(PixelReceiverTest, ASecondBeginImageGivesBackTheFirstBlock) {
   ASSERT_EQ(Begin(4, 4, PixelFormatRGB, 3), kOk);
   ASSERT_EQ(Begin(2, 1, PixelFormatRGB, 3), kOk);
