@@ -85,6 +85,16 @@ TEST_F(HostileInputTest, APagePathThatIsNoPageIsAUsageErrorThatSaysWhatItIs) {
   }
 }
 
+TEST_F(HostileInputTest, AMovieToImportIntoThatIsAFifoIsRefusedWithoutWaiting) {
+  fs::copy_file(kImages / "rgb.png", dir / "a.png");
+  const fs::path fifo = dir / "movie.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const lmtest::ToolRun run = Tool({Page("p.html", {"a.png"}).string(), "--no-prefs", "--movie",
+                                    fifo.string()});
+  EXPECT_EQ(run.exit, 2);
+  EXPECT_THAT(run.err, HasSubstr("--movie: cannot open " + fifo.string() + ": it is a FIFO"));
+}
+
 TEST_F(HostileInputTest, APageOverTheDialogsLengthIsRefusedBeforeTheImport) {
   // Within the system's limits, beyond the 1023 characters the import's dialog holds.
   fs::path deep = dir;
