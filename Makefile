@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 BUILD_TYPE ?= Release
 FUZZ_SECONDS ?= 600
 
-.PHONY: setup build test demo asan windows wine fuzz bench clean
+.PHONY: setup build test demo asan asan-clang windows wine fuzz bench clean
 
 setup:
 	@scripts/setup
@@ -25,6 +25,12 @@ asan: setup
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLM_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE wine
+
+# The same with clang, whose undefined-behaviour checks also catch float-to-integer conversions.
+asan-clang: setup
+	@CC=clang CXX=clang++ cmake -S . -B build-asan-clang -DCMAKE_BUILD_TYPE=Debug -DLM_SANITIZE=ON >/dev/null
+	@cmake --build build-asan-clang -j $(JOBS)
+	@ctest --test-dir build-asan-clang --output-on-failure -j $(JOBS) -LE wine
 
 windows: setup
 	@cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
@@ -47,4 +53,4 @@ fuzz: setup
 	@scripts/fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-asan build-windows build-release build-fuzz
+	rm -rf build build-asan build-asan-clang build-windows build-release build-fuzz

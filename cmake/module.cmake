@@ -37,7 +37,9 @@ else()
   target_sources(lumora_import PRIVATE ${LM_ENTRY_LINUX})
   target_compile_options(lumora_import PRIVATE ${LM_WARNINGS})
   target_link_libraries(lumora_import PRIVATE lm_winapi dl)
-  target_link_options(lumora_import PRIVATE -Wl,-z,defs)
+  if(NOT LM_FUZZ)
+    target_link_options(lumora_import PRIVATE -Wl,-z,defs)
+  endif()
 endif()
 
 # On Linux the loader stand-in is handed the same resource script the Windows build compiles.

@@ -77,6 +77,11 @@ ResultCode ChoosePixelFormat(ImporterInstance* instance, int32_t count, int32_t*
 
 ResultCode BeginImage(ImporterInstance* instance, const ImageDescription* image) {
   instance->hasAlpha = 0;
+  // Whatever this call answers, the rows of an earlier image have no place any more: a reader
+  // that fails to begin a second image would otherwise fill the first with rows of the second's
+  // shape, read by the first's.
+  instance->dibWritePos = nullptr;
+  instance->rowsRemaining = 0;
   if (image == nullptr) {
     return ErrBadArgument;
   }
@@ -102,11 +107,13 @@ ResultCode BeginImage(ImporterInstance* instance, const ImageDescription* image)
     return ErrOutOfMemory;
   }
   const int64_t stride = (storedPixel * image->width + 3) / 4 * 4;
-  const int64_t pixelBytes = stride * image->height;
-  if (stride > kLargestBlock || pixelBytes + kDibHeaderSize + kSpareBytes > kLargestBlock) {
+  // The stride is bounded first, so the product of two 31-bit numbers cannot overflow.
+  if (stride > kLargestBlock ||
+      stride * image->height + kDibHeaderSize + kSpareBytes > kLargestBlock) {
     instance->rowStride = 0;
     return ErrOutOfMemory;
   }
+  const int64_t pixelBytes = stride * image->height;
   instance->rowStride = static_cast<int32_t>(stride);
 
   const SIZE_T blockSize = static_cast<SIZE_T>(pixelBytes + kDibHeaderSize + kSpareBytes);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "hostsim/core/operation_table.h"
+#include "hostsim/platform/platform.h"
 
 namespace hostsim {
 
@@ -135,19 +136,21 @@ ReadStreamObject::ReadStreamObject(std::string path, std::shared_ptr<FileReadLog
     : HostObjectBase(&kReadStreamOps, "ReadStream"), nativePath(std::move(path)), reads(std::move(log)) {}
 
 ReadStreamObject::~ReadStreamObject() {
-  if (file != nullptr) std::fclose(file);
+  if (file != nullptr) platform::CloseFile(file);
 }
 
 ResultCode ReadStreamObject::OpenStream(int32_t, int32_t) {
   HOSTSIM_GATE("ReadStream.OpenStream");
-  if (file != nullptr) std::fclose(file);
-  file = std::fopen(nativePath.c_str(), "rb");
+  if (file != nullptr) platform::CloseFile(file);
+  // Only a regular file, opened without waiting on a FIFO or device.
+  file = platform::OpenRegularFile(nativePath, &remaining);
+  position = 0;
   return file != nullptr ? kOk : kHostErrFileNotFound;
 }
 
 ResultCode ReadStreamObject::CloseStream() {
   HOSTSIM_GATE("ReadStream.CloseStream");
-  if (file != nullptr) std::fclose(file);
+  if (file != nullptr) platform::CloseFile(file);
   file = nullptr;
   return kOk;
 }
@@ -157,10 +160,14 @@ ResultCode ReadStreamObject::ReadBytes(void* destination, int32_t count, int32_t
   if (count < 0 || (destination == nullptr && count > 0)) return kHostErrBadArgument;
   if (file == nullptr) return kHostErrStreamNotOpen;
   if (count == 0) return kOk;
-  const bool fromStart = std::ftell(file) == 0;
-  const size_t read = std::fread(destination, 1, static_cast<size_t>(count), file);
-  if (read != static_cast<size_t>(count)) return kHostErrReadPastEnd;
-  if (fromStart && reads) reads->Note(nativePath, static_cast<const uint8_t*>(destination), read);
+  // No more than the file held when it was opened, whatever it has become since.
+  if (count > remaining) return kHostErrReadPastEnd;
+  auto* bytes = static_cast<uint8_t*>(destination);
+  const int64_t read = platform::ReadFromFile(file, bytes, static_cast<size_t>(count));
+  if (read != count) return kHostErrReadPastEnd;
+  if (position == 0 && reads) reads->Note(nativePath, bytes, static_cast<size_t>(read));
+  position += read;
+  remaining -= read;
   return kOk;
 }
 

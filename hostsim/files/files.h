@@ -62,7 +62,9 @@ class ReadStreamObject : public HostObjectBase {
   ResultCode ReadBytes(void* destination, int32_t count, int32_t);
 
   std::string nativePath;
-  std::FILE* file = nullptr;
+  platform::OpenedFile* file = nullptr;
+  int64_t position = 0;   // bytes read since the stream was opened
+  int64_t remaining = 0;  // bytes left of the size the file had when opened
   std::shared_ptr<FileReadLog> reads;
 };
 

@@ -1,11 +1,11 @@
 #include "hostsim/imaging/format_registry.h"
 
-
-#include <fstream>
+#include <vector>
 
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/operation_table.h"
 #include "hostsim/files/files.h"
+#include "hostsim/files/regular_file.h"
 #include "hostsim/imaging/formats.h"
 #include "hostsim/imaging/image_log.h"
 
@@ -52,14 +52,10 @@ ResultCode FormatRegistryObject::Identify(const char* path, uint32_t* first, uin
   const std::string native = NativePath(path);
   // Only a plain file is an image: a folder has no bytes, and a FIFO or a device would keep the
   // host waiting for bytes that may never come.
-  int64_t size = 0;
-  if (!platform::RegularFileSize(native, &size)) return kHostErrFileNotFound;
-  std::ifstream in(native, std::ios::binary);
-  if (!in) return kHostErrFileNotFound;
-  uint8_t magic[kMagicBytes] = {};
-  in.read(reinterpret_cast<char*>(magic), sizeof magic);
-  const auto got = static_cast<size_t>(in.gcount());
-  const uint16_t id = IdentifyFormat(magic, got);
+  std::vector<uint8_t> magic;
+  std::string problem;
+  if (!ReadRegularFileStart(native, kMagicBytes, &magic, &problem)) return kHostErrFileNotFound;
+  const uint16_t id = IdentifyFormat(magic.data(), magic.size());
   // The first result tells whether a format was recognised; the module does not read it.
   *first = id != 0 ? 1 : 0;
   *format = id;

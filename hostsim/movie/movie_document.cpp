@@ -1,10 +1,11 @@
 #include "hostsim/movie/movie_document.h"
 
+#include <climits>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
 
 #include "hostsim/core/hex.h"
+#include "hostsim/files/regular_file.h"
 #include "hostsim/imaging/formats.h"
 
 namespace hostsim {
@@ -66,10 +67,68 @@ ordered_json ScoreJson(const MovieModel& model) {
 }
 
 // ---- reading
+//
+// Every number is read as a whole number within 32 bits; anything else is refused with the path of
+// its key ("castLibs[0].members[2].number"), never wrapped or converted with a loss.
 
-HostPoint ReadPoint(const json& j) { return HostPoint{j.at("v").get<int32_t>(), j.at("h").get<int32_t>()}; }
-MemberRef ReadRef(const json& j) {
-  return MemberRef{j.at("castLib").get<int32_t>(), j.at("member").get<int32_t>()};
+struct DocumentError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string Join(const std::string& path, const std::string& key) {
+  return path.empty() ? key : path + "." + key;
+}
+std::string Item(const std::string& path, size_t index) {
+  return path + "[" + std::to_string(index) + "]";
+}
+
+const json& At(const json& object, const std::string& key, const std::string& path) {
+  if (!object.is_object()) throw DocumentError(path.empty() ? "the document is not a JSON object"
+                                                            : path + " is not an object");
+  auto found = object.find(key);
+  if (found == object.end()) throw DocumentError(Join(path, key) + " is missing");
+  return *found;
+}
+
+int32_t Int32(const json& value, const std::string& path) {
+  if (value.is_number_unsigned()) {
+    if (value.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)) return value.get<int32_t>();
+  } else if (value.is_number_integer()) {
+    const int64_t number = value.get<int64_t>();
+    if (number >= INT32_MIN && number <= INT32_MAX) return static_cast<int32_t>(number);
+  } else {
+    throw DocumentError(path + " is not a whole number");
+  }
+  throw DocumentError(path + " is out of range (" + value.dump() + ")");
+}
+int32_t Int32At(const json& object, const std::string& key, const std::string& path) {
+  return Int32(At(object, key, path), Join(path, key));
+}
+int32_t Int32Or(const json& object, const std::string& key, int32_t fallback,
+                const std::string& path) {
+  return object.contains(key) ? Int32At(object, key, path) : fallback;
+}
+
+std::string TextAt(const json& object, const std::string& key, const std::string& path) {
+  const json& value = At(object, key, path);
+  if (!value.is_string()) throw DocumentError(Join(path, key) + " is not a text");
+  return value.get<std::string>();
+}
+
+const json& ListOr(const json& object, const std::string& key, const std::string& path) {
+  static const json kEmpty = json::array();
+  if (!object.is_object()) throw DocumentError(path + " is not an object");
+  if (!object.contains(key)) return kEmpty;
+  const json& value = object.at(key);
+  if (!value.is_array()) throw DocumentError(Join(path, key) + " is not a list");
+  return value;
+}
+
+HostPoint ReadPoint(const json& j, const std::string& path) {
+  return HostPoint{Int32At(j, "v", path), Int32At(j, "h", path)};
+}
+MemberRef ReadRef(const json& j, const std::string& path) {
+  return MemberRef{Int32At(j, "castLib", path), Int32At(j, "member", path)};
 }
 
 uint16_t FormatIdOf(const std::string& format) {
@@ -87,86 +146,101 @@ struct Loaded {
   int32_t activeCastLib = 1;
 };
 
-bool Check(bool condition, const std::string& what, std::string* error) {
-  if (!condition && error) *error = what;
-  return condition;
+void Require(bool condition, const std::string& what) {
+  if (!condition) throw DocumentError(what);
 }
 
-bool ReadDocument(const json& doc, const MovieModel& limits, Loaded& out, std::string* error) {
-  if (!Check(doc.is_object(), "the document is not a JSON object", error)) return false;
-  if (doc.contains("frame")) {
-    out.frame = doc.at("frame").get<int32_t>();
-    if (!Check(out.frame >= 1 && out.frame <= limits.maxFrames, "frame out of range", error))
-      return false;
-  }
-  out.activeCastLib = doc.value("activeCastLib", 1);
-  if (!Check(out.activeCastLib >= 1, "activeCastLib below 1", error)) return false;
-  if (!Check(doc.contains("castLibs") && doc.at("castLibs").is_array(), "no castLibs list", error))
-    return false;
+MemberData ReadMember(const json& m, const std::string& path) {
+  MemberData member;
+  member.type = TextAt(m, "type", path);
+  Require(member.type == "bitmap" || member.type == "script",
+          path + ": type is neither bitmap nor script");
+  if (m.contains("name")) member.name = TextAt(m, "name", path);
+  if (m.contains("regPoint")) member.regPoint = ReadPoint(m.at("regPoint"), Join(path, "regPoint"));
+  if (m.contains("useAlpha")) member.useAlpha = Int32At(m, "useAlpha", path);
+  if (m.contains("dither")) member.dither = Int32At(m, "dither", path);
+  if (m.contains("scriptType")) member.scriptType = TextAt(m, "scriptType", path);
+  if (m.contains("scriptText")) member.scriptText = TextAt(m, "scriptText", path);
+  return member;
+}
+
+void ReadCastLibs(const json& doc, const MovieModel& limits, Loaded& out) {
+  Require(doc.contains("castLibs") && doc.at("castLibs").is_array(), "no castLibs list");
+  size_t libIndex = 0;
   for (const json& lib : doc.at("castLibs")) {
-    const int32_t number = lib.at("number").get<int32_t>();
-    if (!Check(number >= 1, "cast library number below 1", error)) return false;
-    if (!Check(out.castLibs.count(number) == 0,
-               "cast library " + std::to_string(number) + " listed twice", error))
-      return false;
+    const std::string libPath = Item("castLibs", libIndex++);
+    const int32_t number = Int32At(lib, "number", libPath);
+    Require(number >= 1, libPath + ".number: cast library number below 1");
+    Require(out.castLibs.count(number) == 0,
+            "cast library " + std::to_string(number) + " listed twice");
     CastLibData& data = out.castLibs[number];
-    data.name = lib.value("name", number == 1 ? std::string("Internal")
-                                              : "Cast " + std::to_string(number));
-    for (const json& m : lib.value("members", json::array())) {
-      const int32_t n = m.at("number").get<int32_t>();
+    data.name = lib.contains("name") ? TextAt(lib, "name", libPath)
+                                     : number == 1 ? std::string("Internal")
+                                                   : "Cast " + std::to_string(number);
+    size_t memberIndex = 0;
+    for (const json& m : ListOr(lib, "members", libPath)) {
+      const std::string path = Item(Join(libPath, "members"), memberIndex++);
+      const int32_t n = Int32At(m, "number", path);
       const std::string where = "member " + std::to_string(n) + " of castLib " +
                                 std::to_string(number);
-      if (!Check(n >= 1 && n <= limits.maxMembers, where + ": number out of range", error))
-        return false;
-      if (!Check(data.members.count(n) == 0, where + " listed twice", error)) return false;
-      MemberData member;
-      member.type = m.at("type").get<std::string>();
-      if (!Check(member.type == "bitmap" || member.type == "script",
-                 where + ": type is neither bitmap nor script", error))
-        return false;
-      if (m.contains("name")) member.name = m.at("name").get<std::string>();
-      if (m.contains("regPoint")) member.regPoint = ReadPoint(m.at("regPoint"));
-      if (m.contains("useAlpha")) member.useAlpha = m.at("useAlpha").get<int32_t>();
-      if (m.contains("dither")) member.dither = m.at("dither").get<int32_t>();
-      if (m.contains("scriptType")) member.scriptType = m.at("scriptType").get<std::string>();
-      if (m.contains("scriptText")) member.scriptText = m.at("scriptText").get<std::string>();
+      Require(n >= 1 && n <= limits.maxMembers, path + ".number: " + where + " out of range");
+      Require(data.members.count(n) == 0, where + " listed twice");
+      MemberData member = ReadMember(m, path);
       if (m.contains("format")) {
         MediaRecord media;
-        media.format = m.at("format").get<std::string>();
+        media.format = TextAt(m, "format", path);
         media.formatId = FormatIdOf(media.format);
-        media.depth = m.value("depth", 0);
-        media.width = m.value("width", 0);
-        media.height = m.value("height", 0);
-        media.file = m.value("mediaFile", std::string());
+        media.depth = Int32Or(m, "depth", 0, path);
+        media.width = Int32Or(m, "width", 0, path);
+        media.height = Int32Or(m, "height", 0, path);
+        if (m.contains("mediaFile")) media.file = TextAt(m, "mediaFile", path);
         out.media.emplace_back(MemberRef{number, n}, std::move(media));
       }
       data.members.emplace(n, std::move(member));
     }
   }
-  if (!doc.contains("score")) return true;
-  for (const json& f : doc.at("score").value("frames", json::array())) {
-    const int32_t number = f.at("frame").get<int32_t>();
-    if (!Check(number >= 1 && number <= limits.maxFrames, "score frame out of range", error))
-      return false;
+}
+
+void ReadScore(const json& score, const MovieModel& limits, Loaded& out) {
+  size_t frameIndex = 0;
+  for (const json& f : ListOr(score, "frames", "score")) {
+    const std::string path = Item("score.frames", frameIndex++);
+    const int32_t number = Int32At(f, "frame", path);
+    Require(number >= 1 && number <= limits.maxFrames, path + ".frame: score frame out of range");
     FrameData& frame = out.frames[number];
-    if (f.contains("script")) frame.script = ReadRef(f.at("script"));
-    for (const json& s : f.value("sprites", json::array())) {
-      const int32_t channel = s.at("channel").get<int32_t>();
-      if (!Check(channel >= 1 && channel <= limits.maxChannels,
-                 "frame " + std::to_string(number) + ": channel out of range", error))
-        return false;
+    if (f.contains("script")) frame.script = ReadRef(f.at("script"), Join(path, "script"));
+    size_t spriteIndex = 0;
+    for (const json& s : ListOr(f, "sprites", path)) {
+      const std::string spritePath = Item(Join(path, "sprites"), spriteIndex++);
+      const int32_t channel = Int32At(s, "channel", spritePath);
+      Require(channel >= 1 && channel <= limits.maxChannels,
+              spritePath + ".channel: frame " + std::to_string(number) + ": channel out of range");
       SpriteCell cell;
-      cell.member = ReadRef(s.at("member"));
-      if (s.contains("loc")) cell.loc = ReadPoint(s.at("loc"));
-      if (s.contains("size")) cell.size = ReadPoint(s.at("size"));
-      cell.tweened = s.value("tweened", 0);
-      cell.scorecolor = s.value("scorecolor", 0);
-      for (const json& r : s.value("scriptList", json::array())) cell.scriptList.push_back(ReadRef(r));
+      cell.member = ReadRef(At(s, "member", spritePath), Join(spritePath, "member"));
+      if (s.contains("loc")) cell.loc = ReadPoint(s.at("loc"), Join(spritePath, "loc"));
+      if (s.contains("size")) cell.size = ReadPoint(s.at("size"), Join(spritePath, "size"));
+      cell.tweened = Int32Or(s, "tweened", 0, spritePath);
+      cell.scorecolor = Int32Or(s, "scorecolor", 0, spritePath);
+      size_t refIndex = 0;
+      for (const json& r : ListOr(s, "scriptList", spritePath)) {
+        cell.scriptList.push_back(ReadRef(r, Item(Join(spritePath, "scriptList"), refIndex++)));
+      }
       frame.sprites[channel] = std::move(cell);
     }
     if (frame.Empty()) out.frames.erase(number);
   }
-  return true;
+}
+
+void ReadDocument(const json& doc, const MovieModel& limits, Loaded& out) {
+  Require(doc.is_object(), "the document is not a JSON object");
+  if (doc.contains("frame")) {
+    out.frame = Int32At(doc, "frame", "");
+    Require(out.frame >= 1 && out.frame <= limits.maxFrames, "frame out of range");
+  }
+  out.activeCastLib = Int32Or(doc, "activeCastLib", 1, "");
+  Require(out.activeCastLib >= 1, "activeCastLib below 1");
+  ReadCastLibs(doc, limits, out);
+  if (doc.contains("score")) ReadScore(doc.at("score"), limits, out);
 }
 
 }  // namespace
@@ -212,7 +286,10 @@ ordered_json DocumentToJson(const MovieModel& model, const RunRecord& run) {
 bool MovieFromJson(const json& document, MovieModel& model, std::string* error) {
   Loaded loaded;
   try {
-    if (!ReadDocument(document, model, loaded, error)) return false;
+    ReadDocument(document, model, loaded);
+  } catch (const DocumentError& e) {
+    if (error) *error = e.what();
+    return false;
   } catch (const json::exception& e) {
     if (error) *error = std::string("malformed movie document: ") + e.what();
     return false;
@@ -229,14 +306,13 @@ bool MovieFromJson(const json& document, MovieModel& model, std::string* error) 
 }
 
 bool LoadMovieFile(const std::string& path, MovieModel& model, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + path;
+  std::string text;
+  std::string problem;
+  if (!ReadRegularFile(path, &text, &problem)) {
+    if (error) *error = "cannot open " + path + ": it " + problem;
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  json document = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (document.is_discarded()) {
     if (error) *error = path + " is not JSON";
     return false;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,10 @@ class MovieModel {
   int32_t scoreEditOption = 0;  // the last value given to SetScoreEditOption
   int32_t scoreCommits = 0;     // CommitScoreEdits calls
   int32_t droppedCellEdits = 0; // frames whose cell changes were dropped unstored at EndFrameEdits
+  // Frames and channels past the score's limits that an edit asked for and was refused: sprites
+  // that could not be placed, which the author is told of.
+  std::set<int32_t> refusedFrames;
+  std::set<int32_t> refusedChannels;
 
   // The media records that members point at; shared with the service that builds media.
   std::shared_ptr<MediaTable> media = std::make_shared<MediaTable>();

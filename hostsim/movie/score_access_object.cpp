@@ -59,7 +59,10 @@ ResultCode ScoreAccessObject::EndFrameEdits() {
 
 ResultCode ScoreAccessObject::SetEditFrame(int32_t frame) {
   HOSTSIM_GATE("ScoreAccess.SetEditFrame");
-  if (frame < 1 || frame > model_.maxFrames) return kErrMovieBadNumber;
+  if (frame < 1 || frame > model_.maxFrames) {
+    if (frame > model_.maxFrames) model_.refusedFrames.insert(frame);
+    return kErrMovieBadNumber;
+  }
   if (editing_ && dirty_) ++model_.droppedCellEdits;
   editFrame_ = frame;
   if (editing_) LoadBuffer();
@@ -77,7 +80,10 @@ ResultCode ScoreAccessObject::StoreFrame() {
   HOSTSIM_GATE("ScoreAccess.StoreFrame");
   if (!editing_) return kErrMovieNotEditing;
   // The edit frame moves past the last frame after storing it; that frame has no place.
-  if (editFrame_ > model_.maxFrames) return kErrMovieBadNumber;
+  if (editFrame_ > model_.maxFrames) {
+    model_.refusedFrames.insert(editFrame_);
+    return kErrMovieBadNumber;
+  }
   if (buffer_.script.member == 0 && buffer_.sprites.empty()) {
     model_.frames.erase(editFrame_);
   } else {
@@ -107,7 +113,10 @@ ResultCode ScoreAccessObject::GetChannelSprite(int32_t channel, ScoreSprite** ou
   *out = nullptr;
   HOSTSIM_GATE("ScoreAccess.GetChannelSprite");
   if (!editing_) return kErrMovieNotEditing;
-  if (channel < 1 || channel > model_.maxChannels) return kErrMovieBadNumber;
+  if (channel < 1 || channel > model_.maxChannels) {
+    if (channel > model_.maxChannels) model_.refusedChannels.insert(channel);
+    return kErrMovieBadNumber;
+  }
   return MakeSprite(channel, out);
 }
 

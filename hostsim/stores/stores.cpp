@@ -1,16 +1,16 @@
 #include "hostsim/stores/stores.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "hostsim/core/hex.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/operation_table.h"
+#include "hostsim/files/regular_file.h"
+#include "hostsim/files/replace_file.h"
 
 namespace hostsim {
 namespace {
@@ -41,26 +41,40 @@ PreferenceStoreObject::PreferenceStoreObject()
 
 PreferenceStoreObject::PreferenceStoreObject(std::filesystem::path file)
     : HostObjectBase(&kPreferenceStoreOps, "PreferenceStore"), file_(std::move(file)) {
-  std::ifstream in(*file_, std::ios::binary);
-  if (!in) return;  // no file yet: an empty store
-  std::stringstream text;
-  text << in.rdbuf();
-  const nlohmann::json document = nlohmann::json::parse(text.str(), nullptr, false);
-  if (!document.is_object()) {
-    loadProblem_ = "not a preference file: " + file_->string();
+  std::string text;
+  std::string problem;
+  bool missing = false;
+  if (!ReadRegularFile(file_->string(), &text, &problem, &missing)) {
+    if (missing) return;  // no file yet: an empty store
+    loadProblem_ = file_->string() + " " + problem + "; the store keeps nothing there";
+    keepFile_ = true;
     return;
   }
+  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+  if (!document.is_object()) {
+    loadProblem_ = "not a preference file: " + file_->string() +
+                   "; it is left as it is and not overwritten";
+    keepFile_ = true;
+    return;
+  }
+  std::vector<std::string> unread;
   for (const auto& [key, item] : document.items()) {
     PreferenceRecord record;
     if (!item.is_object() || !item.contains("type") || !item["type"].is_number_integer() ||
+        item["type"].get<int64_t>() < INT32_MIN || item["type"].get<int64_t>() > INT32_MAX ||
         !item.contains("bytes") || !item["bytes"].is_string() ||
         !FromHex(item["bytes"].get<std::string>(), &record.bytes)) {
-      loadProblem_ = "bad record \"" + key + "\" in " + file_->string();
-      records_.clear();
-      return;
+      // Kept as it was written, for whoever wrote it; the next save writes it back unchanged.
+      unread_[key] = item;
+      unread.push_back("\"" + key + "\"");
+      continue;
     }
     record.type = item["type"].get<int32_t>();
     records_[key] = std::move(record);
+  }
+  if (!unread.empty()) {
+    loadProblem_ = "records not understood in " + file_->string() + ", kept unchanged:";
+    for (const std::string& key : unread) loadProblem_ += " " + key;
   }
 }
 
@@ -115,28 +129,18 @@ const PreferenceRecord* PreferenceStoreObject::Find(const std::string& key) cons
 
 ResultCode PreferenceStoreObject::Save() const {
   if (!file_) return kOk;
+  // A file the store could not read is someone's data, not the store's to replace.
+  if (keepFile_) return kHostErrStoreWrite;
   nlohmann::json document = nlohmann::json::object();
+  for (const auto& [key, item] : unread_) {
+    if (records_.count(key) == 0) document[key] = item;
+  }
   for (const auto& [key, record] : records_) {
     document[key] = {{"type", record.type}, {"bytes", Hex(record.bytes)}};
   }
-  std::filesystem::path temporary = *file_;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return kHostErrStoreWrite;
-    out << document.dump(2) << '\n';
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return kHostErrStoreWrite;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, *file_, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
+  std::string error;
+  if (!ReplaceFileContents(file_->string(), document.dump(2) + "\n", &error)) {
+    saveProblem_ = error;
     return kHostErrStoreWrite;
   }
   ++writes_;

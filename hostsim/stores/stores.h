@@ -1,8 +1,8 @@
 // The host's two stores. PreferenceStore keeps one typed record per key, for the plug-in it is
 // handed to; with a file it loads the file when made (no file: an empty store) and rewrites it
-// atomically (a temporary beside it, then a rename) on every SetPreference, so a crash never leaves
-// half a file. RegistryStore records what a plug-in lists: the entries per (class, interface)
-// with their keyed values in the order they came; it keeps the entries and hands them out without
+// atomically (replace_file.h) on every SetPreference, so a crash never leaves half a file.
+// RegistryStore records what a plug-in lists: the entries per (class, interface) with their keyed
+// values in the order they came; it keeps the entries and hands them out without
 // a reference for the caller, who never releases them. A test can make it refuse the N-th
 // AddRegistryEntry or the value of a named key.
 #pragma once
@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "host/stores.h"
 #include "hostsim/core/host_object.h"
@@ -29,8 +31,9 @@ class PreferenceStoreObject : public HostObjectBase {
  public:
   // An in-memory store, kept for the life of the object only.
   PreferenceStoreObject();
-  // A store kept in `file`. A file that exists but cannot be read as a store leaves the store
-  // empty and says why in loadProblem().
+  // A store kept in `file`. Records it does not understand are kept as they were written and
+  // saved back unchanged; a file that exists but cannot be read as a store at all leaves the
+  // store empty and is never overwritten (every save then fails). loadProblem() says which.
   explicit PreferenceStoreObject(std::filesystem::path file);
 
   ResultCode GetPreference(int32_t type, void* buffer, int32_t size, const char* key);
@@ -45,6 +48,8 @@ class PreferenceStoreObject : public HostObjectBase {
   const std::map<std::string, PreferenceRecord>& records() const { return records_; }
   const std::optional<std::filesystem::path>& file() const { return file_; }
   const std::string& loadProblem() const { return loadProblem_; }
+  // Why the last save failed, naming the file; empty when none did.
+  const std::string& saveProblem() const { return saveProblem_; }
   int64_t writes() const { return writes_; }
 
  private:
@@ -52,7 +57,10 @@ class PreferenceStoreObject : public HostObjectBase {
 
   std::optional<std::filesystem::path> file_;
   std::map<std::string, PreferenceRecord> records_;
+  std::map<std::string, nlohmann::json> unread_;  // records not understood, as they were read
+  bool keepFile_ = false;                         // the file could not be read: never replace it
   std::string loadProblem_;
+  mutable std::string saveProblem_;
   mutable int64_t writes_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // the platform form with backslashes, bounded text buffers, and whole-file reads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -160,6 +161,42 @@ TEST_F(FilesTest, MissingFileFailsItsSizeAndItsStream) {
   ReadStream* stream = nullptr;
   ASSERT_EQ(accessor->ops->NewReadStream(accessor, 0, &stream), 0);
   EXPECT_EQ(stream->ops->OpenStream(stream, 0, 0), hostsim::kHostErrFileNotFound);
+  stream->ops->Release(stream);
+  accessor->ops->Release(accessor);
+}
+
+TEST_F(FilesTest, AStreamOpensOnlyARegularFileAndReadsNoMoreThanItHeld) {
+  // Neither may block or read for ever: a FIFO no one writes to, a device without end, a folder.
+  const std::filesystem::path fifo = folder / "pipe.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& special : {fifo.string(), std::string("/dev/zero"), folder.string()}) {
+    SCOPED_TRACE(special);
+    auto* accessor = Create<FileAccessor>(kFileAccessorClassId, kFileAccessorId);
+    ASSERT_EQ(accessor->ops->SetFilePath(accessor, special.c_str()), 0);
+    int32_t size = -1;
+    EXPECT_EQ(accessor->ops->GetFileSize(accessor, &size), hostsim::kHostErrFileNotFound);
+    ReadStream* stream = nullptr;
+    ASSERT_EQ(accessor->ops->NewReadStream(accessor, 0, &stream), 0);
+    EXPECT_EQ(stream->ops->OpenStream(stream, 0, 0), hostsim::kHostErrFileNotFound);
+    char byte = 0;
+    EXPECT_EQ(stream->ops->ReadBytes(stream, &byte, 1, 0), hostsim::kHostErrStreamNotOpen);
+    stream->ops->Release(stream);
+    accessor->ops->Release(accessor);
+  }
+
+  // A file that grows after it was opened is read as long as it was.
+  const std::string platformPath = WriteFile("growing.bin", "abc");
+  auto* accessor = Create<FileAccessor>(kFileAccessorClassId, kFileAccessorId);
+  ASSERT_EQ(accessor->ops->SetFilePath(accessor, platformPath.c_str()), 0);
+  ReadStream* stream = nullptr;
+  ASSERT_EQ(accessor->ops->NewReadStream(accessor, 0, &stream), 0);
+  ASSERT_EQ(stream->ops->OpenStream(stream, 0, 0), 0);
+  WriteFile("growing.bin", "abcdefgh");
+  char read[8] = {};
+  EXPECT_EQ(stream->ops->ReadBytes(stream, read, 8, 0), hostsim::kHostErrReadPastEnd);
+  EXPECT_EQ(stream->ops->ReadBytes(stream, read, 3, 0), 0);
+  EXPECT_EQ(std::string(read, 3), "abc");
+  EXPECT_EQ(stream->ops->ReadBytes(stream, read, 1, 0), hostsim::kHostErrReadPastEnd);
   stream->ops->Release(stream);
   accessor->ops->Release(accessor);
 }

@@ -1,11 +1,15 @@
 // The stand-in host's core services, reached through their operation tables as the module reaches
 // them: relocatable handles, values and symbols, format identification, the reader catalogue and
 // the preference store's file.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "host/host.h"
 #include "hostsim/imaging/formats.h"
@@ -353,6 +357,54 @@ TEST_F(PreferenceFileTest, AMismatchedReadFailsAndLeavesTheBuffer) {
               hostsim::kHostErrNoPreference);
     EXPECT_THAT(buffer, ElementsAre(9, 9, 9, 9, 9, 9, 9, 9));
   }
+}
+
+TEST_F(PreferenceFileTest, RecordsItDoesNotUnderstandAreWrittenBackUnchanged) {
+  std::ofstream(file) << R"({"myData": {"type": 3, "bytes": "0100010001000001"},
+      "otherTool": {"type": "text", "bytes": "zz", "note": [1, 2]},
+      "bare": 7,
+      "wide": {"type": 4294967296, "bytes": "00"}})";
+  auto store = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
+  EXPECT_THAT(store->loadProblem(), ::testing::HasSubstr("\"otherTool\""));
+  EXPECT_THAT(store->loadProblem(), ::testing::HasSubstr("\"bare\""));
+  EXPECT_THAT(store->loadProblem(), ::testing::HasSubstr("\"wide\""));
+  ASSERT_NE(store->Find("myData"), nullptr) << "one bad record does not cost the good ones";
+  ASSERT_EQ(store->Put("myData", kValueTypeBytes, {1, 2, 3, 4, 5, 6, 7, 8}), kOk);
+
+  std::ifstream in(file);
+  const nlohmann::json saved = nlohmann::json::parse(in);
+  EXPECT_EQ(saved["otherTool"], nlohmann::json::parse(R"({"type": "text", "bytes": "zz", "note": [1, 2]})"));
+  EXPECT_EQ(saved["bare"], 7);
+  EXPECT_EQ(saved["wide"]["type"], 4294967296);
+  EXPECT_EQ(saved["myData"]["bytes"], "0102030405060708");
+  // The module's own key, once written, replaces what was there.
+  ASSERT_EQ(store->Put("bare", kValueTypeInt32, {1, 0, 0, 0}), kOk);
+  std::ifstream again(file);
+  EXPECT_EQ(nlohmann::json::parse(again)["bare"]["bytes"], "01000000");
+}
+
+TEST_F(PreferenceFileTest, AFileItCannotParseOrThatIsNoFileIsNeverOverwritten) {
+  const std::string kText = "{ not json, but someone's";
+  std::ofstream(file) << kText;
+  const std::filesystem::path fifo = directory / "prefs.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::filesystem::path& kept : {file, fifo, directory}) {
+    SCOPED_TRACE(kept.string());
+    auto store = hostsim::MakeObject<hostsim::PreferenceStoreObject>(kept);
+    EXPECT_TRUE(store->records().empty());
+    EXPECT_THAT(store->loadProblem(), ::testing::HasSubstr(kept.string()));
+    PreferenceStore* abi = store->Borrow<PreferenceStore>();
+    const uint8_t options[8] = {};
+    EXPECT_EQ(abi->ops->SetPreference(abi, kValueTypeBytes, options, 8, "myData"),
+              hostsim::kHostErrStoreWrite);
+    EXPECT_EQ(store->Find("myData"), nullptr);
+  }
+  std::ifstream in(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kText);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_THAT(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(directory),
+                                                 std::filesystem::directory_iterator()),
+              ::testing::UnorderedElementsAre(file, fifo));
 }
 
 TEST_F(PreferenceFileTest, AnUnreadableOrUnwritableFileLeavesTheStoreEmpty) {

@@ -184,6 +184,51 @@ TEST(MovieDocument, DocumentsThatAreNoMovieAreRefusedAndLeaveTheModelAlone) {
   }
 }
 
+TEST(MovieDocument, NumbersBeyond32BitsAreRefusedWithTheKeysPath) {
+  static const struct {
+    const char* text;
+    const char* path;
+  } kCases[] = {
+      {R"({"frame": 1e10, "castLibs": []})", "frame"},
+      {R"({"frame": 2.5, "castLibs": []})", "frame"},
+      {R"({"castLibs": [{"number": 4294967297}]})", "castLibs[0].number"},
+      {R"({"castLibs": [{"number": -4294967295}]})", "castLibs[0].number"},
+      {R"({"castLibs": [{"number": 1, "members": [{"number": 1, "type": "bitmap"},
+          {"number": 4294967298, "type": "bitmap"}]}]})", "castLibs[0].members[1].number"},
+      {R"({"castLibs": [{"number": 1, "members": [{"number": 1, "type": "bitmap",
+          "format": "png", "width": 1e300}]}]})", "castLibs[0].members[0].width"},
+      {R"({"castLibs": [{"number": 1, "members": [{"number": 1, "type": "bitmap",
+          "regPoint": {"v": 0, "h": 2147483648}}]}]})", "castLibs[0].members[0].regPoint.h"},
+      {R"({"castLibs": [], "score": {"frames": [{"frame": 4294967297}]}})", "score.frames[0].frame"},
+      {R"({"castLibs": [], "score": {"frames": [{"frame": 1, "sprites": [{"channel": 3,
+          "member": {"castLib": 1e10, "member": 1}}]}]}})",
+       "score.frames[0].sprites[0].member.castLib"},
+      {R"({"castLibs": [], "score": {"frames": [{"frame": 1, "sprites": [{"channel": 3,
+          "member": {"castLib": 1, "member": 1}, "loc": {"v": -2147483649, "h": 0}}]}]}})",
+       "score.frames[0].sprites[0].loc.v"},
+      {R"({"castLibs": [], "score": {"frames": [{"frame": 1, "sprites": [{"channel": 3,
+          "member": {"castLib": 1, "member": 1},
+          "scriptList": [{"castLib": 1, "member": 18446744073709551615}]}]}]}})",
+       "score.frames[0].sprites[0].scriptList[0].member"},
+  };
+  for (const auto& c : kCases) {
+    MovieModel model = ImportedMovie();
+    const std::string before = MovieToJson(model).dump();
+    std::string error;
+    EXPECT_FALSE(MovieFromJson(json::parse(c.text), model, &error)) << c.text;
+    EXPECT_NE(error.find(c.path), std::string::npos) << c.text << "\n" << error;
+    EXPECT_EQ(MovieToJson(model).dump(), before) << c.text;
+  }
+  // The limits themselves are numbers like any other.
+  MovieModel model;
+  std::string error;
+  EXPECT_TRUE(MovieFromJson(json::parse(R"({"castLibs": [{"number": 2147483647, "members": [
+      {"number": 1, "type": "bitmap", "regPoint": {"v": -2147483648, "h": 2147483647}}]}]})"),
+                            model, &error))
+      << error;
+  EXPECT_EQ(model.castLibs.at(2147483647).members.at(1).regPoint->v, INT32_MIN);
+}
+
 TEST(MovieDocument, LoadMovieFileReportsFilesItCannotUse) {
   MovieModel model;
   std::string error;

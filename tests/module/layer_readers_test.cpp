@@ -182,8 +182,8 @@ TEST(LayerReaders, AnnotationsOutsideTheLayersAreaAreNotRead) {
       // before the layer's div tag
       "<!-- norvo: rollover=1 navbutton=1 swap=1 --><div><img src=\"a.png\"></div>",
       // in the previous layer
-      "<div><!-- norvo: rollover=1 navbutton=1 swap=1 --><img src=\"a.png\"></div>"
-      "<div><img src=\"b.png\"></div>",
+      ("<div><!-- norvo: rollover=1 navbutton=1 swap=1 --><img src=\"a.png\"></div>"
+       "<div><img src=\"b.png\"></div>"),
   };
   for (const char* text : kPages) {
     LoadedPage page(text);

@@ -280,6 +280,24 @@ TEST_F(PixelReceiverTest, NoRowReachesTheBlockTheRunFreed) {
   }
 }
 
+TEST_F(PixelReceiverTest, NoRowFollowsAFailedSecondBeginImage) {
+  // The first image is still held; the second start fails before any block of its own.
+  ImageDescription unknownFormat{};
+  unknownFormat.width = 1;
+  unknownFormat.height = 1;
+  unknownFormat.pixelFormat = 2;
+  unknownFormat.bytesPerPixel = 1;
+  const ImageDescription* kFailedStarts[] = {nullptr, &unknownFormat};
+  for (const ImageDescription* failed : kFailedStarts) {
+    SetUp();
+    ASSERT_EQ(Begin(4, 2, PixelFormatRGBA, 4), kOk);
+    EXPECT_EQ(BeginImage(&instance, failed), ErrBadArgument);
+    const uint8_t row[1] = {7};  // as long as the failed description says
+    EXPECT_EQ(ReceiveRow(&instance, 0, row), ErrBadArgument);
+    FreeBitmapBlock(&instance);
+  }
+}
+
 TEST_F(PixelReceiverTest, ASecondBeginImageGivesBackTheFirstBlock) {
   ASSERT_EQ(Begin(4, 4, PixelFormatRGB, 3), kOk);
   ASSERT_EQ(Begin(2, 1, PixelFormatRGB, 3), kOk);
@@ -295,7 +313,7 @@ TEST_F(PixelReceiverTest, ASecondBeginImageGivesBackTheFirstBlock) {
 TEST_F(PixelReceiverTest, SizesWithoutAValidBlockFailAsOutOfMemory) {
   static const struct {
     int32_t width, height;
-  } kCases[] = {{0, 5}, {5, 0}, {-3, 4}, {40000, 40000}, {0x7FFFFFFF, 1}};
+  } kCases[] = {{0, 5}, {5, 0}, {-3, 4}, {40000, 40000}, {0x7FFFFFFF, 1}, {0x7FFFFFFF, 0x7FFFFFFF}};
   for (const auto& c : kCases) {
     EXPECT_EQ(Begin(c.width, c.height, PixelFormatRGBA, 4), ErrOutOfMemory)
         << c.width << "x" << c.height;

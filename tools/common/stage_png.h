@@ -9,9 +9,11 @@
 
 #include "hostsim/imaging/decoders.h"
 
+// Positions in 64 bits: a location and a registration point may each be anywhere in 32 bits (a
+// page's positions reach 2147483647), and their difference or a far edge must not wrap.
 struct PlacedImage {
-  int32_t left = 0;
-  int32_t top = 0;
+  int64_t left = 0;
+  int64_t top = 0;
   hostsim::DecodedImage image;  // an empty image is drawn as the outline of `width` x `height`
   int32_t width = 0;
   int32_t height = 0;

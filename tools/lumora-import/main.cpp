@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -25,6 +24,8 @@
 #include "hostsim/session/import_session.h"
 #include "hostsim/core/ledger.h"
 #include "hostsim/desktop/desktop.h"
+#include "hostsim/files/regular_file.h"
+#include "hostsim/files/replace_file.h"
 #include "hostsim/platform/platform.h"
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/movie/movie_model.h"
@@ -45,6 +46,10 @@ const std::map<std::string, int> kColorItems = {{"32", 0}, {"24", 1}, {"16", 2}}
 
 constexpr int kExitImportFailed = 1;
 constexpr int kExitUsage = 2;
+// The import's own bound on the layers it takes from one page.
+constexpr int kMostImageLayers = 98;
+// The longest page path the import's file dialog holds (its buffer less the NUL).
+constexpr size_t kLongestPagePath = 1023;
 
 struct Options {
   std::string page;
@@ -83,28 +88,6 @@ std::vector<std::string> SplitReaders(const std::string& list) {
   return names;
 }
 
-// Writes beside the target and renames, so an interrupted run never leaves half a movie.
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      *error = "cannot write " + temporary;
-      return false;
-    }
-  }
-  std::error_code code;
-  fs::rename(temporary, path, code);
-  if (code) {
-    *error = "cannot replace " + path + ": " + code.message();
-    fs::remove(temporary, code);
-    return false;
-  }
-  return true;
-}
-
 // The simulated author: sets what the command line asked for, leaves the rest as the dialog
 // shows it, then chooses the page or cancels.
 
@@ -122,6 +105,12 @@ std::set<MemberKey> MemberKeys(const MovieModel& model) {
     for (const auto& [number, member] : data.members) keys.insert({lib, number});
   }
   return keys;
+}
+
+// "channel 1001" or "channels 1001 to 1004".
+std::string Span(const std::string& noun, const std::set<int32_t>& numbers) {
+  if (numbers.size() == 1) return noun + " " + std::to_string(*numbers.begin());
+  return noun + "s " + std::to_string(*numbers.begin()) + " to " + std::to_string(*numbers.rbegin());
 }
 
 void PrintSummary(std::ostream& out, const MovieModel& model, const std::set<MemberKey>& before,
@@ -144,6 +133,16 @@ void PrintSummary(std::ostream& out, const MovieModel& model, const std::set<Mem
   }
   out << "members created: " << created.size() << "\n";
   for (const std::string& line : created) out << line << "\n";
+  int bitmaps = 0;
+  for (const auto& [lib, data] : model.castLibs) {
+    for (const auto& [number, member] : data.members) {
+      bitmaps += !before.count({lib, number}) && member.type == "bitmap" ? 1 : 0;
+    }
+  }
+  if (bitmaps >= kMostImageLayers) {
+    out << "the import takes at most " << kMostImageLayers
+        << " image layers: the page was not read further\n";
+  }
   if (!skipped.empty()) {
     out << "images not imported: " << skipped.size() << "\n";
     for (const SkippedImage& image : skipped) {
@@ -159,6 +158,14 @@ void PrintSummary(std::ostream& out, const MovieModel& model, const std::set<Mem
   }
   for (const StatementRecord& s : model.statements) {
     if (!s.ok) out << "  failed: " << s.text << " (" << s.reason << ")\n";
+  }
+  if (!model.refusedChannels.empty()) {
+    out << "sprites not placed: the score has no " << Span("channel", model.refusedChannels)
+        << " (its last channel is " << model.maxChannels << ")\n";
+  }
+  if (!model.refusedFrames.empty()) {
+    out << "sprites not placed: the score refused to store " << Span("frame", model.refusedFrames)
+        << " (its last frame is " << model.maxFrames << ")\n";
   }
   if (run.messages.empty()) {
     out << "message: none\n";
@@ -186,7 +193,7 @@ const CLI::Validator kPath(
     },
     "PATH");
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   Options options;
   CLI::App app{"Imports an exported HTML page into a movie, as the author does with "
                "\"Images from Lumora HTML...\"."};
@@ -241,6 +248,18 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);
     return code == 0 ? 0 : kExitUsage;
+  }
+  // The page is opened by the module with the standard library, which would wait for ever on a
+  // FIFO and reads a folder as an empty page: only a regular file goes to the import.
+  if (const std::string problem = RegularFileProblem(options.page); !problem.empty()) {
+    std::cerr << "lumora-import: the page \"" << options.page << "\" " << problem << "\n";
+    return kExitUsage;
+  }
+  if (const size_t length = fs::absolute(options.page).string().size(); length > kLongestPagePath) {
+    std::cerr << "lumora-import: the page \"" << options.page << "\" has a path of " << length
+              << " characters, more than the " << kLongestPagePath
+              << " the import's file dialog takes\n";
+    return kExitUsage;
   }
 
   StandardHostOptions hostOptions;
@@ -310,6 +329,7 @@ int main(int argc, char** argv) {
   run.messages = outcome.messages;
   if (PreferenceStoreObject* store = standard.preferences()) {
     for (const auto& [key, record] : store->records()) run.preferences[key] = record.bytes;
+    if (!store->saveProblem().empty()) std::cerr << "--prefs: " << store->saveProblem() << "\n";
   }
   run.ledger = outcome.ledger;
 
@@ -337,12 +357,12 @@ int main(int argc, char** argv) {
 
   const std::string document = DocumentToJson(movie, run).dump(2) + "\n";
   int exitCode = run.result == kOk ? 0 : kExitImportFailed;
-  if (!options.savePath.empty() && !WriteFileAtomically(options.savePath, document, &error)) {
+  if (!options.savePath.empty() && !ReplaceFileContents(options.savePath, document, &error)) {
     std::cerr << "--save: " << error << "\n";
     exitCode = kExitImportFailed;
   }
   if (!options.dialogReportPath.empty() &&
-      !WriteFileAtomically(options.dialogReportPath, DialogReportJson(outcome.desktop).dump(2) + "\n",
+      !ReplaceFileContents(options.dialogReportPath, DialogReportJson(outcome.desktop).dump(2) + "\n",
                            &error)) {
     std::cerr << "--dialog-report: " << error << "\n";
     exitCode = kExitImportFailed;
@@ -371,4 +391,16 @@ int main(int argc, char** argv) {
     PrintSummary(std::cout, movie, before, run, skipped, problems, unloaded);
   }
   return exitCode;
+}
+
+// No exception leaves the program: whatever escapes is said as a message, and the run failed.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "lumora-import: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "lumora-import: an unexpected error\n";
+  }
+  return kExitImportFailed;
 }

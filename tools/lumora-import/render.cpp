@@ -18,8 +18,8 @@ bool RenderFrame(const MovieModel& movie, const std::string& path, std::string* 
         continue;
       }
       const HostPoint reg = member->regPoint.value_or(HostPoint{0, 0});
-      placed.left = cell.loc.h - reg.h;
-      placed.top = cell.loc.v - reg.v;
+      placed.left = int64_t{cell.loc.h} - reg.h;
+      placed.top = int64_t{cell.loc.v} - reg.v;
       placed.width = placed.image.width;
       placed.height = placed.image.height;
       sprites.push_back(std::move(placed));

@@ -5,11 +5,15 @@
 
 #include "hostsim/core/host_codes.h"
 #include "hostsim/files/files.h"
+#include "hostsim/files/regular_file.h"
 #include "hostsim/imaging/formats.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The import names an image to the host in a buffer of 260 characters with its NUL.
+constexpr size_t kLongestImagePath = 259;
 
 std::string Leaf(const std::string& path) {
   const size_t separator = path.find_last_of("/\\");
@@ -29,8 +33,16 @@ std::string ReaderRefusal(const std::string& reader, ResultCode code) {
 
 // Why the host made nothing of an image it was asked about; empty when a reader decoded it.
 std::string Reason(const hostsim::ImageRecord& record) {
+  if (record.path.empty()) {
+    // The import asks with an empty path only when the joined path did not fit its buffer.
+    return "its path is longer than the " + std::to_string(kLongestImagePath) +
+           " characters the host's file identification takes";
+  }
   if (record.identifyCode == hostsim::kHostErrFileNotFound) {
-    return "the host cannot open " + hostsim::NativePath(record.path);
+    // Said the way the host's reader of outside files words it: missing, a folder, a FIFO, ...
+    const std::string native = hostsim::NativePath(record.path);
+    const std::string problem = hostsim::RegularFileProblem(native);
+    return "the host cannot open " + native + (problem.empty() ? "" : ": it " + problem);
   }
   if (record.identifyCode != kOk) {
     return "the host's IdentifyFile answered " + hostsim::ResultText(record.identifyCode);
@@ -69,7 +81,9 @@ std::vector<SkippedImage> SkippedImages(const std::vector<hostsim::ImageRecord>&
       }
       reason = "decodes, but the import made no member of it";
     }
-    skipped.push_back({PageRelative(record.path, pageFolder), reason});
+    const std::string source =
+        record.path.empty() ? "(an image the page names)" : PageRelative(record.path, pageFolder);
+    skipped.push_back({source, reason});
   }
   return skipped;
 }

@@ -74,8 +74,8 @@ class MediaFiles {
     const MediaRecord* media = member ? movie_.media->Get(member->media) : nullptr;
     if (member == nullptr || member->type != "bitmap" || media == nullptr) return placed;
     const HostPoint reg = member->regPoint.value_or(HostPoint{0, 0});
-    placed.left = sprite.loc.h - reg.h;
-    placed.top = sprite.loc.v - reg.v;
+    placed.left = int64_t{sprite.loc.h} - reg.h;
+    placed.top = int64_t{sprite.loc.v} - reg.v;
     placed.width = media->width;
     placed.height = media->height;
     placed.image = Image(sprite.member, *media);

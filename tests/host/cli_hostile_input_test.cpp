@@ -1,0 +1,227 @@
+// lumora-import given what a hostile or careless user gives it: page paths that are no page,
+// image sources that are FIFOs or endless devices, --save and --prefs targets that are not plain
+// files, positions at the scanner's limit for --render, and pages that reach the import's own
+// limits. Each run must end (the fixture stops it otherwise), say what is wrong and name the file,
+// and leave every file it was not asked to write as it was.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/tool_run.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// A run that does not end within this many seconds is stopped, so a hang fails the test.
+constexpr int kToolSeconds = 60;
+
+class HostileInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(testing::TempDir()) /
+          ("hostile_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  lmtest::ToolRun Tool(std::vector<std::string> args) {
+    args.insert(args.begin(), {std::to_string(kToolSeconds), LM_TOOL_PATH});
+    return lmtest::RunTool("timeout", args, dir / "stderr.txt");
+  }
+  // A page of positioned layers, one per source, at left 10*i, top 5*i.
+  fs::path Page(const std::string& name, const std::vector<std::string>& sources) {
+    std::string html = "<html><body>\n";
+    int i = 0;
+    for (const std::string& source : sources) {
+      ++i;
+      html += "<div style=\"position:absolute; left:" + std::to_string(10 * i) +
+              "px; top:" + std::to_string(5 * i) + "px\"><img src=\"" + source + "\"></div>\n";
+    }
+    const fs::path page = dir / name;
+    std::ofstream(page) << html << "</body></html>\n";
+    return page;
+  }
+
+  fs::path dir;
+};
+
+const fs::path kImages = fs::path(LM_FIXTURES) / "images";
+
+TEST_F(HostileInputTest, APagePathThatIsNoPageIsAUsageErrorThatSaysWhatItIs) {
+  const fs::path fifo = dir / "page.html";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("loop.html", dir / "loop.html");
+  fs::create_directories(dir / "folder.html");
+  const struct {
+    std::string page;
+    const char* says;
+  } kCases[] = {
+      {"", "empty path"},
+      {(dir / "missing.html").string(), "does not exist"},
+      {fifo.string(), "FIFO"},
+      {(dir / "folder.html").string(), "folder"},
+      {(dir / "loop.html").string(), "symbolic-link loop"},
+      {(dir / (std::string(300, 'x') + ".html")).string(), "too long"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.page);
+    const lmtest::ToolRun run = Tool({c.page, "--no-prefs"});
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_THAT(run.err, HasSubstr(c.says));
+    EXPECT_THAT(run.err, HasSubstr("\"" + c.page.substr(0, 60)));
+    EXPECT_TRUE(run.out.empty());
+  }
+}
+
+TEST_F(HostileInputTest, AMovieToImportIntoThatIsAFifoIsRefusedWithoutWaiting) {
+  fs::copy_file(kImages / "rgb.png", dir / "a.png");
+  const fs::path fifo = dir / "movie.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const lmtest::ToolRun run = Tool({Page("p.html", {"a.png"}).string(), "--no-prefs", "--movie",
+                                    fifo.string()});
+  EXPECT_EQ(run.exit, 2);
+  EXPECT_THAT(run.err, HasSubstr("--movie: cannot open " + fifo.string() + ": it is a FIFO"));
+}
+
+TEST_F(HostileInputTest, APageOverTheDialogsLengthIsRefusedBeforeTheImport) {
+  // Within the system's limits, beyond the 1023 characters the import's dialog holds.
+  fs::path deep = dir;
+  while (deep.string().size() < 1030) deep /= std::string(200, 'f');
+  fs::create_directories(deep);
+  fs::copy_file(kImages / "rgb.png", deep / "a.png");
+  std::ofstream(deep / "p.html") << "<div><img src=\"a.png\"></div>";
+  const lmtest::ToolRun run = Tool({(deep / "p.html").string(), "--no-prefs"});
+  EXPECT_EQ(run.exit, 2);
+  EXPECT_THAT(run.err, HasSubstr("more than the 1023"));
+}
+
+TEST_F(HostileInputTest, AnImagePathOverTheHostsLimitIsSaidToBeTooLong) {
+  fs::path deep = dir;
+  while (deep.string().size() < 300) deep /= std::string(100, 'g');
+  fs::create_directories(deep);
+  fs::copy_file(kImages / "rgb.png", deep / "a.png");
+  std::ofstream(deep / "p.html") << "<div><img src=\"a.png\"></div>";
+  const lmtest::ToolRun run = Tool({(deep / "p.html").string(), "--no-prefs"});
+  EXPECT_THAT(run.out, HasSubstr("longer than the 259 characters the host's file identification takes"));
+}
+
+TEST_F(HostileInputTest, ImageSourcesThatAreNoFilesEndTheirAttemptAndAreNamedInTheSummary) {
+  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.gif");
+  fs::create_directories(dir / "folder.jpg");
+  fs::create_symlink("loop.png", dir / "loop.png");
+  fs::copy_file(kImages / "rgb.png", dir / "good.png");
+  const fs::path page =
+      Page("p.html", {"good.png", "pipe.png", "zero.gif", "folder.jpg", "loop.png", "gone.png"});
+  const lmtest::ToolRun run = Tool({page.string(), "--no-prefs", "--no-score"});
+  ASSERT_NE(run.exit, 124) << "the import hung";
+  EXPECT_THAT(run.out, HasSubstr("member 1 of castLib 1: bitmap \"good.png\""));
+  EXPECT_THAT(run.out, HasSubstr("pipe.png: the host cannot open " + (dir / "pipe.png").string() +
+                                 ": it is a FIFO"));
+  EXPECT_THAT(run.out, HasSubstr("zero.gif: the host cannot open " + (dir / "zero.gif").string() +
+                                 ": it is a device"));
+  EXPECT_THAT(run.out, HasSubstr("folder.jpg: the host cannot open " +
+                                 (dir / "folder.jpg").string() + ": it is a folder"));
+  EXPECT_THAT(run.out, HasSubstr("loop.png: the host cannot open " + (dir / "loop.png").string() +
+                                 ": it is a symbolic-link loop"));
+  EXPECT_THAT(run.out, HasSubstr("gone.png: the host cannot open " + (dir / "gone.png").string() +
+                                 ": it does not exist"));
+}
+
+TEST_F(HostileInputTest, SaveReplacesOnlyARegularFileAndFollowsALinkToIt) {
+  fs::copy_file(kImages / "rgb.png", dir / "a.png");
+  const fs::path page = Page("p.html", {"a.png"});
+  const fs::path fifo = dir / "movie.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(dir / "movie.folder");
+  fs::create_symlink("/dev/null", dir / "movie.device");
+  for (const fs::path& special : {fifo, dir / "movie.folder", dir / "movie.device"}) {
+    SCOPED_TRACE(special.string());
+    const lmtest::ToolRun run = Tool({page.string(), "--no-prefs", "--save", special.string()});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_THAT(run.err, HasSubstr("--save: " + special.string()));
+    EXPECT_THAT(run.err, HasSubstr("left alone"));
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_directory(dir / "movie.folder"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  std::ofstream(dir / "real.json") << "old";
+  fs::create_symlink("real.json", dir / "movie.json");
+  const lmtest::ToolRun run = Tool({page.string(), "--no-prefs", "--save", (dir / "movie.json").string()});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "movie.json"));
+  const nlohmann::json saved = nlohmann::json::parse(lmtest::ReadAll(dir / "real.json"));
+  EXPECT_EQ(saved["castLibs"][0]["members"][0]["name"], "a.png");
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".tmp")));
+    EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".real.json.")));
+  }
+}
+
+TEST_F(HostileInputTest, APreferenceFileItCannotParseIsKeptAndTheUserIsTold) {
+  fs::copy_file(kImages / "rgb.png", dir / "a.png");
+  const fs::path page = Page("p.html", {"a.png"});
+  const fs::path prefs = dir / "prefs.json";
+  std::ofstream(prefs) << "[\"another program's file\"";
+  const lmtest::ToolRun run = Tool({page.string(), "--prefs", prefs.string()});
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("--prefs: not a preference file: " + prefs.string()));
+  EXPECT_THAT(run.err, HasSubstr("not overwritten"));
+  EXPECT_EQ(lmtest::ReadAll(prefs), "[\"another program's file\"");
+}
+
+TEST_F(HostileInputTest, RenderingSpritesAtTheScannersLimitDoesNotWrap) {
+  fs::copy_file(kImages / "rgb.png", dir / "a.png");
+  std::ofstream(dir / "p.html")
+      << "<div style=\"position:absolute; left:2147483647px; top:2147483647px\">"
+         "<img src=\"a.png\"></div>\n"
+         "<div style=\"position:absolute; left:0px; top:0px\"><img src=\"a.png\"></div>\n";
+  for (const char* registration : {"default", "center", "top-left"}) {
+    SCOPED_TRACE(registration);
+    const lmtest::ToolRun run = Tool({(dir / "p.html").string(), "--no-prefs", "--registration",
+                                      registration, "--render", (dir / "out.png").string()});
+    EXPECT_EQ(run.exit, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("--render: the frame's sprites reach beyond an 8192-pixel stage"));
+  }
+}
+
+TEST_F(HostileInputTest, TheSummarySaysWhereTheImportStoppedAndWhatItCouldNotPlace) {
+  fs::copy_file(kImages / "rgb.png", dir / "a.png");
+  const lmtest::ToolRun full = Tool({Page("full.html", std::vector<std::string>(100, "a.png")).string(),
+                                     "--no-prefs", "--no-score"});
+  EXPECT_THAT(full.out, HasSubstr("members created: 98"));
+  EXPECT_THAT(full.out, HasSubstr("at most 98 image layers: the page was not read further"));
+  const lmtest::ToolRun fewer = Tool({Page("fewer.html", {"a.png", "a.png"}).string(), "--no-prefs"});
+  EXPECT_THAT(fewer.out, Not(HasSubstr("at most 98")));
+  EXPECT_THAT(fewer.out, Not(HasSubstr("not placed")));
+
+  const fs::path page = Page("p.html", {"a.png", "a.png", "a.png"});
+  const lmtest::ToolRun channels = Tool({page.string(), "--no-prefs", "--selection", "[[999, 1000, 1, 2]]"});
+  EXPECT_THAT(channels.out, HasSubstr("sprites not placed: the score has no channel"));
+  EXPECT_THAT(channels.out, HasSubstr("(its last channel is 1000)"));
+  const lmtest::ToolRun frames = Tool({page.string(), "--no-prefs", "--frame", "32000"});
+  EXPECT_THAT(frames.out, HasSubstr("sprites not placed: the score refused to store frame"));
+  EXPECT_THAT(frames.out, HasSubstr("(its last frame is 32000)"));
+}
+
+TEST_F(HostileInputTest, AnEmptyPageNameOrAnyEscapingErrorNeverAbortsTheTool) {
+  const lmtest::ToolRun run = Tool({""});
+  EXPECT_EQ(run.exit, 2);
+  EXPECT_THAT(run.err, HasSubstr("lumora-import: the page \"\" is an empty path"));
+  EXPECT_THAT(run.err, Not(HasSubstr("terminate")));
+}
+
+}  // namespace
