@@ -43,6 +43,10 @@ extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT 
 
 const std::vector<WinapiMessageBoxRecord>& WinapiMessageBoxes() { return Desktop().messageBoxes; }
 
+void WinapiShowSystemMessageBox(const WinapiMessageBoxRecord& box) {
+  Desktop().messageBoxes.push_back(box);
+}
+
 void WinapiResetWindows() {
   Desktop().activeWindow = WinapiDefaultActiveWindow();
   Desktop().messageBoxes.clear();

@@ -119,24 +119,32 @@ bool Exists(const std::string& path, bool folder) {
   return folder ? S_ISDIR(info.st_mode) : true;
 }
 
+// What the system's dialog says over itself when a typed path names a folder that is not there
+// (the words of the system the stand-in was compared with).
+constexpr const char* kPathMissingWarning = "Path does not exist";
+
+// Whether the folder a typed path names exists; a bare name lies in the current folder.
+bool FolderExists(const std::string& path) {
+  size_t separator = path.find_last_of("/\\");
+  if (separator == std::string::npos) {
+    return true;
+  }
+  std::string folder = path.substr(0, separator == 0 ? 1 : separator);
+  for (char& c : folder) {
+    if (c == '\\') {
+      c = '/';
+    }
+  }
+  return Exists(folder, true);
+}
+
 // The checks the system makes before it lets a typed path close the dialog.
 bool PathAcceptable(const std::string& path, DWORD flags) {
   if (path.empty()) {
     return false;
   }
-  if ((flags & OFN_PATHMUSTEXIST) != 0) {
-    size_t separator = path.find_last_of("/\\");
-    if (separator != std::string::npos) {
-      std::string folder = path.substr(0, separator == 0 ? 1 : separator);
-      for (char& c : folder) {
-        if (c == '\\') {
-          c = '/';
-        }
-      }
-      if (!Exists(folder, true)) {
-        return false;
-      }
-    }
+  if ((flags & OFN_PATHMUSTEXIST) != 0 && !FolderExists(path)) {
+    return false;
   }
   if ((flags & OFN_FILEMUSTEXIST) != 0 && !Exists(path, false)) {
     return false;
@@ -216,6 +224,16 @@ Outcome RunUser(LPOPENFILENAMEA record) {
       case UserAction::Kind::ChoosePath: {
         if (!PathAcceptable(action.path, record->Flags)) {
           state.last.rejectedPaths.push_back(action.path);
+          // With OFN_PATHMUSTEXIST the system's dialog says so in a warning box over itself, and
+          // stays open once the user has pressed its OK.
+          if ((record->Flags & OFN_PATHMUSTEXIST) != 0 && !FolderExists(action.path)) {
+            WinapiMessageBoxRecord warning;
+            warning.owner = OpenFileWindow();
+            warning.hasText = true;
+            warning.text = kPathMissingWarning;
+            warning.style = MB_OK | MB_ICONWARNING;
+            WinapiShowSystemMessageBox(warning);
+          }
           break;
         }
         std::string chosen = action.path;

@@ -54,8 +54,7 @@ struct Report {
   // Paths the dialog refused when the author pressed Open (a folder that does not exist); the
   // author then cancels, having nothing else to choose.
   std::vector<std::string> refusedPaths;
-  // What the system's dialog itself said in its own boxes (Windows only: the stand-in refuses a
-  // path without a word).
+  // What the open-file dialog itself said in its own warning boxes.
   std::vector<std::string> dialogSaid;
   // The dialog's picture when one was asked for: rows top first, 8-bit RGB.
   int32_t pictureWidth = 0;

@@ -93,6 +93,11 @@ Report EndImport() {
   }
   const auto& boxes = WinapiMessageBoxes();
   for (size_t i = boxesBefore; i < boxes.size(); ++i) {
+    // The dialog's own warnings are the dialog's words, not the import's.
+    if (boxes[i].owner == WinapiOpenFileWindow()) {
+      report.dialogSaid.push_back(boxes[i].text);
+      continue;
+    }
     MessageBoxSeen seen;
     seen.text = boxes[i].text;
     seen.caption = boxes[i].hasCaption ? boxes[i].caption : kDefaultMessageBoxCaption;

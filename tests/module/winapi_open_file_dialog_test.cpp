@@ -327,6 +327,11 @@ TEST_F(OpenFileDialogTest, TheSimulatedUsersScript) {
   EXPECT_EQ(std::string(file_), good);
   EXPECT_EQ(WinapiLastOpenFile().rejectedPaths,
             (std::vector<std::string>{InFixtures("no-such-folder/page.html")}));
+  // The system's dialog warns over itself, as the documentation of OFN_PATHMUSTEXIST says.
+  ASSERT_EQ(WinapiMessageBoxes().size(), 1u);
+  EXPECT_EQ(WinapiMessageBoxes()[0].owner, WinapiOpenFileWindow());
+  EXPECT_EQ(WinapiMessageBoxes()[0].text, "Path does not exist");
+  EXPECT_EQ(WinapiMessageBoxes()[0].style, static_cast<UINT>(MB_OK | MB_ICONWARNING));
   EXPECT_EQ(WinapiLastOpenFile().problems.size(), 2u);
   EXPECT_EQ(WinapiQueuedUserActions(), 1u);
   EXPECT_EQ(GetOpenFileNameA(&record_), FALSE);

@@ -133,10 +133,7 @@ class WineCompareTest : public ::testing::Test {
       EXPECT_EQ(wine.document[key], value) << "document key \"" << key << "\" differs";
     }
     EXPECT_EQ(wine.document, linux.document);
-    // Only the system's dialog says why it refuses a path.
-    json wineDialog = wine.dialog;
-    if (wineDialog.is_object()) wineDialog["dialogSaid"] = linux.dialog["dialogSaid"];
-    EXPECT_EQ(wineDialog, linux.dialog) << "the dialog or the message boxes differ";
+    EXPECT_EQ(wine.dialog, linux.dialog) << "the dialog or the message boxes differ";
     for (const ToolRun* run : {&linux, &wine}) {
       EXPECT_EQ(run->document["ledger"]["references"], 0);
       EXPECT_EQ(run->document["ledger"]["globalBlocks"], 0);
@@ -265,7 +262,7 @@ TEST_F(WineCompareTest, AMissingPageOrFolder) {
     EXPECT_EQ(wine.exit, 1);
     EXPECT_EQ(wine.document["castLibs"][0]["members"], json::array());
     EXPECT_EQ(wine.dialog["refusedPaths"].size(), 1u);
-    EXPECT_EQ(wine.dialog["dialogSaid"].size(), 1u) << wine.dialog.dump(2);
+    EXPECT_EQ(wine.dialog["dialogSaid"], json::array({"Path does not exist"}));
   }
 }
 

@@ -6,7 +6,7 @@
 //     "messageBoxes": [ {"text": "...", "caption": "Error", "buttons": ["OK"], "icon": "warning",
 //                        "owner": false} ],
 //     "problems": [], "refusedPaths": [], "dialogSaid": [] }
-// "dialogSaid" holds what the system's dialog said in its own boxes; the stand-in says nothing.
+// "dialogSaid" holds what the open-file dialog said in its own warning boxes.
 #pragma once
 
 #include <nlohmann/json.hpp>
