@@ -355,7 +355,9 @@ int Run(int argc, char** argv) {
                             newNames);
   }
 
-  const std::string document = DocumentToJson(movie, run).dump(2) + "\n";
+  // The document is made only when it is written: for a long score it costs more than the import.
+  const bool wantDocument = options.json || !options.savePath.empty();
+  const std::string document = wantDocument ? DocumentToJson(movie, run).dump(2) + "\n" : "";
   int exitCode = run.result == kOk ? 0 : kExitImportFailed;
   if (!options.savePath.empty() && !ReplaceFileContents(options.savePath, document, &error)) {
     std::cerr << "--save: " << error << "\n";
