@@ -3,6 +3,7 @@
 // open-file dialog, message box and global memory, the stb readers) must give the same movie
 // document, exit status, dialog and message boxes. Run by `make wine` inside scripts/wine-run
 // --command, which provides the display and the Wine prefix.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -247,22 +248,20 @@ TEST_F(WineCompareTest, ACancelledDialogCreatesNothing) {
   EXPECT_TRUE(wine.dialog["dialogShown"]);
 }
 
-// The dialog checks that the folder exists, not the file: a missing file is the import's to
-// report, a missing folder the dialog's, which keeps asking until the author cancels.
-TEST_F(WineCompareTest, AMissingPageOrFolder) {
-  {
-    SCOPED_TRACE("missing file");
-    const auto [linux, wine] = Both({(dir / "nothing.html").string(), "--no-prefs"});
-    EXPECT_EQ(wine.exit, 1);
-    EXPECT_EQ(wine.dialog["refusedPaths"], json::array());
-  }
-  {
-    SCOPED_TRACE("missing folder");
-    const auto [linux, wine] = Both({(dir / "no-folder/page.html").string(), "--no-prefs"});
-    EXPECT_EQ(wine.exit, 1);
-    EXPECT_EQ(wine.document["castLibs"][0]["members"], json::array());
-    EXPECT_EQ(wine.dialog["refusedPaths"].size(), 1u);
-    EXPECT_EQ(wine.dialog["dialogSaid"], json::array({"Path does not exist"}));
+// A page that is not there is refused by the tool before any import starts, on both systems in
+// the same words, naming the file in the system's own form.
+TEST_F(WineCompareTest, AMissingPageOrFolderIsRefusedBeforeTheImport) {
+  for (const fs::path& page : {dir / "nothing.html", dir / "no-folder/page.html"}) {
+    SCOPED_TRACE(page.string());
+    const ToolRun linux = Tool(System::kLinux, {page.string(), "--no-prefs"});
+    const ToolRun wine = Tool(System::kWine, {page.string(), "--no-prefs"});
+    EXPECT_NE(wine.exit, 125) << "Wine could not start:\n" << wine.err;
+    EXPECT_EQ(linux.exit, 2) << linux.err;
+    EXPECT_EQ(wine.exit, 2) << wine.err;
+    EXPECT_TRUE(linux.out.empty() && wine.out.empty());
+    EXPECT_THAT(linux.err, ::testing::HasSubstr("does not exist"));
+    EXPECT_THAT(wine.err, ::testing::HasSubstr("does not exist"));
+    EXPECT_THAT(wine.err, ::testing::HasSubstr(page.filename().string()));
   }
 }
 
