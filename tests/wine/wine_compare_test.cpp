@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +82,8 @@ class WineCompareTest : public ::testing::Test {
   void SetUp() override {
     dir = fs::path(testing::TempDir()) /
           ("wine_compare_" +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "linux");
     fs::create_directories(dir / "wine");
