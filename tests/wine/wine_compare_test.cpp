@@ -308,8 +308,13 @@ TEST_F(WineCompareTest, BothReaderBackEndsAgreeOnEveryImageFixture) {
 // Pixels are not in the document: the stage drawn by each system is compared instead. GIF and
 // PNG decode to the same pixels on both; JPEG decoders may round differently, and the difference
 // is bounded here.
-TEST_F(WineCompareTest, TheDrawnStageDiffersOnlyWhereJpegDecodersRound) {
-  const auto [linux, wine] = Both({kExamplePage, "--no-prefs", "--render", "{out}/stage.png"});
+struct StageDifference {
+  size_t differing = 0;  // channel values that differ
+  size_t values = 0;
+  int largest = 0;
+};
+
+StageDifference CompareStages(const fs::path& linuxStage, const fs::path& wineStage) {
   auto decode = [](const fs::path& path) {
     const std::string bytes = ReadAll(path);
     hostsim::DecodedImage image;
@@ -320,21 +325,42 @@ TEST_F(WineCompareTest, TheDrawnStageDiffersOnlyWhereJpegDecodersRound) {
         << path;
     return image;
   };
-  const hostsim::DecodedImage a = decode(dir / "linux/stage.png");
-  const hostsim::DecodedImage b = decode(dir / "wine/stage.png");
-  ASSERT_EQ(a.width, b.width);
-  ASSERT_EQ(a.height, b.height);
-  ASSERT_EQ(a.rgba.size(), b.rgba.size());
-  size_t differing = 0;
-  int largest = 0;
-  for (size_t i = 0; i < a.rgba.size(); ++i) {
-    const int difference = std::abs(int{a.rgba[i]} - int{b.rgba[i]});
-    if (difference != 0) ++differing;
-    largest = std::max(largest, difference);
+  const hostsim::DecodedImage a = decode(linuxStage);
+  const hostsim::DecodedImage b = decode(wineStage);
+  StageDifference difference;
+  EXPECT_EQ(a.width, b.width);
+  EXPECT_EQ(a.height, b.height);
+  if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) {
+    ADD_FAILURE() << "the stages are not of one size";
+    return difference;
   }
-  std::printf("stage %dx%d: %zu of %zu channel values differ, by at most %d\n", a.width, a.height,
-              differing, a.rgba.size(), largest);
-  EXPECT_LE(largest, 8);
+  difference.values = a.rgba.size();
+  for (size_t i = 0; i < a.rgba.size(); ++i) {
+    const int by = std::abs(int{a.rgba[i]} - int{b.rgba[i]});
+    if (by != 0) ++difference.differing;
+    difference.largest = std::max(difference.largest, by);
+  }
+  return difference;
+}
+
+TEST_F(WineCompareTest, TheDrawnStageDiffersOnlyWhereJpegDecodersRound) {
+  Both({kExamplePage, "--no-prefs", "--render", "{out}/stage.png"});
+  const StageDifference example = CompareStages(dir / "linux/stage.png", dir / "wine/stage.png");
+  std::printf("example page, with its JPEG: %zu of %zu channel values differ, by at most %d\n",
+              example.differing, example.values, example.largest);
+  EXPECT_LE(example.largest, 8);
+
+  // The good PNG and GIF fixtures, interlaced, transparent and off-screen frames among them.
+  std::vector<std::string> sources;
+  for (const char* name : {"rgba.png", "rgb.png", "interlaced.png", "plain.gif", "interlaced.gif",
+                           "transparent.gif", "frame-outside.gif"}) {
+    CopyImage(fs::path(LM_FIXTURES) / "images" / name);
+    sources.push_back(std::string("images/") + name);
+  }
+  const fs::path page = Page("lossless.html", sources);
+  Both({page.string(), "--no-prefs", "--registration", "top-left", "--render", "{out}/stage.png"});
+  const StageDifference lossless = CompareStages(dir / "linux/stage.png", dir / "wine/stage.png");
+  EXPECT_EQ(lossless.differing, 0u) << "by at most " << lossless.largest;
 }
 
 }  // namespace
