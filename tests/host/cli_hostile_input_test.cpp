@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,8 @@ class HostileInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::path(testing::TempDir()) /
-          ("hostile_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("hostile_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -147,12 +149,15 @@ TEST_F(HostileInputTest, SaveReplacesOnlyARegularFileAndFollowsALinkToIt) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   fs::create_directories(dir / "movie.folder");
   fs::create_symlink("/dev/null", dir / "movie.device");
-  for (const fs::path& special : {fifo, dir / "movie.folder", dir / "movie.device"}) {
-    SCOPED_TRACE(special.string());
-    const lmtest::ToolRun run = Tool({page.string(), "--no-prefs", "--save", special.string()});
-    EXPECT_EQ(run.exit, 1);
-    EXPECT_THAT(run.err, HasSubstr("--save: " + special.string()));
-    EXPECT_THAT(run.err, HasSubstr("left alone"));
+  // Every file the tool writes goes the same way: the movie, the stage picture, the dialog report.
+  for (const char* option : {"--save", "--render", "--dialog-report"}) {
+    for (const fs::path& special : {fifo, dir / "movie.folder", dir / "movie.device"}) {
+      SCOPED_TRACE(std::string(option) + " " + special.string());
+      const lmtest::ToolRun run = Tool({page.string(), "--no-prefs", option, special.string()});
+      EXPECT_EQ(run.exit, 1);
+      EXPECT_THAT(run.err, HasSubstr(std::string(option) + ": " + special.string()));
+      EXPECT_THAT(run.err, HasSubstr("left alone"));
+    }
   }
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(fs::is_directory(dir / "movie.folder"));

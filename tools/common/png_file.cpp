@@ -2,9 +2,11 @@
 
 #include <spng.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
+
+#include "hostsim/files/replace_file.h"
 
 bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgb, int32_t width,
                   int32_t height, std::string* error) {
@@ -32,13 +34,10 @@ bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgb, int3
     *error = std::string("PNG encoding failed: ") + spng_strerror(code);
     return false;
   }
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  const bool written = out != nullptr && std::fwrite(png, 1, size, out) == size;
-  if (out != nullptr && std::fclose(out) != 0) *error = "cannot close " + path;
+  // Through the same safe replace as the movie document: a FIFO, a device or a folder named as the
+  // picture is refused, not opened, and an interrupted run never leaves half a file.
+  const bool written = hostsim::ReplaceFileContents(
+      path, std::string_view(static_cast<const char*>(png), size), error);
   std::free(png);
-  if (!written) {
-    *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return written;
 }

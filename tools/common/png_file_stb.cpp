@@ -4,43 +4,24 @@
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
 
-#include <cstdio>
+#include "hostsim/files/replace_file.h"
 
 namespace {
 
-struct Output {
-  std::FILE* file = nullptr;
-  bool failed = false;
-};
-
 void WriteChunk(void* context, void* data, int size) {
-  auto* output = static_cast<Output*>(context);
-  if (size > 0 && std::fwrite(data, 1, static_cast<size_t>(size), output->file) !=
-                      static_cast<size_t>(size)) {
-    output->failed = true;
-  }
+  if (size > 0) static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
 }
 
 }  // namespace
 
 bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgb, int32_t width,
                   int32_t height, std::string* error) {
-  Output output;
-  output.file = std::fopen(path.c_str(), "wb");
-  if (output.file == nullptr) {
-    *error = "cannot write " + path;
-    return false;
-  }
-  const int encoded = stbi_write_png_to_func(&WriteChunk, &output, width, height, 3, rgb.data(),
-                                             width * 3);
-  const bool closed = std::fclose(output.file) == 0;
-  if (!encoded) {
+  std::string png;
+  if (!stbi_write_png_to_func(&WriteChunk, &png, width, height, 3, rgb.data(), width * 3)) {
     *error = "PNG encoding failed";
     return false;
   }
-  if (output.failed || !closed) {
-    *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  // Through the same safe replace as the movie document: a FIFO, a device or a folder named as the
+  // picture is refused, not opened, and an interrupted run never leaves half a file.
+  return hostsim::ReplaceFileContents(path, png, error);
 }
