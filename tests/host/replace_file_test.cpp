@@ -24,7 +24,8 @@ class ReplaceFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = fs::path(testing::TempDir()) /
-             ("replace_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ("replace_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+              "_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
   }
