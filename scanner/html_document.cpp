@@ -18,6 +18,8 @@ void HtmlDocument::LoadFile(std::FILE* stream, HandleAllocator* allocatorIn) {
   layerStart = 0;
   imageStart = 0;
   layerEnd = 0;
+  layerTagEnd = kEndUnknown;
+  imageTagEnd = kEndUnknown;
   textLength = 0;
   text = nullptr;
   textHandle = nullptr;

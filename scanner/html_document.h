@@ -116,8 +116,9 @@ class HtmlDocument {
     }
   }
   // The offset at or after `at` where `key` begins inside the tag, blanks passed over; -1 when a
-  // ">" or textLength comes first, or for an empty key.
-  int32_t FindKeyInTag(int32_t at, const char* key) const;
+  // ">" or textLength comes first, or for an empty key. `knownEnd` is the tag's ">" (or
+  // textLength) when the layer finder has already found it from `at`, else kEndUnknown.
+  int32_t FindKeyInTag(int32_t at, int32_t knownEnd, const char* key) const;
   // Moves `cursor` onto the next ">" at or after it, or to textLength.
   void SkipToTagEnd();
   // The offset of the next ">" at or after `at`, or textLength.
@@ -133,4 +134,10 @@ class HtmlDocument {
   int32_t layerStart = 0;
   int32_t imageStart = 0;
   int32_t layerEnd = 0;
+  // The ">" ending the layer's div tag and its img tag, as the layer finder met them, so that
+  // the readers search those tags without scanning them for their end again; kEndUnknown until
+  // the finder has found the tag in question.
+  static constexpr int32_t kEndUnknown = -1;
+  int32_t layerTagEnd = kEndUnknown;
+  int32_t imageTagEnd = kEndUnknown;
 };

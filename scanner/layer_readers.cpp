@@ -40,6 +40,8 @@ int32_t HtmlDocument::FindNextLayer() {
   }
   layerStart = -1;
   imageStart = -1;
+  layerTagEnd = kEndUnknown;
+  imageTagEnd = kEndUnknown;
   layerEnd = textLength;
 
   char name[kNameBufferSize];
@@ -48,6 +50,7 @@ int32_t HtmlDocument::FindNextLayer() {
     const int32_t tag = NextTag(name, &closing);
     if (!closing && NameIs(name, "div")) {
       layerStart = tag;
+      layerTagEnd = cursor;
       break;
     }
     if (cursor >= textLength) {
@@ -60,6 +63,7 @@ int32_t HtmlDocument::FindNextLayer() {
     if (NameIs(name, "img")) {
       if (imageStart < 0) {
         imageStart = tag;
+        imageTagEnd = cursor;
       }
     } else if (NameIs(name, "div")) {
       if (imageStart >= 0) {
@@ -70,6 +74,7 @@ int32_t HtmlDocument::FindNextLayer() {
       } else {
         // Nested or closed divs before the img: the layer begins at the last one.
         layerStart = tag;
+        layerTagEnd = cursor;
       }
     }
   } while (cursor < textLength);
@@ -84,12 +89,15 @@ int32_t HtmlDocument::FindNextLayer() {
 // is looked for at every other offset. That is the same as finding the tag's ">" first and then
 // the key's first byte before it, one candidate after another: a blank is neither ">" nor the
 // first byte of a key that can be found after skipping blanks.
-int32_t HtmlDocument::FindKeyInTag(int32_t at, const char* key) const {
+// NextTag leaves the cursor on the ">" found from the end of the tag's name, and no ">" lies
+// between the fourth byte of a div or img tag and the end of its three-letter name, so the end
+// the finder met is the one a search from `at` would find.
+int32_t HtmlDocument::FindKeyInTag(int32_t at, int32_t knownEnd, const char* key) const {
   const char first = key[0];
   if (first == '\0' || IsBlank(first) || at >= textLength) {
     return -1;
   }
-  const int32_t tagEnd = TagEndFrom(at);
+  const int32_t tagEnd = knownEnd != kEndUnknown ? knownEnd : TagEndFrom(at);
   while (at < tagEnd) {
     const void* found = std::memchr(text + at, first, static_cast<size_t>(tagEnd - at));
     if (found == nullptr) {
@@ -113,7 +121,7 @@ void HtmlDocument::ReadImageSource(char* buffer, int32_t capacity) {
   if (!lock) {
     return;
   }
-  const int32_t found = FindKeyInTag(imageStart + kTagOpenLength, kSourceKey);
+  const int32_t found = FindKeyInTag(imageStart + kTagOpenLength, imageTagEnd, kSourceKey);
   if (found < 0) {
     return;
   }
@@ -137,7 +145,7 @@ int32_t HtmlDocument::ReadStyleNumber(const char* key) {
   if (!lock) {
     return 0;
   }
-  const int32_t found = FindKeyInTag(layerStart + kTagOpenLength, key);
+  const int32_t found = FindKeyInTag(layerStart + kTagOpenLength, layerTagEnd, key);
   if (found < 0) {
     return 0;
   }
@@ -165,7 +173,7 @@ bool HtmlDocument::IsLayerVisible() {
   if (!lock) {
     return true;
   }
-  const int32_t found = FindKeyInTag(layerStart + kTagOpenLength, kVisibilityKey);
+  const int32_t found = FindKeyInTag(layerStart + kTagOpenLength, layerTagEnd, kVisibilityKey);
   if (found < 0) {
     return true;
   }
