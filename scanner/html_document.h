@@ -17,13 +17,12 @@
 #include <cstdio>
 
 #include "host/handle_allocator.h"
+#include "scanner/tag_scan.h"
 
 class HtmlDocument {
  public:
   // The smallest name buffer NextTag accepts: four name characters and their NUL.
   static constexpr int32_t kTagNameSize = 5;
-  // The fixed name buffer the layer finder keeps on the stack.
-  static constexpr int32_t kNameBufferSize = 256;
   // What ReadStyleNumber takes of a digit run at most; the rest of a longer run is not looked at.
   static constexpr int32_t kMaxDigits = 255;
 
@@ -54,7 +53,7 @@ class HtmlDocument {
   };
 
   // Space, tab, line feed and carriage return, and nothing else.
-  static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+  static bool IsBlank(char c) { return tag_scan::IsBlank(c); }
 
   // Reads the next tag from `cursor` and answers the offset of its "<"; 0 with an empty name when
   // the text ends first or the tag has no name. `name` (at least kTagNameSize bytes) gets the
@@ -119,12 +118,6 @@ class HtmlDocument {
   // ">" or textLength comes first, or for an empty key. `knownEnd` is the tag's ">" (or
   // textLength) when the layer finder has already found it from `at`, else kEndUnknown.
   int32_t FindKeyInTag(int32_t at, int32_t knownEnd, const char* key) const;
-  // Moves `cursor` onto the next ">" at or after it, or to textLength.
-  void SkipToTagEnd();
-  // The offset of the next ">" at or after `at`, or textLength.
-  int32_t TagEndFrom(int32_t at) const;
-  // Moves `cursor` onto the first "-" of the next "-->" that starts below textLength - 3.
-  void SkipToCommentEnd();
 
   HandleAllocator* allocator = nullptr;
   HostHandle textHandle = nullptr;

@@ -11,10 +11,9 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Tag names are compared inline: the layer finder asks this twice for every tag of the page.
-bool NameIs(const char* name, const char (&want)[4]) {
-  return name[0] == want[0] && name[1] == want[1] && name[2] == want[2] && name[3] == '\0';
-}
+// The two names the layer finder looks for, packed as the tag reader packs names.
+constexpr uint32_t kDiv = tag_scan::PackedName("div");
+constexpr uint32_t kImg = tag_scan::PackedName("img");
 
 // Lengths of the keys and tag openings the readers step over, taken from their texts.
 template <size_t N>
@@ -44,40 +43,47 @@ int32_t HtmlDocument::FindNextLayer() {
   imageTagEnd = kEndUnknown;
   layerEnd = textLength;
 
-  char name[kNameBufferSize];
-  bool closing = false;
+  // The tags are read on locals and `cursor` is stored once on the way out, where the tag
+  // reader would have left it.
+  const char* const t = text;
+  const int32_t length = textLength;
+  int32_t at = cursor;
   for (;;) {
-    const int32_t tag = NextTag(name, &closing);
-    if (!closing && NameIs(name, "div")) {
-      layerStart = tag;
-      layerTagEnd = cursor;
+    const tag_scan::Tag tag = tag_scan::ReadTag(t, length, at);
+    at = tag.next;
+    if (!tag.closing && tag.name == kDiv) {
+      layerStart = tag.start;
+      layerTagEnd = at;
       break;
     }
-    if (cursor >= textLength) {
+    if (at >= length) {
+      cursor = at;
       return result;
     }
   }
 
   do {
-    const int32_t tag = NextTag(name, &closing);
-    if (NameIs(name, "img")) {
+    const tag_scan::Tag tag = tag_scan::ReadTag(t, length, at);
+    at = tag.next;
+    if (tag.name == kImg) {
       if (imageStart < 0) {
-        imageStart = tag;
-        imageTagEnd = cursor;
+        imageStart = tag.start;
+        imageTagEnd = at;
       }
-    } else if (NameIs(name, "div")) {
+    } else if (tag.name == kDiv) {
       if (imageStart >= 0) {
-        if (closing) {
-          layerEnd = tag;
+        if (tag.closing) {
+          layerEnd = tag.start;
           break;
         }
       } else {
         // Nested or closed divs before the img: the layer begins at the last one.
-        layerStart = tag;
-        layerTagEnd = cursor;
+        layerStart = tag.start;
+        layerTagEnd = at;
       }
     }
-  } while (cursor < textLength);
+  } while (at < length);
+  cursor = at;
 
   if (imageStart >= 0) {
     result = layerStart;
@@ -97,7 +103,7 @@ int32_t HtmlDocument::FindKeyInTag(int32_t at, int32_t knownEnd, const char* key
   if (first == '\0' || IsBlank(first) || at >= textLength) {
     return -1;
   }
-  const int32_t tagEnd = knownEnd != kEndUnknown ? knownEnd : TagEndFrom(at);
+  const int32_t tagEnd = knownEnd != kEndUnknown ? knownEnd : tag_scan::TagEndFrom(text, textLength, at);
   while (at < tagEnd) {
     const void* found = std::memchr(text + at, first, static_cast<size_t>(tagEnd - at));
     if (found == nullptr) {
