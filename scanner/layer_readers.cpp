@@ -137,12 +137,17 @@ void HtmlDocument::ReadImageSource(char* buffer, int32_t capacity) {
     return;
   }
   ++cursor;
-  // The path ends at its closing quote, not at ">", and is cut to the capacity.
+  // The path ends at its closing quote, not at ">", and is cut to the capacity. The copy runs on
+  // locals: a store into `buffer` could otherwise change the document's own fields.
+  const char* const t = text;
+  const int32_t length = textLength;
+  int32_t at = cursor;
   int32_t copied = 0;
-  while (copied < capacity - 1 && cursor < textLength && text[cursor] != '"') {
-    const char c = text[cursor++];
+  while (copied < capacity - 1 && at < length && t[at] != '"') {
+    const char c = t[at++];
     buffer[copied++] = c == '/' ? '\\' : c;
   }
+  cursor = at;
   buffer[copied] = '\0';
 }
 
