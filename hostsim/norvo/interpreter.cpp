@@ -173,11 +173,17 @@ Interpreter::Flow Interpreter::Execute(const std::vector<Stmt>& body, Frame& fra
   return Flow::kNext;
 }
 
-Interpreter::Flow Interpreter::ExecuteOne(const Stmt& stmt, Frame& frame) {
-  if (frame.tracksLines) frame.line = stmt.line;
+// Every statement, and every turn of a loop (an empty body still turns), counts against the
+// event's budget, so a runaway script ends with an error of its own.
+void Interpreter::CountStatement() {
   if (++statements_ > kStatementBudget) {
     Fail("more than " + std::to_string(kStatementBudget) + " statements in one event");
   }
+}
+
+Interpreter::Flow Interpreter::ExecuteOne(const Stmt& stmt, Frame& frame) {
+  if (frame.tracksLines) frame.line = stmt.line;
+  CountStatement();
   switch (stmt.kind) {
     case StmtKind::kAssign:
       Assign(*stmt.exprs[0], Evaluate(*stmt.exprs[1], frame), frame);
@@ -195,9 +201,7 @@ Interpreter::Flow Interpreter::ExecuteOne(const Stmt& stmt, Frame& frame) {
         Flow flow = Execute(stmt.body, frame);
         if (flow == Flow::kExitHandler) return flow;
         if (flow == Flow::kExitRepeat) break;
-        if (++statements_ > kStatementBudget) {
-          Fail("more than " + std::to_string(kStatementBudget) + " statements in one event");
-        }
+        CountStatement();
       }
       return Flow::kNext;
     case StmtKind::kRepeatWith: {
@@ -209,9 +213,7 @@ Interpreter::Flow Interpreter::ExecuteOne(const Stmt& stmt, Frame& frame) {
         Flow flow = Execute(stmt.body, frame);
         if (flow == Flow::kExitHandler) return flow;
         if (flow == Flow::kExitRepeat) break;
-        if (++statements_ > kStatementBudget) {
-          Fail("more than " + std::to_string(kStatementBudget) + " statements in one event");
-        }
+        CountStatement();
       }
       return Flow::kNext;
     }

@@ -90,6 +90,7 @@ class Interpreter {
   Value RunDoText(const std::string& text, Frame& caller);
   Flow Execute(const std::vector<Stmt>& body, Frame& frame);
   Flow ExecuteOne(const Stmt& stmt, Frame& frame);
+  void CountStatement();
   Value Evaluate(const Expr& expr, Frame& frame);
   std::vector<Value> EvaluateAll(const std::vector<std::unique_ptr<Expr>>& exprs, size_t from,
                                  Frame& frame);

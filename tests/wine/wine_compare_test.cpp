@@ -5,14 +5,12 @@
 // --command, which provides the display and the Wine prefix.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,32 +18,20 @@
 
 #include "hostsim/imaging/decoders.h"
 #include "hostsim/imaging/formats.h"
+#include "tests/host/support/tool_run.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
 
-struct ToolRun {
-  int exit = -1;
-  std::string out;
-  std::string err;
+using lmtest::ReadAll;
+
+// One run of a tool, with the two documents it wrote read back.
+struct ToolRun : lmtest::ToolRun {
   json document;
   json dialog;
 };
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 json ParseOrNull(const std::string& text) {
   json parsed = json::parse(text, nullptr, false);
@@ -96,26 +82,18 @@ class WineCompareTest : public ::testing::Test {
   // folder, so saved movies and preference files never cross between the two.
   ToolRun Tool(System system, const std::vector<std::string>& args) {
     const fs::path own = dir / (system == System::kLinux ? "linux" : "wine");
-    std::string command = system == System::kLinux ? Quote(LM_TOOL_PATH)
-                                                   : "wine " + Quote(LM_WINDOWS_TOOL);
     const fs::path dialog = own / "dialog.json";
     fs::remove(dialog);
-    command += " --json --dialog-report " + Quote(dialog.string());
+    std::vector<std::string> all;
+    if (system == System::kWine) all.push_back(LM_WINDOWS_TOOL);
+    all.insert(all.end(), {"--json", "--dialog-report", dialog.string()});
     for (std::string a : args) {
       if (const size_t at = a.find("{out}"); at != std::string::npos) a.replace(at, 5, own.string());
-      command += " " + Quote(a);
+      all.push_back(a);
     }
-    const fs::path err = own / "stderr.txt";
-    command += " 2>" + Quote(err.string());
     ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadAll(err);
+    static_cast<lmtest::ToolRun&>(run) =
+        lmtest::RunTool(system == System::kLinux ? LM_TOOL_PATH : "wine", all, own / "stderr.txt");
     run.document = ParseOrNull(run.out);
     run.dialog = ParseOrNull(ReadAll(dialog));
     PathsInLinuxForm(run.document);
