@@ -1,5 +1,6 @@
 #include "import/pixel_receiver.h"
 
+#include <bit>
 #include <cstring>
 
 #include "host/result_codes.h"
@@ -24,10 +25,48 @@ void ApplyCornerRule(uint8_t* stored) {
 
 // The row loops, one per pixel size, with nothing in them but the byte moves (and the alpha
 // minimum), so the compiler can vectorise them; the corner rule is applied after the row. The
-// four-byte loops vectorise with the baseline instruction set; the three-byte one would need a
-// byte shuffle it lacks.
+// four-byte loops vectorise with the baseline instruction set. The three-byte one would need a
+// byte shuffle that set lacks, and byte by byte it makes three stores a pixel, so it works on
+// eight pixels at a time as three 64-bit words (below).
+
+// Within a group of eight 3-byte pixels read as 24 little-endian bytes, byte i of the output is
+// byte i + 2 of the input when i is a pixel's first byte (blue from red), byte i when it is the
+// middle one (green) and byte i - 2 when it is the last (red from blue). Mask(word, place) selects
+// the bytes of one 64-bit word of the group whose place in their pixel is `place`.
+constexpr uint64_t PlaceMask(int word, int place) {
+  uint64_t mask = 0;
+  for (int byte = 0; byte < 8; ++byte) {
+    if ((word * 8 + byte) % 3 == place) mask |= uint64_t{0xFF} << (8 * byte);
+  }
+  return mask;
+}
+
+uint64_t LoadWord(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+void StoreWord(uint8_t* bytes, uint64_t word) { std::memcpy(bytes, &word, sizeof word); }
+
 void StoreRgbRow(uint8_t* __restrict stored, const uint8_t* __restrict source, int32_t width) {
-  for (int32_t i = 0; i < width; ++i) {
+  static_assert(std::endian::native == std::endian::little,
+                "the word moves below take byte 0 as the lowest byte of a word");
+  int32_t i = 0;
+  for (; i + 8 <= width; i += 8) {
+    const uint8_t* in = source + 3 * i;
+    uint8_t* out = stored + 3 * i;
+    const uint64_t a = LoadWord(in), b = LoadWord(in + 8), c = LoadWord(in + 16);
+    // The 24 bytes moved down two places (byte i + 2 to i) and up two places (i - 2 to i).
+    const uint64_t down0 = (a >> 16) | (b << 48), down1 = (b >> 16) | (c << 48), down2 = c >> 16;
+    const uint64_t up0 = a << 16, up1 = (b << 16) | (a >> 48), up2 = (c << 16) | (b >> 48);
+    StoreWord(out, (down0 & PlaceMask(0, 0)) | (a & PlaceMask(0, 1)) | (up0 & PlaceMask(0, 2)));
+    StoreWord(out + 8,
+              (down1 & PlaceMask(1, 0)) | (b & PlaceMask(1, 1)) | (up1 & PlaceMask(1, 2)));
+    StoreWord(out + 16,
+              (down2 & PlaceMask(2, 0)) | (c & PlaceMask(2, 1)) | (up2 & PlaceMask(2, 2)));
+  }
+  for (; i < width; ++i) {
     stored[3 * i + 0] = source[3 * i + 2];
     stored[3 * i + 1] = source[3 * i + 1];
     stored[3 * i + 2] = source[3 * i + 0];

@@ -94,8 +94,10 @@ std::vector<std::vector<Rgba>> Image(int width, int height) {
   std::vector<std::vector<Rgba>> rows(height, std::vector<Rgba>(width));
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      rows[y][x] = Rgba{static_cast<uint8_t>(10 * x + y), static_cast<uint8_t>(200 - y),
-                        static_cast<uint8_t>(x * y), 255};
+      // Every channel differs from its neighbours' and from the same channel of the next pixel,
+      // so a byte stored in the wrong place shows.
+      rows[y][x] = Rgba{static_cast<uint8_t>(10 * x + y), static_cast<uint8_t>(200 - y + 3 * x),
+                        static_cast<uint8_t>(x * y + 7), 255};
   return rows;
 }
 
@@ -137,6 +139,9 @@ TEST_F(PixelReceiverTest, BuildsTheBottomUpBitmapByteForByte) {
       {5, 2, PixelFormatRGB, 3, 3, 16},  {5, 3, PixelFormatRGBA, 4, 4, 20},
       {1, 1, PixelFormatRGB, 3, 3, 4},   {4, 2, PixelFormatRGBA, 3, 3, 12},
       {3, 2, PixelFormatRGBA, 6, 4, 12},
+      // Three-byte rows are moved eight pixels at a time, then the rest one by one.
+      {8, 2, PixelFormatRGB, 3, 3, 24},  {17, 3, PixelFormatRGB, 3, 3, 52},
+      {23, 2, PixelFormatRGB, 3, 3, 72},
   };
   for (const auto& c : kCases) {
     SetUp();
@@ -184,7 +189,8 @@ TEST_F(PixelReceiverTest, OnlyCornersTurn254AtEveryPixelSize) {
     int storedPixel;
   } kCases[] = {
       {1, 1, PixelFormatRGB, 3, 3},  {5, 3, PixelFormatRGB, 3, 3}, {1, 4, PixelFormatRGBA, 4, 4},
-      {6, 2, PixelFormatRGBA, 4, 4}, {3, 3, PixelFormatRGBA, 6, 4},
+      {6, 2, PixelFormatRGBA, 4, 4}, {3, 3, PixelFormatRGBA, 6, 4}, {16, 2, PixelFormatRGB, 3, 3},
+      {17, 3, PixelFormatRGB, 3, 3},
   };
   for (const auto& c : kCases) {
     SetUp();
