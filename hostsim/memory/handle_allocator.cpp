@@ -8,6 +8,7 @@
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/ledger.h"
 #include "hostsim/core/operation_table.h"
+#include "hostsim/platform/platform.h"
 
 namespace hostsim {
 namespace {
@@ -22,6 +23,8 @@ constexpr HandleAllocatorOps kHandleAllocatorOps = [] {
 }();
 // New blocks hold this byte, so bytes read before anything was written show.
 constexpr uint8_t kFreshByte = 0xCD;
+// Blocks from this size on (a long page read whole) are worth backing with large pages.
+constexpr int32_t kLargeBlock = 8 << 20;
 // A block left behind by a move, or freed, holds this byte.
 constexpr uint8_t kPoisonByte = 0xDD;
 
@@ -112,6 +115,7 @@ ResultCode HandleAllocatorObject::New(int32_t size, HostHandle* out) {
   // A zero-sized block still gets an address of its own, so locking it gives something.
   auto* address = static_cast<uint8_t*>(std::malloc(size == 0 ? 1 : static_cast<size_t>(size)));
   if (address == nullptr) return kHostErrNoMemory;
+  if (size >= kLargeBlock) platform::AdviseLargeBlock(address, static_cast<size_t>(size));
   if (checking_) std::memset(address, kFreshByte, static_cast<size_t>(size));
   // Handle numbers are never reused, so a freed handle stays unknown for good.
   const uintptr_t id = nextHandle_;

@@ -5,6 +5,7 @@
 // platform_windows.cpp implement it; the build picks one by name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,11 @@ OpenedFile* OpenRegularFile(const std::string& path, int64_t* size);
 // Reads up to `count` bytes; the count read, short only at the end of the file, or -1.
 int64_t ReadFromFile(OpenedFile* file, uint8_t* out, size_t count);
 void CloseFile(OpenedFile* file);
+
+// Tells the system that a large block just allocated will be written and read whole, so it may
+// back it with large pages: a 64 MiB page read into one block otherwise costs a page fault every
+// 4 KiB. Only advice; nothing changes when the system does not take it.
+void AdviseLargeBlock(void* address, size_t size);
 
 // A path as a command line gives it, in this system's form. On Windows under Wine a Linux path
 // ("/home/a/page.html") becomes the same file's Windows path ("Z:\home\a\page.html"), so tests

@@ -31,6 +31,9 @@ void* FindExport(void* library, const char* name) {
 
 void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
+// Large pages need a privilege the author's account does not have; ordinary pages it is.
+void AdviseLargeBlock(void*, size_t) {}
+
 bool LibraryStillLoaded(const std::string& file) {
   HMODULE still = nullptr;
   // Looks the module up by name without loading it or adding a reference.
