@@ -31,14 +31,53 @@ bool DecodedRows::MakeRoomForRow(int32_t y) {
   return pixels.Reserve(room, static_cast<size_t>(y) * row);
 }
 
-ResultCode DecodeRows(uint16_t formatId, const uint8_t* bytes, size_t size, bool alwaysRgba,
-                      DecodedRows* rows) {
+namespace {
+
+// Keeps every row in `rows`, each written by the decoder straight into its place.
+class RowCollector final : public RowSink {
+ public:
+  RowCollector(bool alwaysRgba, DecodedRows* rows) : alwaysRgba_(alwaysRgba), rows_(rows) {}
+
+  ResultCode Begin(int32_t width, int32_t height, bool hasAlpha, int32_t* channels) override {
+    rows_->width = width;
+    rows_->height = height;
+    rows_->hasAlpha = hasAlpha;
+    rows_->channels = hasAlpha || alwaysRgba_ ? 4 : 3;
+    *channels = rows_->channels;
+    return kOk;
+  }
+  uint8_t* RowRoom(int32_t y) override {
+    if (!rows_->MakeRoomForRow(y)) return nullptr;
+    return rows_->pixels.data() + static_cast<size_t>(y) * rows_->rowBytes();
+  }
+  uint8_t* FrameRoom() override {
+    return rows_->MakeRoomForRow(rows_->height - 1) ? rows_->pixels.data() : nullptr;
+  }
+  // Every row was written into the room given out above, which is its place.
+  ResultCode TakeRow(int32_t, const uint8_t*) override { return kOk; }
+
+ private:
+  bool alwaysRgba_;
+  DecodedRows* rows_;
+};
+
+}  // namespace
+
+ResultCode DecodeToSink(uint16_t formatId, const uint8_t* bytes, size_t size, RowSink* sink) {
   switch (formatId) {
-    case kPngFormatId: return DecodePngRows(bytes, size, alwaysRgba, rows);
-    case kGifFormatId: return DecodeGifRows(bytes, size, alwaysRgba, rows);
-    case kJpegFormatId: return DecodeJpegRows(bytes, size, alwaysRgba, rows);
+    case kPngFormatId: return DecodePngToSink(bytes, size, sink);
+    case kGifFormatId: return DecodeGifToSink(bytes, size, sink);
+    case kJpegFormatId: return DecodeJpegToSink(bytes, size, sink);
     default: return kHostErrNotAnImage;
   }
+}
+
+ResultCode DecodeRows(uint16_t formatId, const uint8_t* bytes, size_t size, bool alwaysRgba,
+                      DecodedRows* rows) {
+  rows->width = rows->height = rows->channels = 0;
+  rows->hasAlpha = false;
+  RowCollector collector(alwaysRgba, rows);
+  return DecodeToSink(formatId, bytes, size, &collector);
 }
 
 ResultCode DecodeImage(uint16_t formatId, const uint8_t* bytes, size_t size, DecodedImage* image) {

@@ -1,10 +1,13 @@
 // The stand-in host's image decoders: PNG, GIF (first frame) and JPEG, from a file's bytes in
-// memory to top-down rows of 8-bit pixels. DecodeRows is what the reader jobs use: the rows come
-// in the format a reader delivers them (RGB for an opaque image, RGBA for one with alpha), written
-// straight by the library into one buffer that the caller keeps from image to image. DecodeImage
-// gives RGBA always, for callers that look at pixels (the renderer, tests). Every decoder refuses
-// an absurd declared size, or one its file cannot hold, before allocating, and answers an error
-// code for a corrupt or truncated file. The checks and rules they share are in image_checks.h.
+// memory to top-down rows of 8-bit pixels. Each decoder hands its rows to a RowSink as it decodes
+// them: it tells the sink the image's size and whether it has alpha as soon as the header shows
+// them, then passes each row on as soon as it is final. The reader jobs' sink drives the module's
+// pixel receiver with them; DecodeRows collects them into one buffer that the caller keeps from
+// image to image; DecodeImage gives RGBA always, for callers that look at pixels (the renderer,
+// tests). Every decoder refuses an absurd declared size, or one its file cannot hold, before the
+// sink hears of the image, and answers an error code for a corrupt or truncated file, which may
+// come after some rows were passed on when the damage lies inside the image data. The checks and
+// rules they share are in image_checks.h.
 #pragma once
 
 #include <cstddef>
@@ -50,16 +53,40 @@ struct DecodedRows {
   bool MakeRoomForRow(int32_t y);
 };
 
-// Decodes with the decoder of a host format id (kPngFormatId, ...); kHostErrNotAnImage for
-// others. With `alwaysRgba` the rows are RGBA whether or not the image has alpha.
-ResultCode DecodeRows(uint16_t formatId, const uint8_t* bytes, size_t size, bool alwaysRgba,
-                      DecodedRows* rows);
+// What a decoder writes an image's rows into and passes them on to.
+class RowSink {
+ public:
+  // Once, before any row, with what the header says: the image's size and whether it has alpha.
+  // Sets `channels` to the bytes per pixel the rows are wanted in: 4 (red, green, blue, alpha;
+  // opaque is 255) or 3 (no alpha; an image with alpha loses it). A nonzero answer ends the decode
+  // with that code.
+  virtual ResultCode Begin(int32_t width, int32_t height, bool hasAlpha, int32_t* channels) = 0;
+  // Room for row `y`, one row of the chosen channels; nullptr when memory is refused.
+  virtual uint8_t* RowRoom(int32_t y) = 0;
+  // Room for every row at once, top first, for a frame whose rows are final only when all of it
+  // is decoded (an interlaced one); nullptr when memory is refused.
+  virtual uint8_t* FrameRoom() = 0;
+  // Row `y` is final at `pixels`; rows come once each, top first. A nonzero answer ends the decode
+  // with that code.
+  virtual ResultCode TakeRow(int32_t y, const uint8_t* pixels) = 0;
 
-ResultCode DecodePngRows(const uint8_t* bytes, size_t size, bool alwaysRgba, DecodedRows* rows);
+ protected:
+  ~RowSink() = default;
+};
+
+// Decodes with the decoder of a host format id (kPngFormatId, ...) into `sink`;
+// kHostErrNotAnImage for others, before the sink hears anything.
+ResultCode DecodeToSink(uint16_t formatId, const uint8_t* bytes, size_t size, RowSink* sink);
+ResultCode DecodePngToSink(const uint8_t* bytes, size_t size, RowSink* sink);
 // The first frame, placed on the logical screen at its offset and clipped to it; the screen
 // outside the frame is transparent.
-ResultCode DecodeGifRows(const uint8_t* bytes, size_t size, bool alwaysRgba, DecodedRows* rows);
-ResultCode DecodeJpegRows(const uint8_t* bytes, size_t size, bool alwaysRgba, DecodedRows* rows);
+ResultCode DecodeGifToSink(const uint8_t* bytes, size_t size, RowSink* sink);
+ResultCode DecodeJpegToSink(const uint8_t* bytes, size_t size, RowSink* sink);
+
+// The whole image into `rows`, in RGB for an opaque image and RGBA for one with alpha, or RGBA
+// always with `alwaysRgba`.
+ResultCode DecodeRows(uint16_t formatId, const uint8_t* bytes, size_t size, bool alwaysRgba,
+                      DecodedRows* rows);
 
 struct DecodedImage {
   int32_t width = 0;

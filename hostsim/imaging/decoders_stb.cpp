@@ -1,9 +1,10 @@
 // The decoders on stb_image, for the Windows build, behind the same DecodeRows interface as
 // png_decoder.cpp, gif_decoder.cpp and jpeg_decoder.cpp. What a file's members, alpha flags and
 // messages come out as is decided by image_structure.cpp, with the shared rules of
-// image_checks.h, before stb sees the bytes; stb only delivers the pixels, which are then put in
-// the same form as the other back end's: RGB for an opaque image, RGBA for one with alpha, and
-// a GIF's screen outside its first frame and its transparent colour read 0, 0, 0, 0.
+// image_checks.h, before stb sees the bytes; the sink hears of the image then, as with the other
+// back end. stb decodes the whole image into its own buffer, whose rows are then passed on one by
+// one in the form the other back end gives: in the channels the sink wants, and a GIF's screen
+// outside its first frame and its transparent colour read 0, 0, 0, 0.
 //
 // stb refuses a GIF frame that does not lie within the screen, which the format allows (the
 // frame is clipped). So stb decodes the frame alone, from a copy whose screen is the frame and
@@ -53,29 +54,15 @@ StbPixels DecodeRgba(const uint8_t* bytes, size_t size, int64_t width, int64_t h
   return pixels;
 }
 
-void ClearRows(DecodedRows* rows) {
-  rows->width = rows->height = rows->channels = 0;
-  rows->hasAlpha = false;
+// Tells the sink what the structure says, before stb decodes.
+ResultCode BeginRows(const ImageStructure& structure, RowSink* sink, int32_t* channels) {
+  return sink->Begin(static_cast<int32_t>(structure.width), static_cast<int32_t>(structure.height),
+                     structure.hasAlpha, channels);
 }
 
-// Takes the size and alpha flag from the structure and makes room for the rows.
-ResultCode StartRows(const ImageStructure& structure, bool alwaysRgba, DecodedRows* rows) {
-  rows->width = static_cast<int32_t>(structure.width);
-  rows->height = static_cast<int32_t>(structure.height);
-  rows->hasAlpha = structure.hasAlpha;
-  rows->channels = structure.hasAlpha || alwaysRgba ? 4 : 3;
-  if (!rows->pixels.Reserve(rows->rowBytes() * static_cast<size_t>(rows->height), 0)) {
-    ClearRows(rows);
-    return kHostErrNoMemory;
-  }
-  return kOk;
-}
-
-// Copies RGBA pixels into the rows in their channel count.
-void StoreRgba(const stbi_uc* rgba, DecodedRows* rows) {
-  const size_t count = static_cast<size_t>(rows->width) * static_cast<size_t>(rows->height);
-  uint8_t* out = rows->pixels.data();
-  if (rows->channels == 4) {
+// Copies `count` RGBA pixels into pixels of `channels` bytes.
+void StoreRgba(const stbi_uc* rgba, size_t count, int32_t channels, uint8_t* out) {
+  if (channels == 4) {
     std::memcpy(out, rgba, count * 4);
     return;
   }
@@ -83,11 +70,18 @@ void StoreRgba(const stbi_uc* rgba, DecodedRows* rows) {
 }
 
 ResultCode DecodeWhole(const uint8_t* bytes, size_t size, const ImageStructure& structure,
-                       bool alwaysRgba, DecodedRows* rows) {
+                       RowSink* sink) {
+  int32_t channels = 0;
+  if (ResultCode code = BeginRows(structure, sink, &channels)) return code;
   StbPixels rgba = DecodeRgba(bytes, size, structure.width, structure.height);
   if (!rgba) return kHostErrCorruptImage;
-  if (ResultCode code = StartRows(structure, alwaysRgba, rows)) return code;
-  StoreRgba(rgba.get(), rows);
+  const size_t width = static_cast<size_t>(structure.width);
+  for (int32_t y = 0; y < structure.height; ++y) {
+    uint8_t* row = sink->RowRoom(y);
+    if (row == nullptr) return kHostErrNoMemory;
+    StoreRgba(rgba.get() + static_cast<size_t>(y) * width * 4, width, channels, row);
+    if (ResultCode code = sink->TakeRow(y, row)) return code;
+  }
   return kOk;
 }
 
@@ -98,28 +92,23 @@ void Put16(std::vector<uint8_t>& bytes, size_t at, int64_t value) {
 
 }  // namespace
 
-ResultCode DecodePngRows(const uint8_t* bytes, size_t size, bool alwaysRgba, DecodedRows* rows) {
-  ClearRows(rows);
+ResultCode DecodePngToSink(const uint8_t* bytes, size_t size, RowSink* sink) {
   ImageStructure structure;
   if (ResultCode code = ReadPngStructure(bytes, size, &structure)) return code;
-  const ResultCode code = DecodeWhole(bytes, size, structure, alwaysRgba, rows);
-  if (code != kOk) ClearRows(rows);
-  return code;
+  return DecodeWhole(bytes, size, structure, sink);
 }
 
-ResultCode DecodeJpegRows(const uint8_t* bytes, size_t size, bool alwaysRgba, DecodedRows* rows) {
-  ClearRows(rows);
+ResultCode DecodeJpegToSink(const uint8_t* bytes, size_t size, RowSink* sink) {
   ImageStructure structure;
   if (ResultCode code = ReadJpegStructure(bytes, size, &structure)) return code;
-  const ResultCode code = DecodeWhole(bytes, size, structure, alwaysRgba, rows);
-  if (code != kOk) ClearRows(rows);
-  return code;
+  return DecodeWhole(bytes, size, structure, sink);
 }
 
-ResultCode DecodeGifRows(const uint8_t* bytes, size_t size, bool alwaysRgba, DecodedRows* rows) {
-  ClearRows(rows);
+ResultCode DecodeGifToSink(const uint8_t* bytes, size_t size, RowSink* sink) {
   ImageStructure structure;
   if (ResultCode code = ReadGifStructure(bytes, size, &structure)) return code;
+  int32_t channels = 0;
+  if (ResultCode code = BeginRows(structure, sink, &channels)) return code;
   std::vector<uint8_t> frameOnly(bytes, bytes + size);
   Put16(frameOnly, 6, structure.frameWidth);
   Put16(frameOnly, 8, structure.frameHeight);
@@ -128,22 +117,26 @@ ResultCode DecodeGifRows(const uint8_t* bytes, size_t size, bool alwaysRgba, Dec
   StbPixels frame =
       DecodeRgba(frameOnly.data(), frameOnly.size(), structure.frameWidth, structure.frameHeight);
   if (!frame) return kHostErrCorruptImage;
-  if (ResultCode code = StartRows(structure, alwaysRgba, rows)) return code;
 
   // The screen starts fully transparent; the frame is clipped to it. An opaque image is one
   // whose frame covers the screen without a transparent colour, so every pixel is written.
-  const size_t channels = static_cast<size_t>(rows->channels);
-  std::memset(rows->pixels.data(), 0, rows->rowBytes() * static_cast<size_t>(rows->height));
-  for (int64_t row = 0; row < structure.frameHeight; ++row) {
-    const int64_t y = structure.frameTop + row;
-    if (y >= structure.height) break;
-    for (int64_t column = 0; column < structure.frameWidth; ++column) {
-      const int64_t x = structure.frameLeft + column;
-      if (x >= structure.width) break;
-      const stbi_uc* from = frame.get() + (row * structure.frameWidth + column) * 4;
-      if (from[3] == 0) continue;  // the transparent colour stays 0, 0, 0, 0
-      std::memcpy(rows->pixels.data() + (y * structure.width + x) * channels, from, channels);
+  const size_t pixelBytes = static_cast<size_t>(channels);
+  const size_t rowBytes = static_cast<size_t>(structure.width) * pixelBytes;
+  for (int64_t y = 0; y < structure.height; ++y) {
+    uint8_t* out = sink->RowRoom(static_cast<int32_t>(y));
+    if (out == nullptr) return kHostErrNoMemory;
+    std::memset(out, 0, rowBytes);
+    const int64_t row = y - structure.frameTop;
+    if (row >= 0 && row < structure.frameHeight) {
+      for (int64_t column = 0; column < structure.frameWidth; ++column) {
+        const int64_t x = structure.frameLeft + column;
+        if (x >= structure.width) break;
+        const stbi_uc* from = frame.get() + (row * structure.frameWidth + column) * 4;
+        if (from[3] == 0) continue;  // the transparent colour stays 0, 0, 0, 0
+        std::memcpy(out + static_cast<size_t>(x) * pixelBytes, from, pixelBytes);
+      }
     }
+    if (ResultCode code = sink->TakeRow(static_cast<int32_t>(y), out)) return code;
   }
   return kOk;
 }

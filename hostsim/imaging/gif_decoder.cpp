@@ -1,8 +1,11 @@
 // GIF through giflib: the first frame's lines, each looked up in a table of ready-made pixels
 // (the colour map, the transparent index and indices past the map already resolved), straight into
-// the screen's rows. The screen outside the frame is filled as transparent, and only there.
+// the screen's row, which is passed on at once. The screen outside the frame is filled as
+// transparent, and only there. An interlaced frame stores its lines out of order, so it is
+// decoded whole onto the screen first.
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <gif_lib.h>
 
@@ -85,9 +88,7 @@ void LookUpLine(const GifPixelType* line, size_t count, const uint8_t table[256]
 
 }  // namespace
 
-ResultCode DecodeGifRows(const uint8_t* bytes, size_t size, bool alwaysRgba, DecodedRows* rows) {
-  rows->width = rows->height = rows->channels = 0;
-  rows->hasAlpha = false;
+ResultCode DecodeGifToSink(const uint8_t* bytes, size_t size, RowSink* sink) {
   if (bytes == nullptr || IdentifyFormat(bytes, size) != kGifFormatId) return kHostErrNotAnImage;
   MemoryInput input{bytes, size, 0};
   int error = 0;
@@ -119,60 +120,83 @@ ResultCode DecodeGifRows(const uint8_t* bytes, size_t size, bool alwaysRgba, Dec
   const bool coversScreen = frame.Left == 0 && frame.Top == 0 && frame.Width >= screenWidth &&
                             frame.Height >= screenHeight;
   const bool alpha = GifHasAlpha(transparentIndex != NO_TRANSPARENT_COLOR, coversScreen);
-  const int channels = alpha || alwaysRgba ? 4 : 3;
-  rows->width = static_cast<int32_t>(screenWidth);
-  rows->height = static_cast<int32_t>(screenHeight);
-  rows->channels = channels;
-  rows->hasAlpha = alpha;
-  const size_t rowBytes = rows->rowBytes();
-  // Rows arrive in order only without interlacing; an interlaced frame needs the whole screen
-  // at once, cleared first where the frame leaves some of it uncovered.
-  int32_t rowsReady = 0;  // rows that have room, and are cleared where that is needed
-  if (frame.Interlace) {
-    if (!rows->MakeRoomForRow(rows->height - 1)) return kHostErrNoMemory;
-    if (!coversScreen) std::memset(rows->pixels.data(), 0, rowBytes * rows->height);
-    rowsReady = rows->height;
+  const int32_t height = static_cast<int32_t>(screenHeight);
+  int32_t channels = 0;
+  if (ResultCode code = sink->Begin(static_cast<int32_t>(screenWidth), height, alpha, &channels)) {
+    return code;
   }
+  const size_t rowBytes = static_cast<size_t>(screenWidth) * static_cast<size_t>(channels);
 
   uint8_t table[256][4];
   MakePixelTable(*colours, transparentIndex, table);
-  std::unique_ptr<GifPixelType[]> line(new GifPixelType[static_cast<size_t>(frame.Width)]);
+  std::unique_ptr<GifPixelType[]> line(new (std::nothrow)
+                                           GifPixelType[static_cast<size_t>(frame.Width)]);
+  if (!line) return kHostErrNoMemory;
   // The part of each line that lands on the screen.
   const int64_t firstX = frame.Left < 0 ? -static_cast<int64_t>(frame.Left) : 0;
   int64_t lastX = frame.Width;
   if (static_cast<int64_t>(frame.Left) + lastX > screenWidth) lastX = screenWidth - frame.Left;
   const size_t visible = lastX > firstX ? static_cast<size_t>(lastX - firstX) : 0;
   const size_t screenX = static_cast<size_t>(frame.Left + firstX);
+  // Writes the frame's current line into a screen row; only the screen the frame leaves
+  // uncovered needs clearing, since the frame's pixels overwrite the rest.
+  auto placeLine = [&](uint8_t* out) {
+    if (!coversScreen) std::memset(out, 0, rowBytes);
+    if (visible > 0) {
+      LookUpLine(line.get() + firstX, visible, table, channels, out + screenX * channels);
+    }
+  };
 
-  // Interlaced frames store rows in four passes; this maps each stored line to its row.
-  static const int kPassStart[4] = {0, 4, 2, 1};
-  static const int kPassStep[4] = {8, 8, 4, 2};
-  const int passes = frame.Interlace ? 4 : 1;
-  for (int pass = 0; pass < passes; ++pass) {
-    const int start = frame.Interlace ? kPassStart[pass] : 0;
-    const int step = frame.Interlace ? kPassStep[pass] : 1;
-    for (int row = start; row < frame.Height; row += step) {
-      if (DGifGetLine(gif.get(), line.get(), frame.Width) != GIF_OK) return kHostErrCorruptImage;
-      const int64_t y = static_cast<int64_t>(frame.Top) + row;
-      if (y < 0 || y >= screenHeight) continue;
-      while (rowsReady <= y) {
-        if (!rows->MakeRoomForRow(rowsReady)) return kHostErrNoMemory;
-        if (!coversScreen) std::memset(rows->pixels.data() + rowsReady * rowBytes, 0, rowBytes);
-        ++rowsReady;
-      }
-      uint8_t* out = rows->pixels.data() + static_cast<size_t>(y) * rowBytes;
-      if (visible > 0) {
-        LookUpLine(line.get() + firstX, visible, table, channels, out + screenX * channels);
+  if (frame.Interlace) {
+    // Four passes; this maps each stored line to its row.
+    static const int kPassStart[4] = {0, 4, 2, 1};
+    static const int kPassStep[4] = {8, 8, 4, 2};
+    uint8_t* screen = sink->FrameRoom();
+    if (screen == nullptr) return kHostErrNoMemory;
+    if (!coversScreen) std::memset(screen, 0, rowBytes * static_cast<size_t>(height));
+    for (int pass = 0; pass < 4; ++pass) {
+      for (int row = kPassStart[pass]; row < frame.Height; row += kPassStep[pass]) {
+        if (DGifGetLine(gif.get(), line.get(), frame.Width) != GIF_OK) return kHostErrCorruptImage;
+        const int64_t y = static_cast<int64_t>(frame.Top) + row;
+        if (y >= screenHeight) continue;
+        uint8_t* out = screen + static_cast<size_t>(y) * rowBytes;
+        if (visible > 0) {
+          LookUpLine(line.get() + firstX, visible, table, channels, out + screenX * channels);
+        }
       }
     }
+    for (int32_t y = 0; y < height; ++y) {
+      if (ResultCode code = sink->TakeRow(y, screen + static_cast<size_t>(y) * rowBytes)) {
+        return code;
+      }
+    }
+    return kOk;
   }
-  // Screen rows below the frame are transparent.
-  while (rowsReady < rows->height) {
-    if (!rows->MakeRoomForRow(rowsReady)) return kHostErrNoMemory;
-    std::memset(rows->pixels.data() + rowsReady * rowBytes, 0, rowBytes);
-    ++rowsReady;
+
+  // Screen rows above the frame are transparent; then the frame's lines, those below the screen
+  // still read so that damage there is found; then the transparent rows below the frame.
+  int32_t next = 0;  // the next screen row to pass on
+  auto passTransparentRowsUpTo = [&](int64_t end) -> ResultCode {
+    for (; next < end; ++next) {
+      uint8_t* out = sink->RowRoom(next);
+      if (out == nullptr) return kHostErrNoMemory;
+      std::memset(out, 0, rowBytes);
+      if (ResultCode code = sink->TakeRow(next, out)) return code;
+    }
+    return kOk;
+  };
+  const int64_t frameTop = frame.Top < screenHeight ? frame.Top : screenHeight;
+  if (ResultCode code = passTransparentRowsUpTo(frameTop)) return code;
+  for (int row = 0; row < frame.Height; ++row) {
+    if (DGifGetLine(gif.get(), line.get(), frame.Width) != GIF_OK) return kHostErrCorruptImage;
+    if (next >= height) continue;
+    uint8_t* out = sink->RowRoom(next);
+    if (out == nullptr) return kHostErrNoMemory;
+    placeLine(out);
+    if (ResultCode code = sink->TakeRow(next, out)) return code;
+    ++next;
   }
-  return kOk;
+  return passTransparentRowsUpTo(height);
 }
 
 }  // namespace hostsim

@@ -1,9 +1,9 @@
 #include "hostsim/imaging/image_structure.h"
 
-#include <array>
 #include <climits>
 #include <cstring>
 
+#include "hostsim/imaging/chunk_crc.h"
 #include "hostsim/imaging/formats.h"
 #include "hostsim/imaging/image_checks.h"
 
@@ -14,21 +14,6 @@ uint32_t BigEndian32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 uint16_t LittleEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t Crc32(const uint8_t* bytes, size_t size) {
-  static const std::array<uint32_t, 256> kTable = [] {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[n] = c;
-    }
-    return table;
-  }();
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) crc = kTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
 
 }  // namespace
 
@@ -75,7 +60,7 @@ ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* o
     const bool isData = std::memcmp(type, "IDAT", 4) == 0;
     if (seenData && !isData) break;
     if (length > size - at - 12) return kHostErrCorruptImage;
-    if (Crc32(type, length + 4) != BigEndian32(type + 4 + length)) return kHostErrCorruptImage;
+    if (ChunkCrc32(type, length + 4) != BigEndian32(type + 4 + length)) return kHostErrCorruptImage;
     if (std::memcmp(type, "IEND", 4) == 0) return kHostErrCorruptImage;  // no image data at all
     if (std::memcmp(type, "tRNS", 4) == 0) transparencyChunk = true;
     seenData = seenData || isData;

@@ -1,9 +1,10 @@
 // JPEG through libjpeg-turbo: the library's extended colour spaces write RGB or RGBA (alpha 255)
-// rows straight into their place. Four-channel scans, which have no such output, decode as CMYK
-// into one row and are converted on their own path.
+// rows straight into the sink's row, which is passed on at once. Four-channel scans, which have
+// no such output, decode as CMYK into one row and are converted on their own path.
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <jpeglib.h>
 
@@ -45,7 +46,7 @@ void InvertedInkToRgb(const uint8_t* ink, size_t width, int channels, uint8_t* o
 
 // Runs the decompression; no object with a destructor lives in this frame after setjmp, and the
 // ink row is the caller's.
-ResultCode RunJpeg(const uint8_t* bytes, size_t size, bool alwaysRgba, DecodedRows* rows,
+ResultCode RunJpeg(const uint8_t* bytes, size_t size, RowSink* sink,
                    std::unique_ptr<uint8_t[]>* inkRow) {
   jpeg_decompress_struct info;
   JpegErrors errors;
@@ -66,12 +67,17 @@ ResultCode RunJpeg(const uint8_t* bytes, size_t size, bool alwaysRgba, DecodedRo
       !JpegDataCanFit(info.image_width, info.image_height, size)) {
     code = kHostErrCorruptImage;
   }
+  // A JPEG has no alpha; the sink may still want RGBA.
+  int32_t channels = 0;
+  if (code == kOk) {
+    code = sink->Begin(static_cast<int32_t>(info.image_width),
+                       static_cast<int32_t>(info.image_height), false, &channels);
+  }
   if (code != kOk) {
     jpeg_destroy_decompress(&info);
     return code;
   }
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-  const int channels = alwaysRgba ? 4 : 3;
   info.out_color_space = cmyk ? JCS_CMYK : (channels == 4 ? JCS_EXT_RGBA : JCS_EXT_RGB);
   jpeg_start_decompress(&info);
   const size_t width = info.output_width;
@@ -80,23 +86,30 @@ ResultCode RunJpeg(const uint8_t* bytes, size_t size, bool alwaysRgba, DecodedRo
     jpeg_destroy_decompress(&info);
     return kHostErrCorruptImage;
   }
-  rows->width = static_cast<int32_t>(info.output_width);
-  rows->height = static_cast<int32_t>(info.output_height);
-  rows->channels = channels;
-  const size_t rowBytes = rows->rowBytes();
-  if (cmyk) inkRow->reset(new uint8_t[width * 4]);
+  if (cmyk) inkRow->reset(new (std::nothrow) uint8_t[width * 4]);
+  if (cmyk && !*inkRow) {
+    jpeg_destroy_decompress(&info);
+    return kHostErrNoMemory;
+  }
+  ResultCode sinkCode = kOk;
   while (info.output_scanline < info.output_height) {
     const int32_t y = static_cast<int32_t>(info.output_scanline);
-    if (!rows->MakeRoomForRow(y)) {
-      jpeg_destroy_decompress(&info);
-      return kHostErrNoMemory;
+    uint8_t* out = sink->RowRoom(y);
+    if (out == nullptr) {
+      sinkCode = kHostErrNoMemory;
+      break;
     }
-    uint8_t* out = rows->pixels.data() + static_cast<size_t>(y) * rowBytes;
     JSAMPROW rowPointer = cmyk ? inkRow->get() : out;
     if (jpeg_read_scanlines(&info, &rowPointer, 1) != 1) {
       JpegFail(reinterpret_cast<j_common_ptr>(&info));
     }
     if (cmyk) InvertedInkToRgb(inkRow->get(), width, channels, out);
+    sinkCode = sink->TakeRow(y, out);
+    if (sinkCode != kOk) break;
+  }
+  if (sinkCode != kOk) {
+    jpeg_destroy_decompress(&info);
+    return sinkCode;
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
@@ -105,12 +118,10 @@ ResultCode RunJpeg(const uint8_t* bytes, size_t size, bool alwaysRgba, DecodedRo
 
 }  // namespace
 
-ResultCode DecodeJpegRows(const uint8_t* bytes, size_t size, bool alwaysRgba, DecodedRows* rows) {
-  rows->width = rows->height = rows->channels = 0;
-  rows->hasAlpha = false;
+ResultCode DecodeJpegToSink(const uint8_t* bytes, size_t size, RowSink* sink) {
   if (bytes == nullptr || IdentifyFormat(bytes, size) != kJpegFormatId) return kHostErrNotAnImage;
   std::unique_ptr<uint8_t[]> inkRow;
-  return RunJpeg(bytes, size, alwaysRgba, rows, &inkRow);
+  return RunJpeg(bytes, size, sink, &inkRow);
 }
 
 }  // namespace hostsim

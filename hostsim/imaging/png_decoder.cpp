@@ -1,5 +1,6 @@
-// PNG through libspng: rows decoded one by one straight into their place, in RGB8 or RGBA8 as the
-// image is delivered; an interlaced image is decoded whole, since its passes fill every row.
+// PNG through libspng: rows decoded one by one, each passed on as soon as it is decoded, in RGB8 or
+// RGBA8 as the sink wants them (libspng drops the alpha itself for RGB8, the very bytes RGBA8 has
+// before its alpha); an interlaced image is decoded whole first, since its passes fill every row.
 #include <memory>
 
 #include <spng.h>
@@ -27,9 +28,7 @@ int SamplesPerPixel(uint8_t colourType) {
 
 }  // namespace
 
-ResultCode DecodePngRows(const uint8_t* bytes, size_t size, bool alwaysRgba, DecodedRows* rows) {
-  rows->width = rows->height = rows->channels = 0;
-  rows->hasAlpha = false;
+ResultCode DecodePngToSink(const uint8_t* bytes, size_t size, RowSink* sink) {
   if (bytes == nullptr || IdentifyFormat(bytes, size) != kPngFormatId) return kHostErrNotAnImage;
   // The damage the library would let through (a failing CRC in the last image data chunk) is
   // refused by the rules both back ends share.
@@ -50,41 +49,50 @@ ResultCode DecodePngRows(const uint8_t* bytes, size_t size, bool alwaysRgba, Dec
     return kHostErrCorruptImage;
   }
 
+  // Asking for tRNS reads every chunk before the image data, so a broken one is refused here,
+  // before the sink hears of the image.
   spng_trns trns{};
+  const int trnsAnswer = spng_get_trns(ctx.get(), &trns);
+  if (trnsAnswer != 0 && trnsAnswer != SPNG_ECHUNKAVAIL) return kHostErrCorruptImage;
   const bool alpha = PngHasAlpha(ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
                                      ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA,
-                                 spng_get_trns(ctx.get(), &trns) == 0);
-  const int channels = alpha || alwaysRgba ? 4 : 3;
+                                 trnsAnswer == 0);
+  const int32_t width = static_cast<int32_t>(ihdr.width);
+  const int32_t height = static_cast<int32_t>(ihdr.height);
+  int32_t channels = 0;
+  if (ResultCode code = sink->Begin(width, height, alpha, &channels)) return code;
   const int format = channels == 4 ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
   // A tRNS colour becomes alpha 0; an opaque image decoded to RGBA has alpha 255 everywhere.
   const int flags = channels == 4 ? SPNG_DECODE_TRNS : 0;
   size_t needed = 0;
   if (spng_decoded_image_size(ctx.get(), format, &needed) != 0) return kHostErrCorruptImage;
-  if (needed != static_cast<size_t>(ihdr.width) * ihdr.height * channels) {
-    return kHostErrCorruptImage;
-  }
-  rows->width = static_cast<int32_t>(ihdr.width);
-  rows->height = static_cast<int32_t>(ihdr.height);
-  rows->channels = channels;
-  rows->hasAlpha = alpha;
+  const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
+  if (needed != rowBytes * static_cast<size_t>(height)) return kHostErrCorruptImage;
 
   if (ihdr.interlace_method != SPNG_INTERLACE_NONE) {
-    if (!rows->pixels.Reserve(needed, 0)) return kHostErrNoMemory;
-    if (spng_decode_image(ctx.get(), rows->pixels.data(), needed, format, flags) != 0) {
+    uint8_t* frame = sink->FrameRoom();
+    if (frame == nullptr) return kHostErrNoMemory;
+    if (spng_decode_image(ctx.get(), frame, needed, format, flags) != 0) {
       return kHostErrCorruptImage;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+      if (ResultCode code = sink->TakeRow(y, frame + static_cast<size_t>(y) * rowBytes)) {
+        return code;
+      }
     }
     return kOk;
   }
   if (spng_decode_image(ctx.get(), nullptr, 0, format, flags | SPNG_DECODE_PROGRESSIVE) != 0) {
     return kHostErrCorruptImage;
   }
-  const size_t rowBytes = rows->rowBytes();
-  for (int32_t y = 0; y < rows->height; ++y) {
-    if (!rows->MakeRoomForRow(y)) return kHostErrNoMemory;
-    const int error = spng_decode_row(ctx.get(), rows->pixels.data() + y * rowBytes, rowBytes);
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = sink->RowRoom(y);
+    if (row == nullptr) return kHostErrNoMemory;
+    const int error = spng_decode_row(ctx.get(), row, rowBytes);
     // The last row answers "end of image"; any other answer, or the end before the last row,
     // is damage.
-    if (error != (y + 1 == rows->height ? SPNG_EOI : 0)) return kHostErrCorruptImage;
+    if (error != (y + 1 == height ? SPNG_EOI : 0)) return kHostErrCorruptImage;
+    if (ResultCode code = sink->TakeRow(y, row)) return code;
   }
   return kOk;
 }

@@ -7,6 +7,7 @@
 #include "hostsim/core/operation_table.h"
 #include "hostsim/imaging/formats.h"
 #include "hostsim/imaging/image_log.h"
+#include "hostsim/imaging/pixel_receiver_sink.h"
 #include "hostsim/platform/platform.h"
 
 namespace hostsim {
@@ -81,54 +82,16 @@ ResultCode ReaderJobObject::Deliver(HostObject* receiver, const Guid* receiverId
     return code;
   }
 
-  // The whole image is decoded before the receiver hears of it, so a damaged file never leaves
-  // the receiver with a half-delivered image.
-  DecodedRows& image = scratch.rows;
-  if (ResultCode code = DecodeRows(readerFormatId_, scratch.file.buffer.data(), scratch.file.size,
-                                   false, &image)) {
+  // The receiver hears of the image once its header is read and takes each row as it is decoded;
+  // damage found inside the image data ends the decode with some rows delivered, and the receiver
+  // drops what it began.
+  PixelReceiverSink sink(reinterpret_cast<PixelReceiverInterface*>(receiver), &scratch.rooms);
+  if (ResultCode code = DecodeToSink(readerFormatId_, scratch.file.buffer.data(),
+                                     scratch.file.size, &sink)) {
     return code;
   }
-  RememberDecodedFile(&scratch.file, readerFormatId_, image.width, image.height);
-
-  auto* pixelReceiver = reinterpret_cast<PixelReceiverInterface*>(receiver);
-  const PixelReceiverInterfaceOps* ops = pixelReceiver->ops;
-  int32_t offered[2] = {};
-  const int32_t offeredCount = OfferedPixelFormats(image.hasAlpha, offered);
-  const int32_t original[2] = {offered[0], offered[1]};
-  int32_t chosenOut = 0;
-  if (ResultCode code = ops->ChoosePixelFormat(pixelReceiver, offeredCount, offered, 0, 0, 0, 0,
-                                               &chosenOut)) {
-    return code;
-  }
-  // The receiver names its choice in the list's first entry; it must be one that was offered.
-  const int32_t chosen = offered[0];
-  if (chosen != original[0] && !(offeredCount == 2 && chosen == original[1])) {
-    return kHostErrBadArgument;
-  }
-
-  ImageDescription description{};
-  description.height = image.height;
-  description.width = image.width;
-  description.pixelFormat = static_cast<uint32_t>(chosen);
-  description.bytesPerPixel = chosen == PixelFormatRGBA ? 4 : 3;
-  if (ResultCode code = ops->BeginImage(pixelReceiver, &description)) return code;
-
-  // Rows go out as they were decoded, unless an image with alpha is taken as RGB.
-  const size_t width = static_cast<size_t>(image.width);
-  const bool dropAlpha = chosen == PixelFormatRGB && image.channels == 4;
-  if (dropAlpha) scratch.rgbRow.resize(width * 3);
-  for (int32_t y = 0; y < image.height; ++y) {
-    const uint8_t* row = image.Row(y);
-    if (dropAlpha) {
-      for (size_t x = 0; x < width; ++x) {
-        scratch.rgbRow[x * 3] = row[x * 4];
-        scratch.rgbRow[x * 3 + 1] = row[x * 4 + 1];
-        scratch.rgbRow[x * 3 + 2] = row[x * 4 + 2];
-      }
-      row = scratch.rgbRow.data();
-    }
-    if (ResultCode code = ops->ReceiveRow(pixelReceiver, y, row, 0)) return code;
-  }
+  // Only a whole, good decode tells the media its size.
+  RememberDecodedFile(&scratch.file, readerFormatId_, sink.width(), sink.height());
   return kOk;
 }
 

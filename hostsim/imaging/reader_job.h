@@ -1,13 +1,13 @@
 // One decoding of one data source by one of the stand-in host's image readers. The reader's job
 // maker (imaging_install.h) makes it for the source the module opened; DecodeInto looks at the
-// file's signature, reads the file once into the reader's buffer, decodes it with the reader's
-// decoder and drives the module's pixel receiver: it offers the pixel formats, describes the
-// image, then delivers every row once, top row first.
+// file's signature, reads the file once into the reader's buffer, and decodes it with the reader's
+// decoder straight into the module's pixel receiver (pixel_receiver_sink.h): it offers the pixel
+// formats and describes the image as soon as the header is read, then delivers every row once,
+// top row first, as it is decoded.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "host/imaging.h"
 #include "hostsim/core/host_codes.h"
@@ -15,6 +15,7 @@
 #include "hostsim/files/data_sources.h"
 #include "hostsim/imaging/decoded_size_memo.h"
 #include "hostsim/imaging/decoders.h"
+#include "hostsim/imaging/pixel_receiver_sink.h"
 
 namespace hostsim {
 
@@ -22,8 +23,7 @@ namespace hostsim {
 // nothing once the first of the largest size has been seen.
 struct ReaderScratch {
   FileBytes file;
-  DecodedRows rows;
-  std::vector<uint8_t> rgbRow;  // an image with alpha delivered as RGB, one row at a time
+  RowRooms rooms;
 };
 
 class ReaderJobObject : public HostObjectBase {

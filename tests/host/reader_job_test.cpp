@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include "hostsim/imaging/decoders.h"
 #include "hostsim/core/faults.h"
@@ -15,6 +19,7 @@
 #include "hostsim/imaging/formats.h"
 #include "hostsim/core/ledger.h"
 #include "image_fixtures.h"
+#include "support/page_fixture.h"
 
 namespace {
 
@@ -77,6 +82,96 @@ TEST_F(ReaderJobTest, SourceNeverOpenedOrWrongReceiverIdAnswersAnError) {
   otherId.receiverId = &kOtherId;
   EXPECT_EQ(RunDecode(otherId, receiver), hostsim::kHostErrBadArgument);
   EXPECT_EQ(receiver.chooseCalls, 0);
+}
+
+// ---- An image with alpha taken as RGB: the decoders write the three channels themselves, and
+// they must be the very bytes the RGBA rows have before their alpha.
+
+void PutChunk(std::string* file, const char* type, const std::string& data) {
+  auto put32 = [file](uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) file->push_back(static_cast<char>(value >> shift));
+  };
+  put32(static_cast<uint32_t>(data.size()));
+  const std::string typed = std::string(type, 4) + data;
+  file->append(typed);
+  put32(static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+}
+
+// A 7 x 5 PNG of the colour type and depth, its samples varied in every byte, with `trns` as its
+// tRNS chunk when given and a palette of 256 colours for the indexed type.
+std::string MakePng(uint8_t colourType, uint8_t bitDepth, const std::string& trns) {
+  const int width = 7;
+  const int height = 5;
+  static const int kSamples[7] = {1, 0, 3, 1, 2, 0, 4};
+  const int bytesPerPixel = kSamples[colourType] * bitDepth / 8;
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);
+    for (int i = 0; i < width * bytesPerPixel; ++i) raw.push_back(static_cast<char>(i * 53 + y * 29));
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+            reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 9);
+  packed.resize(packedSize);
+  std::string file = "\x89PNG\r\n\x1a\n";
+  const char header[13] = {0, 0, 0, width, 0, 0, 0, height, static_cast<char>(bitDepth),
+                           static_cast<char>(colourType), 0, 0, 0};
+  PutChunk(&file, "IHDR", std::string(header, 13));
+  if (colourType == 3) {
+    std::string palette;
+    for (int i = 0; i < 256 * 3; ++i) palette.push_back(static_cast<char>(i * 7));
+    PutChunk(&file, "PLTE", palette);
+  }
+  if (!trns.empty()) PutChunk(&file, "tRNS", trns);
+  PutChunk(&file, "IDAT", packed);
+  PutChunk(&file, "IEND", "");
+  return file;
+}
+
+TEST_F(ReaderJobTest, ImageWithAlphaTakenAsRgbGetsItsRgbaRowsWithoutTheAlpha) {
+  lmtest::PageFolder folder;
+  struct Case {
+    const char* name;
+    uint16_t reader;
+    std::string path;
+  };
+  const std::vector<Case> cases = {
+      {"rgba.png", kPngFormatId, Fixture("rgba.png")},
+      {"grey with alpha", kPngFormatId,
+       folder.WriteText("grey-alpha.png", MakePng(4, 8, ""))},
+      {"RGBA of 16 bits", kPngFormatId, folder.WriteText("rgba16.png", MakePng(6, 16, ""))},
+      // The colour 0x00 0x35 0x6a is the first pixel's.
+      {"RGB with a tRNS colour", kPngFormatId,
+       folder.WriteText("trns.png", MakePng(2, 8, std::string("\0\0\0\x35\0\x6a", 6)))},
+      {"indexed with tRNS", kPngFormatId,
+       folder.WriteText("indexed.png", MakePng(3, 8, std::string("\x00\x80\xff\x10", 4)))},
+      {"transparent.gif", hostsim::kGifFormatId, Fixture("transparent.gif")},
+      {"frame-outside.gif", hostsim::kGifFormatId, Fixture("frame-outside.gif")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeReceiver rgba;
+    ASSERT_EQ(RunDecode(DecodeSetup{c.reader, c.path}, rgba), 0);
+    ASSERT_EQ(rgba.description.bytesPerPixel, 4) << "an image with alpha offers RGBA first";
+    FakeReceiver rgb;
+    rgb.accept = PixelFormatRGB;
+    ASSERT_EQ(RunDecode(DecodeSetup{c.reader, c.path}, rgb), 0);
+    ASSERT_EQ(rgb.description.bytesPerPixel, 3);
+    ASSERT_EQ(rgb.rows.size(), rgba.rows.size());
+    bool someAlphaBelowOpaque = false;
+    for (size_t y = 0; y < rgba.rows.size(); ++y) {
+      std::vector<uint8_t> withoutAlpha;
+      for (size_t x = 0; x < rgba.rows[y].size(); x += 4) {
+        withoutAlpha.insert(withoutAlpha.end(), rgba.rows[y].begin() + x,
+                            rgba.rows[y].begin() + x + 3);
+        someAlphaBelowOpaque = someAlphaBelowOpaque || rgba.rows[y][x + 3] != 255;
+      }
+      EXPECT_EQ(rgb.rows[y], withoutAlpha) << "row " << y;
+    }
+    EXPECT_TRUE(someAlphaBelowOpaque) << "the case shows no alpha";
+  }
 }
 
 TEST_F(ReaderJobTest, OpenFileSourceRefusesAMissingFileAndAcceptsBackslashPaths) {
