@@ -7,7 +7,7 @@ namespace hostsim {
 namespace {
 
 struct LastDecode {
-  FileBytes file;
+  std::shared_ptr<const FileBytes> file;
   uint16_t formatId = 0;
   int32_t width = 0;
   int32_t height = 0;
@@ -21,20 +21,25 @@ LastDecode& Last() {
 
 }  // namespace
 
-void RememberDecodedFile(FileBytes* file, uint16_t formatId, int32_t width, int32_t height) {
+void RememberDecodedFile(std::shared_ptr<const FileBytes> file, uint16_t formatId, int32_t width,
+                         int32_t height) {
   LastDecode& last = Last();
-  std::swap(last.file, *file);
-  file->size = 0;
+  last.file = std::move(file);
   last.formatId = formatId;
   last.width = width;
   last.height = height;
 }
 
+void ForgetDecodedFile(const FileBytes* file) {
+  LastDecode& last = Last();
+  if (last.file.get() == file) last = LastDecode{};
+}
+
 bool RecallDecodedSize(uint16_t formatId, const uint8_t* bytes, size_t size, int32_t* width,
                        int32_t* height) {
   const LastDecode& last = Last();
-  if (last.formatId == 0 || last.formatId != formatId || last.file.size != size ||
-      (size > 0 && std::memcmp(last.file.buffer.data(), bytes, size) != 0)) {
+  if (!last.file || last.formatId != formatId || last.file->size != size ||
+      (size > 0 && std::memcmp(last.file->buffer.data(), bytes, size) != 0)) {
     return false;
   }
   *width = last.width;

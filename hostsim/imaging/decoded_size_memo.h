@@ -1,11 +1,12 @@
 // The file an image reader decoded last, with the size the decode found. The import decodes an
 // image through a reader and then hands the same bytes to MediaFromFileData; the media learns its
-// size from here instead of from a second decode. The reader gives its file buffer to the memo and
-// takes the memo's old one to read the next file into, so no bytes are copied.
+// size from here instead of from a second decode. The memo keeps the reader's own file buffer, not
+// a copy, until the reader reads its next file into that buffer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "hostsim/imaging/decoders.h"
 
@@ -16,9 +17,11 @@ struct FileBytes {
   size_t size = 0;
 };
 
-// Records that `file` (taken over; `file` gets the previous buffer back, its size 0) decoded as
-// `formatId` to `width` x `height`.
-void RememberDecodedFile(FileBytes* file, uint16_t formatId, int32_t width, int32_t height);
+// Records that `file`, as it holds now, decoded as `formatId` to `width` x `height`.
+void RememberDecodedFile(std::shared_ptr<const FileBytes> file, uint16_t formatId, int32_t width,
+                         int32_t height);
+// Forgets the last decode if it is `file`'s, which is about to be read into anew.
+void ForgetDecodedFile(const FileBytes* file);
 // The size found by the last decode when these are the very bytes it decoded as `formatId`.
 bool RecallDecodedSize(uint16_t formatId, const uint8_t* bytes, size_t size, int32_t* width,
                        int32_t* height);

@@ -24,6 +24,7 @@ constexpr ReaderJobOps kReaderJobOps = [] {
 // Anything but a regular file (a folder, a FIFO, a device) is refused before it is read, and never
 // more than the size the file had when it was opened is read.
 ResultCode ReadFileOfFormat(const std::string& nativePath, uint16_t formatId, FileBytes* file) {
+  ForgetDecodedFile(file);
   file->size = 0;
   int64_t fileSize = 0;
   platform::OpenedFile* opened = platform::OpenRegularFile(nativePath, &fileSize);
@@ -78,7 +79,7 @@ ResultCode ReaderJobObject::Deliver(HostObject* receiver, const Guid* receiverId
   }
   if (!source_->opened) return kHostErrSourceNotOpen;
   ReaderScratch& scratch = *scratch_;
-  if (ResultCode code = ReadFileOfFormat(source_->nativePath, readerFormatId_, &scratch.file)) {
+  if (ResultCode code = ReadFileOfFormat(source_->nativePath, readerFormatId_, scratch.file.get())) {
     return code;
   }
 
@@ -86,12 +87,12 @@ ResultCode ReaderJobObject::Deliver(HostObject* receiver, const Guid* receiverId
   // damage found inside the image data ends the decode with some rows delivered, and the receiver
   // drops what it began.
   PixelReceiverSink sink(reinterpret_cast<PixelReceiverInterface*>(receiver), &scratch.rooms);
-  if (ResultCode code = DecodeToSink(readerFormatId_, scratch.file.buffer.data(),
-                                     scratch.file.size, &sink)) {
+  if (ResultCode code = DecodeToSink(readerFormatId_, scratch.file->buffer.data(),
+                                     scratch.file->size, &sink)) {
     return code;
   }
   // Only a whole, good decode tells the media its size.
-  RememberDecodedFile(&scratch.file, readerFormatId_, sink.width(), sink.height());
+  RememberDecodedFile(scratch.file, readerFormatId_, sink.width(), sink.height());
   return kOk;
 }
 

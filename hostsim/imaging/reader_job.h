@@ -22,7 +22,8 @@ namespace hostsim {
 // What a reader keeps from one job to the next, so that decoding a page's images allocates
 // nothing once the first of the largest size has been seen.
 struct ReaderScratch {
-  FileBytes file;
+  // Shared with the decoded-size memo, which keeps the last file decoded well.
+  std::shared_ptr<FileBytes> file = std::make_shared<FileBytes>();
   RowRooms rooms;
 };
 

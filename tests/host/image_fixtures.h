@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,8 @@ struct DecodeSetup {
   std::string path;  // as the module would pass it
   bool openSource = true;
   const Guid* receiverId = &kPixelReceiverInterfaceId;
+  // When set, the job is this reader's, kept from one decode to the next as the import keeps it.
+  std::shared_ptr<hostsim::ImageReaderObject> reader = nullptr;
 };
 
 // Runs one decode as the import does; gives DecodeInto's answer, or the code of the step before
@@ -135,7 +138,8 @@ inline ResultCode RunDecode(const DecodeSetup& setup, FakeReceiver& receiver,
     const SourceFormat format{setup.readerFormat, {0, 1, -1, 0}};
     code = factory->ops->OpenFileSource(factory, source, &format, setup.path.c_str(), 0);
   }
-  auto reader = setup.readerFormat == hostsim::kPngFormatId   ? hostsim::MakePngReader()
+  auto reader = setup.reader                                   ? setup.reader
+                : setup.readerFormat == hostsim::kPngFormatId ? hostsim::MakePngReader()
                 : setup.readerFormat == hostsim::kGifFormatId ? hostsim::MakeGifReader()
                                                               : hostsim::MakeJpegReader();
   auto* readerAbi = reader->Handout<ImageReader>();

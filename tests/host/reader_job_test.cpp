@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <zlib.h>
 
+#include "hostsim/imaging/decoded_size_memo.h"
 #include "hostsim/imaging/decoders.h"
 #include "hostsim/core/faults.h"
 #include "hostsim/files/files.h"
@@ -172,6 +175,45 @@ TEST_F(ReaderJobTest, ImageWithAlphaTakenAsRgbGetsItsRgbaRowsWithoutTheAlpha) {
     }
     EXPECT_TRUE(someAlphaBelowOpaque) << "the case shows no alpha";
   }
+}
+
+std::vector<uint8_t> FixtureBytes(const std::string& name) {
+  std::ifstream in(Fixture(name), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The media learns an image's size from the reader's last decode, and only from one that
+// delivered the whole image: a later decode by the same reader that fails, or that the receiver
+// stops, leaves nothing to recall.
+TEST_F(ReaderJobTest, OnlyAWholeGoodDecodeLeavesItsSizeForTheMedia) {
+  const std::vector<uint8_t> good = FixtureBytes("rgb.png");
+  const std::vector<uint8_t> damaged = FixtureBytes("corrupt.png");
+  auto recalls = [](const std::vector<uint8_t>& bytes) {
+    int32_t width = 0;
+    int32_t height = 0;
+    const bool known =
+        hostsim::RecallDecodedSize(kPngFormatId, bytes.data(), bytes.size(), &width, &height);
+    return known ? std::to_string(width) + "x" + std::to_string(height) : std::string("none");
+  };
+  DecodeSetup setup{kPngFormatId, Fixture("rgb.png")};
+  setup.reader = hostsim::MakePngReader();
+  FakeReceiver first;
+  ASSERT_EQ(RunDecode(setup, first), 0);
+  EXPECT_EQ(recalls(good), "5x4");
+
+  DecodeSetup broken = setup;
+  broken.path = Fixture("corrupt.png");
+  FakeReceiver second;
+  EXPECT_EQ(RunDecode(broken, second), hostsim::kHostErrCorruptImage);
+  EXPECT_EQ(recalls(good), "none");
+  EXPECT_EQ(recalls(damaged), "none");
+
+  ASSERT_EQ(RunDecode(setup, first), 0);
+  FakeReceiver stopping;
+  stopping.failRow = 2;
+  stopping.rowAnswer = kReceiverCode;
+  EXPECT_EQ(RunDecode(setup, stopping), kReceiverCode);
+  EXPECT_EQ(recalls(good), "none");
 }
 
 TEST_F(ReaderJobTest, OpenFileSourceRefusesAMissingFileAndAcceptsBackslashPaths) {
