@@ -17,7 +17,8 @@ uint16_t LittleEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | 
 
 }  // namespace
 
-ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* out) {
+ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* out,
+                            PngDataCrc dataCrc) {
   *out = ImageStructure{};
   if (bytes == nullptr || IdentifyFormat(bytes, size) != kPngFormatId) return kHostErrNotAnImage;
   // The signature, then chunks: length, type, data, CRC; IHDR first.
@@ -48,8 +49,13 @@ ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* o
   // the CRC of the last image data chunk unread when the image ends inside it, and stb reads no
   // CRC at all: damage there is refused here for both back ends alike. What follows the image
   // data is not needed, and a file cut after it is whole.
+  auto crcHolds = [](const uint8_t* type, uint32_t length) {
+    return ChunkCrc32(type, length + 4) == BigEndian32(type + 4 + length);
+  };
   bool transparencyChunk = false;
   bool seenData = false;
+  const uint8_t* lastDataType = nullptr;  // the last image data chunk whose CRC is still to check
+  uint32_t lastDataLength = 0;
   for (;;) {
     if (size - at < 12) {
       if (seenData) break;  // cut after whole image data chunks: the decoder tells if any is missing
@@ -60,11 +66,19 @@ ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* o
     const bool isData = std::memcmp(type, "IDAT", 4) == 0;
     if (seenData && !isData) break;
     if (length > size - at - 12) return kHostErrCorruptImage;
-    if (ChunkCrc32(type, length + 4) != BigEndian32(type + 4 + length)) return kHostErrCorruptImage;
+    if (isData && dataCrc == PngDataCrc::kLastChunkOnly) {
+      lastDataType = type;
+      lastDataLength = length;
+    } else if (!crcHolds(type, length)) {
+      return kHostErrCorruptImage;
+    }
     if (std::memcmp(type, "IEND", 4) == 0) return kHostErrCorruptImage;  // no image data at all
     if (std::memcmp(type, "tRNS", 4) == 0) transparencyChunk = true;
     seenData = seenData || isData;
     at += 12 + length;
+  }
+  if (lastDataType != nullptr && !crcHolds(lastDataType, lastDataLength)) {
+    return kHostErrCorruptImage;
   }
   out->hasAlpha = PngHasAlpha(colourType == 4 || colourType == 6, transparencyChunk);
   out->frameWidth = out->width;

@@ -28,7 +28,15 @@ struct ImageStructure {
 // damaged file: a PNG cut or broken before the end of its image data, or with a chunk there whose
 // CRC fails; a GIF cut before the end of its first frame's data; a JPEG whose scan is not ended by
 // the end-of-image marker. A file these accept may still be refused by the decoder.
-ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* out);
+//
+// Which image data chunks' CRCs the PNG rule checks: every one, for a decoder that reads none
+// (stb), or only the last, for one that checks each of the others itself when it reaches the next
+// (libspng). The chunks before the image data are checked either way. Left to the decoder, a
+// failing CRC in an earlier data chunk is refused with the same code once the rows before it were
+// delivered, and the file is read once instead of twice.
+enum class PngDataCrc { kEveryChunk, kLastChunkOnly };
+ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* out,
+                            PngDataCrc dataCrc = PngDataCrc::kEveryChunk);
 ResultCode ReadGifStructure(const uint8_t* bytes, size_t size, ImageStructure* out);
 ResultCode ReadJpegStructure(const uint8_t* bytes, size_t size, ImageStructure* out);
 

@@ -31,9 +31,13 @@ int SamplesPerPixel(uint8_t colourType) {
 ResultCode DecodePngToSink(const uint8_t* bytes, size_t size, RowSink* sink) {
   if (bytes == nullptr || IdentifyFormat(bytes, size) != kPngFormatId) return kHostErrNotAnImage;
   // The damage the library would let through (a failing CRC in the last image data chunk) is
-  // refused by the rules both back ends share.
+  // refused by the rules both back ends share. The library checks the CRC of every other image
+  // data chunk as it reaches the next one, so those are not read twice.
   ImageStructure structure;
-  if (ResultCode code = ReadPngStructure(bytes, size, &structure)) return code;
+  if (ResultCode code =
+          ReadPngStructure(bytes, size, &structure, PngDataCrc::kLastChunkOnly)) {
+    return code;
+  }
   std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(0));
   if (!ctx) return kHostErrCorruptImage;
   // Ancillary chunks are not needed to learn pixels; keep a hostile file from making the

@@ -4,6 +4,7 @@
 // that libspng, giflib and libjpeg-turbo decode, nor refuse it with another code, and must give
 // the size and alpha flag the libraries give.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -135,6 +136,44 @@ TEST(ImageStructureTest, PngDamageIsDecidedByTheSharedRules) {
     EXPECT_EQ(hostsim::ReadPngStructure(bytes.data(), bytes.size(), &structure), c.want);
     EXPECT_EQ(hostsim::DecodeRows(hostsim::kPngFormatId, bytes.data(), bytes.size(), false, &rows),
               c.want);
+  }
+}
+
+// rgba.png with its one image data chunk split in two, the first's CRC failing. The rule for a
+// decoder that checks no CRC refuses it; the rule for libspng, which checks that CRC itself when
+// it reaches the second chunk, leaves it to the decoder, which refuses it all the same.
+TEST(ImageStructureTest, AnEarlierDataChunksCrcIsCheckedByTheRuleOrByTheDecoder) {
+  const std::vector<uint8_t> whole = Bytes(fs::path(LM_FIXTURES) / "images/rgba.png");
+  ASSERT_EQ(whole.size(), 137u);  // image data at 41 to 120, its CRC at 121 to 124, then IEND
+  auto chunk = [](const char* type, const uint8_t* data, size_t size, bool failCrc) {
+    std::vector<uint8_t> out;
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(size >> shift));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(type[i]));
+    for (size_t i = 0; i < size; ++i) out.push_back(data[i]);
+    uint32_t crc = static_cast<uint32_t>(crc32(0, out.data() + 4, static_cast<uInt>(size + 4)));
+    if (failCrc) crc ^= 1;
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(crc >> shift));
+    return out;
+  };
+  for (bool failFirst : {false, true}) {
+    SCOPED_TRACE(failFirst ? "first CRC failing" : "both CRCs right");
+    std::vector<uint8_t> bytes(whole.begin(), whole.begin() + 33);  // signature and IHDR
+    for (const auto& part : {chunk("IDAT", whole.data() + 41, 40, failFirst),
+                             chunk("IDAT", whole.data() + 81, 40, false),
+                             chunk("IEND", nullptr, 0, false)}) {
+      bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    const ResultCode damaged = failFirst ? hostsim::kHostErrCorruptImage : 0;
+    hostsim::ImageStructure structure;
+    EXPECT_EQ(hostsim::ReadPngStructure(bytes.data(), bytes.size(), &structure,
+                                        hostsim::PngDataCrc::kEveryChunk),
+              damaged);
+    EXPECT_EQ(hostsim::ReadPngStructure(bytes.data(), bytes.size(), &structure,
+                                        hostsim::PngDataCrc::kLastChunkOnly),
+              0);
+    hostsim::DecodedRows rows;
+    EXPECT_EQ(hostsim::DecodeRows(hostsim::kPngFormatId, bytes.data(), bytes.size(), false, &rows),
+              damaged);
   }
 }
 

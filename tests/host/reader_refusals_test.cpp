@@ -92,9 +92,9 @@ void PutChunk(std::vector<uint8_t>* file, const char* type, const uint8_t* data,
 }
 
 // The test pattern as an RGB PNG whose compressed data is split over two IDAT chunks, each with
-// a right CRC, and the file cut after the first: a file cut between whole chunks, which only the
-// decoder finds short, halfway through the rows.
-std::vector<uint8_t> PngCutBetweenDataChunks() {
+// a right CRC. Cut after the first, it is a file cut between whole chunks, which only the decoder
+// finds short, halfway through the rows.
+std::vector<uint8_t> PngInTwoDataChunks(bool cutAfterTheFirst) {
   std::vector<uint8_t> raw;
   for (int y = 0; y < kSide; ++y) {
     raw.push_back(0);  // no filter
@@ -112,6 +112,20 @@ std::vector<uint8_t> PngCutBetweenDataChunks() {
   const uint8_t header[13] = {0, 0, 0, kSide, 0, 0, 0, kSide, 8, 2, 0, 0, 0};
   PutChunk(&file, "IHDR", header, sizeof header);
   PutChunk(&file, "IDAT", packed.data(), packedSize / 2);
+  if (cutAfterTheFirst) return file;
+  PutChunk(&file, "IDAT", packed.data() + packedSize / 2, packedSize - packedSize / 2);
+  PutChunk(&file, "IEND", nullptr, 0);
+  return file;
+}
+
+// The same file whole, with the CRC of its first image data chunk failing: its data is sound, so
+// only a reader that checks the CRC refuses it, once it reaches the second chunk.
+std::vector<uint8_t> PngWithAFailingFirstDataCrc() {
+  std::vector<uint8_t> file = PngInTwoDataChunks(false);
+  // Signature 8, IHDR 25: the first IDAT's length is at 33, its data from 41, its CRC after.
+  const size_t firstLength = (size_t{file[33]} << 24) | (size_t{file[34]} << 16) |
+                             (size_t{file[35]} << 8) | file[36];
+  file[41 + firstLength] ^= 0x01;
   return file;
 }
 
@@ -153,7 +167,8 @@ struct DamagedFile {
 
 std::vector<DamagedFile> FilesDamagedInTheirData() {
   std::vector<DamagedFile> files;
-  files.push_back({"cut.png", hostsim::kPngFormatId, PngCutBetweenDataChunks(), {}});
+  files.push_back({"cut.png", hostsim::kPngFormatId, PngInTwoDataChunks(true), {}});
+  files.push_back({"bad-crc.png", hostsim::kPngFormatId, PngWithAFailingFirstDataCrc(), {}});
   std::vector<uint8_t> wholeGif;
   files.push_back({"cut.gif", hostsim::kGifFormatId, GifCutInsideItsData(&wholeGif), {}});
   // Cut three quarters in, where the rows of the first blocks are final.
@@ -162,10 +177,10 @@ std::vector<DamagedFile> FilesDamagedInTheirData() {
                    std::vector<uint8_t>(gradient.begin(), gradient.begin() + gradient.size() * 3 / 4),
                    {}});
   EXPECT_EQ(hostsim::DecodeRows(hostsim::kGifFormatId, wholeGif.data(), wholeGif.size(), false,
-                                &files[1].whole),
+                                &files[2].whole),
             0);
   EXPECT_EQ(hostsim::DecodeRows(hostsim::kJpegFormatId, gradient.data(), gradient.size(), false,
-                                &files[2].whole),
+                                &files[3].whole),
             0);
   return files;
 }
