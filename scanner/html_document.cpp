@@ -1,5 +1,5 @@
-// Loading and closing the page, and the scoped lock of its block. The import run's HtmlDocument
-// is made here from the open HTML file and given back here when the run ends.
+// Loading and closing the page. The import run's HtmlDocument is made here from the open HTML
+// file and given back here when the run ends.
 #include "scanner/html_document.h"
 
 #include <climits>
@@ -20,6 +20,7 @@ void HtmlDocument::LoadFile(std::FILE* stream, HandleAllocator* allocatorIn) {
   layerEnd = 0;
   layerTagEnd = kEndUnknown;
   imageTagEnd = kEndUnknown;
+  layerKeysIndexed = false;
   textLength = 0;
   text = nullptr;
   textHandle = nullptr;
@@ -61,24 +62,4 @@ void HtmlDocument::CloseDocument() {
     textHandle = nullptr;
   }
   ReleaseField(allocator);
-}
-
-HtmlDocument::TextLock::TextLock(HtmlDocument& document) : document_(document) {
-  if (document_.textHandle == nullptr) {
-    return;
-  }
-  void* address = nullptr;
-  if (document_.allocator->ops->HandleLock(document_.allocator, document_.textHandle, &address) != kOk) {
-    return;
-  }
-  locked_ = true;
-  document_.text = static_cast<char*>(address);
-}
-
-HtmlDocument::TextLock::~TextLock() {
-  if (!locked_) {
-    return;
-  }
-  document_.text = nullptr;
-  document_.allocator->ops->HandleUnlock(document_.allocator, document_.textHandle);
 }

@@ -39,10 +39,28 @@ class HtmlDocument {
   // Holds the block locked for one reading operation and keeps its address in `text`; gives the
   // lock back, and empties `text`, when it goes out of scope. An empty document, or a block the
   // host refused to lock, leaves `text` null, and the operation then reads nothing.
+  // Inline: every reader of every layer takes one.
   class TextLock {
    public:
-    explicit TextLock(HtmlDocument& document);
-    ~TextLock();
+    explicit TextLock(HtmlDocument& document) : document_(document) {
+      if (document_.textHandle == nullptr) {
+        return;
+      }
+      void* address = nullptr;
+      if (document_.allocator->ops->HandleLock(document_.allocator, document_.textHandle,
+                                               &address) != kOk) {
+        return;
+      }
+      locked_ = true;
+      document_.text = static_cast<char*>(address);
+    }
+    ~TextLock() {
+      if (!locked_) {
+        return;
+      }
+      document_.text = nullptr;
+      document_.allocator->ops->HandleUnlock(document_.allocator, document_.textHandle);
+    }
     TextLock(const TextLock&) = delete;
     TextLock& operator=(const TextLock&) = delete;
     explicit operator bool() const { return document_.text != nullptr; }
@@ -91,6 +109,14 @@ class HtmlDocument {
   bool HasTextHandle() const { return textHandle != nullptr; }
 
  private:
+  // Where the layer tag's keys first occur, each as FindKeyInTag would answer it; valid while
+  // layerKeysIndexed, which FindNextLayer clears whenever it moves to another layer.
+  struct LayerKeys {
+    int32_t left = -1;
+    int32_t top = -1;
+    int32_t visibility = -1;
+  };
+
   void LoadFile(std::FILE* stream, HandleAllocator* allocator);
   void CloseDocument();
 
@@ -118,6 +144,16 @@ class HtmlDocument {
   // ">" or textLength comes first, or for an empty key. `knownEnd` is the tag's ">" (or
   // textLength) when the layer finder has already found it from `at`, else kEndUnknown.
   int32_t FindKeyInTag(int32_t at, int32_t knownEnd, const char* key) const;
+  // The end of the tag searched from `at`, as FindKeyInTag takes it.
+  int32_t TagEnd(int32_t at, int32_t knownEnd) const;
+  // Fills layerKeys, once per layer: ReadPosition and IsLayerVisible each look for a key in the
+  // same tag, and one pass finds all three.
+  void IndexLayerKeys();
+  // The number after a key found at `found` (-1: absent) whose text is `keyLength` long, read as
+  // ReadStyleNumber reads it; moves `cursor` past the digits.
+  int32_t NumberAfterKey(int32_t found, int32_t keyLength);
+  // ReadStyleNumber for a key of the layer tag's index, under its own lock.
+  int32_t ReadIndexedNumber(int32_t LayerKeys::*key, int32_t keyLength);
 
   HandleAllocator* allocator = nullptr;
   HostHandle textHandle = nullptr;
@@ -133,4 +169,6 @@ class HtmlDocument {
   static constexpr int32_t kEndUnknown = -1;
   int32_t layerTagEnd = kEndUnknown;
   int32_t imageTagEnd = kEndUnknown;
+  LayerKeys layerKeys;
+  bool layerKeysIndexed = false;
 };

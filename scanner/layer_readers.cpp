@@ -21,6 +21,8 @@ constexpr int32_t KeyLength(const char (&)[N]) {
   return static_cast<int32_t>(N - 1);
 }
 constexpr char kSourceKey[] = "src=";
+constexpr char kLeftKey[] = "left:";
+constexpr char kTopKey[] = "top:";
 constexpr char kVisibilityKey[] = "visibility:";
 // A layer's attributes are searched from after "<div", an image's from after "<img".
 constexpr int32_t kTagOpenLength = KeyLength("<div");
@@ -41,6 +43,7 @@ int32_t HtmlDocument::FindNextLayer() {
   imageStart = -1;
   layerTagEnd = kEndUnknown;
   imageTagEnd = kEndUnknown;
+  layerKeysIndexed = false;
   layerEnd = textLength;
 
   // The tags are read on locals and `cursor` is stored once on the way out, where the tag
@@ -98,12 +101,16 @@ int32_t HtmlDocument::FindNextLayer() {
 // NextTag leaves the cursor on the ">" found from the end of the tag's name, and no ">" lies
 // between the fourth byte of a div or img tag and the end of its three-letter name, so the end
 // the finder met is the one a search from `at` would find.
+int32_t HtmlDocument::TagEnd(int32_t at, int32_t knownEnd) const {
+  return knownEnd != kEndUnknown ? knownEnd : tag_scan::TagEndFrom(text, textLength, at);
+}
+
 int32_t HtmlDocument::FindKeyInTag(int32_t at, int32_t knownEnd, const char* key) const {
   const char first = key[0];
   if (first == '\0' || IsBlank(first) || at >= textLength) {
     return -1;
   }
-  const int32_t tagEnd = knownEnd != kEndUnknown ? knownEnd : tag_scan::TagEndFrom(text, textLength, at);
+  const int32_t tagEnd = TagEnd(at, knownEnd);
   while (at < tagEnd) {
     const void* found = std::memchr(text + at, first, static_cast<size_t>(tagEnd - at));
     if (found == nullptr) {
@@ -116,6 +123,48 @@ int32_t HtmlDocument::FindKeyInTag(int32_t at, int32_t knownEnd, const char* key
     ++at;
   }
   return -1;
+}
+
+// Each of the three keys ends in its only ":", so every place a key begins is a ":" of the tag
+// preceded by the rest of the key; going from one ":" to the next finds each key's first place
+// in the order FindKeyInTag would meet it, in one pass however many candidates a key's first
+// letter has. A key found before the tag's ">" also ends before it: neither ">" nor the NUL at
+// textLength is part of a key.
+void HtmlDocument::IndexLayerKeys() {
+  layerKeysIndexed = true;
+  layerKeys = LayerKeys{};
+  const int32_t from = layerStart + kTagOpenLength;
+  if (from >= textLength) {
+    return;
+  }
+  const char* const t = text;
+  const int32_t tagEnd = TagEnd(from, layerTagEnd);
+  // A key's text before its ":" is at `colon - length`, which must not come before `from`.
+  const auto keyEndsAt = [t, from](int32_t colon, const char* key, int32_t length) {
+    return colon - length >= from && std::memcmp(t + colon - length, key, static_cast<size_t>(length)) == 0;
+  };
+  constexpr int32_t kLeft = KeyLength(kLeftKey) - 1;
+  constexpr int32_t kTop = KeyLength(kTopKey) - 1;
+  constexpr int32_t kVisibility = KeyLength(kVisibilityKey) - 1;
+  int32_t missing = 3;
+  for (int32_t at = from; missing > 0 && at < tagEnd;) {
+    const void* found = std::memchr(t + at, ':', static_cast<size_t>(tagEnd - at));
+    if (found == nullptr) {
+      break;
+    }
+    const int32_t colon = static_cast<int32_t>(static_cast<const char*>(found) - t);
+    if (layerKeys.left < 0 && keyEndsAt(colon, kLeftKey, kLeft)) {
+      layerKeys.left = colon - kLeft;
+      --missing;
+    } else if (layerKeys.top < 0 && keyEndsAt(colon, kTopKey, kTop)) {
+      layerKeys.top = colon - kTop;
+      --missing;
+    } else if (layerKeys.visibility < 0 && keyEndsAt(colon, kVisibilityKey, kVisibility)) {
+      layerKeys.visibility = colon - kVisibility;
+      --missing;
+    }
+    at = colon + 1;
+  }
 }
 
 void HtmlDocument::ReadImageSource(char* buffer, int32_t capacity) {
@@ -137,17 +186,17 @@ void HtmlDocument::ReadImageSource(char* buffer, int32_t capacity) {
     return;
   }
   ++cursor;
-  // The path ends at its closing quote, not at ">", and is cut to the capacity. The copy runs on
-  // locals: a store into `buffer` could otherwise change the document's own fields.
-  const char* const t = text;
-  const int32_t length = textLength;
-  int32_t at = cursor;
-  int32_t copied = 0;
-  while (copied < capacity - 1 && at < length && t[at] != '"') {
-    const char c = t[at++];
-    buffer[copied++] = c == '/' ? '\\' : c;
+  // The path ends at its closing quote, not at ">", and is cut to the capacity; the quote is
+  // found first, so the copy is a plain loop. It runs on locals: a store into `buffer` could
+  // otherwise change the document's own fields.
+  const char* const t = text + cursor;
+  const int32_t room = capacity - 1 < textLength - cursor ? capacity - 1 : textLength - cursor;
+  const void* quote = std::memchr(t, '"', static_cast<size_t>(room));
+  const int32_t copied = quote != nullptr ? static_cast<int32_t>(static_cast<const char*>(quote) - t) : room;
+  for (int32_t i = 0; i < copied; ++i) {
+    buffer[i] = t[i] == '/' ? '\\' : t[i];
   }
-  cursor = at;
+  cursor += copied;
   buffer[copied] = '\0';
 }
 
@@ -156,11 +205,26 @@ int32_t HtmlDocument::ReadStyleNumber(const char* key) {
   if (!lock) {
     return 0;
   }
-  const int32_t found = FindKeyInTag(layerStart + kTagOpenLength, layerTagEnd, key);
+  return NumberAfterKey(FindKeyInTag(layerStart + kTagOpenLength, layerTagEnd, key),
+                        static_cast<int32_t>(std::strlen(key)));
+}
+
+int32_t HtmlDocument::ReadIndexedNumber(int32_t LayerKeys::*key, int32_t keyLength) {
+  TextLock lock(*this);
+  if (!lock) {
+    return 0;
+  }
+  if (!layerKeysIndexed) {
+    IndexLayerKeys();
+  }
+  return NumberAfterKey(layerKeys.*key, keyLength);
+}
+
+int32_t HtmlDocument::NumberAfterKey(int32_t found, int32_t keyLength) {
   if (found < 0) {
     return 0;
   }
-  cursor = found + static_cast<int32_t>(std::strlen(key));
+  cursor = found + keyLength;
   SkipBlanks();
   // The digits are converted in place, as "%d" would convert them, except that a run beyond the
   // 32-bit range stops at its largest value instead of being undefined.
@@ -175,8 +239,8 @@ int32_t HtmlDocument::ReadStyleNumber(const char* key) {
 }
 
 void HtmlDocument::ReadPosition(HostPoint* point) {
-  point->h = ReadStyleNumber("left:");
-  point->v = ReadStyleNumber("top:");
+  point->h = ReadIndexedNumber(&LayerKeys::left, KeyLength(kLeftKey));
+  point->v = ReadIndexedNumber(&LayerKeys::top, KeyLength(kTopKey));
 }
 
 bool HtmlDocument::IsLayerVisible() {
@@ -184,7 +248,10 @@ bool HtmlDocument::IsLayerVisible() {
   if (!lock) {
     return true;
   }
-  const int32_t found = FindKeyInTag(layerStart + kTagOpenLength, layerTagEnd, kVisibilityKey);
+  if (!layerKeysIndexed) {
+    IndexLayerKeys();
+  }
+  const int32_t found = layerKeys.visibility;
   if (found < 0) {
     return true;
   }

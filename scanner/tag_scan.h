@@ -13,8 +13,28 @@
 
 namespace tag_scan {
 
+// Bit c is set for each character c the test stands for. Every such character is at most ">",
+// so one comparison settles the common case of a letter.
+constexpr uint64_t CharacterBits(const char* characters) {
+  uint64_t bits = 0;
+  for (; *characters != '\0'; ++characters) {
+    bits |= uint64_t{1} << static_cast<unsigned char>(*characters);
+  }
+  return bits;
+}
+constexpr uint64_t kBlankBits = CharacterBits(" \t\n\r");
+constexpr uint64_t kNameEndBits = CharacterBits(" \t\n\r<>");
+
+inline bool InBits(char c, uint64_t bits) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u < 64 && ((bits >> u) & 1) != 0;
+}
+
 // Space, tab, line feed and carriage return, and nothing else.
-inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool IsBlank(char c) { return InBits(c, kBlankBits); }
+
+// A blank, "<" or ">": what ends a tag's name.
+inline bool EndsName(char c) { return InBits(c, kNameEndBits); }
 
 inline char FoldedToLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -37,9 +57,26 @@ struct Tag {
 };
 
 // The offset of the next ">" at or after `at`, or `length`. Most tags end within a few dozen
-// bytes, where a plain loop beats the call to memchr.
+// bytes, where a plain loop beats the call to memchr. The loop tests four bytes for each bound
+// test, and stays one branch per byte: on a page whose tags repeat, the branches are foreseen
+// and the next search can start before the bytes are compared, which a word-at-a-time test
+// (one result computed from all eight bytes) would make it wait for.
 inline int32_t TagEndFrom(const char* t, int32_t length, int32_t at) {
   const int32_t nearEnd = length - at > 32 ? at + 32 : length;
+  for (; nearEnd - at >= 4; at += 4) {
+    if (t[at] == '>') {
+      return at;
+    }
+    if (t[at + 1] == '>') {
+      return at + 1;
+    }
+    if (t[at + 2] == '>') {
+      return at + 2;
+    }
+    if (t[at + 3] == '>') {
+      return at + 3;
+    }
+  }
   for (; at < nearEnd; ++at) {
     if (t[at] == '>') {
       return at;
@@ -117,7 +154,7 @@ inline Tag ReadTag(const char* t, int32_t length, int32_t at) {
     int32_t copied = 0;
     for (; at < nameLimit; ++at) {
       const char c = t[at];
-      if (IsBlank(c) || c == '>' || c == '<') {
+      if (EndsName(c)) {
         break;
       }
       name |= static_cast<uint32_t>(static_cast<unsigned char>(FoldedToLower(c))) << (8 * copied);
