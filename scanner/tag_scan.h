@@ -62,6 +62,10 @@ struct Tag {
 // and the next search can start before the bytes are compared, which a word-at-a-time test
 // (one result computed from all eight bytes) would make it wait for.
 inline int32_t TagEndFrom(const char* t, int32_t length, int32_t at) {
+  // Most names end on the ">" itself. At `length` the byte is the text's NUL.
+  if (t[at] == '>') {
+    return at;
+  }
   const int32_t nearEnd = length - at > 32 ? at + 32 : length;
   for (; nearEnd - at >= 4; at += 4) {
     if (t[at] == '>') {
@@ -108,6 +112,32 @@ inline int32_t CommentEndFrom(const char* t, int32_t length, int32_t from) {
   return from < lastStart ? lastStart : from;
 }
 
+// The end of the name that begins at `at`: at most four bytes, each folded to lower case and
+// packed into *name as PackedName packs them, ending before a blank, "<", ">" or `length`.
+// Where four bytes remain, the loop has a fixed count and the compiler lays its steps out flat.
+inline int32_t NameEndFrom(const char* t, int32_t length, int32_t at, uint32_t* name) {
+  uint32_t packed = 0;
+  const int32_t count = length - at >= 4 ? 4 : length - at;
+  if (count == 4) {
+    for (int32_t i = 0; i < 4; ++i) {
+      const char c = t[at + i];
+      if (EndsName(c)) {
+        *name = packed;
+        return at + i;
+      }
+      packed |= static_cast<uint32_t>(static_cast<unsigned char>(FoldedToLower(c))) << (8 * i);
+    }
+    *name = packed;
+    return at + 4;
+  }
+  int32_t i = 0;
+  for (; i < count && !EndsName(t[at + i]); ++i) {
+    packed |= static_cast<uint32_t>(static_cast<unsigned char>(FoldedToLower(t[at + i]))) << (8 * i);
+  }
+  *name = packed;
+  return at + i;
+}
+
 // Reads the next tag at or after `at`.
 inline Tag ReadTag(const char* t, int32_t length, int32_t at) {
   Tag tag;
@@ -124,45 +154,44 @@ inline Tag ReadTag(const char* t, int32_t length, int32_t at) {
     }
     const int32_t tagStart = static_cast<int32_t>(static_cast<const char*>(found) - t);
     at = tagStart + 1;
-    while (at < length && IsBlank(t[at])) {
-      ++at;
-    }
-
-    // A tag that opens with "!" is one tag named "!--", so nothing inside it is seen. A comment
-    // ("<!--") ends at "-->"; any other, a declaration such as the document type line, ends at
-    // its first ">", or it would hide the page up to the next comment's end.
-    if (t[at] == '!') {
-      tag.start = tagStart;
-      tag.name = PackedName("!--");
-      tag.nameLength = 3;
-      int32_t next = at + 1;
-      // A "!" lies before the NUL that ends the text, so these reads stop at that NUL at the latest.
-      if (t[at + 1] == '-' && t[at + 2] == '-') {
-        next = CommentEndFrom(t, length, next);
-      }
-      tag.next = TagEndFrom(t, length, next);
-      return tag;
-    }
-
+    // Blanks, "!" and "/" all come before "0" in the character set, so a name that follows the
+    // "<" at once, as most do, is told by one test. The byte at `length` is the text's NUL.
     bool closing = false;
-    if (t[at] == '/') {
-      closing = true;
-      ++at;
-    }
-    const int32_t nameLimit = length - at > 4 ? at + 4 : length;
-    uint32_t name = 0;
-    int32_t copied = 0;
-    for (; at < nameLimit; ++at) {
-      const char c = t[at];
-      if (EndsName(c)) {
-        break;
+    if (static_cast<unsigned char>(t[at]) <= '/') {
+      while (at < length && IsBlank(t[at])) {
+        ++at;
       }
-      name |= static_cast<uint32_t>(static_cast<unsigned char>(FoldedToLower(c))) << (8 * copied);
-      ++copied;
+
+      // A tag that opens with "!" is one tag named "!--", so nothing inside it is seen. A
+      // comment ("<!--") ends at "-->"; any other, a declaration such as the document type line,
+      // ends at its first ">", or it would hide the page up to the next comment's end.
+      if (t[at] == '!') {
+        tag.start = tagStart;
+        tag.name = PackedName("!--");
+        tag.nameLength = 3;
+        int32_t next = at + 1;
+        // A "!" lies before the NUL that ends the text, so these reads stop at that NUL at the
+        // latest.
+        if (t[at + 1] == '-' && t[at + 2] == '-') {
+          next = CommentEndFrom(t, length, next);
+        }
+        tag.next = TagEndFrom(t, length, next);
+        return tag;
+      }
+
+      if (t[at] == '/') {
+        closing = true;
+        ++at;
+      }
     }
+    uint32_t name = 0;
+    const int32_t nameEnd = NameEndFrom(t, length, at, &name);
+    const int32_t copied = nameEnd - at;
+    at = nameEnd;
     // A "<" inside the name breaks the tag off; the scan starts again at that "<". The character
-    // after a fourth one is never looked at, so only a shorter name can stop on a "<".
-    if (at < nameLimit && t[at] == '<') {
+    // after a fourth one is never looked at, so only a shorter name can stop on a "<"; below
+    // `length` the byte is the text's NUL.
+    if (copied < 4 && t[at] == '<') {
       continue;
     }
     if (copied == 0) {
