@@ -57,33 +57,37 @@ struct Tag {
 };
 
 // The offset of the next ">" at or after `at`, or `length`. Most tags end within a few dozen
-// bytes, where a plain loop beats the call to memchr. The loop tests four bytes for each bound
-// test, and stays one branch per byte: on a page whose tags repeat, the branches are foreseen
-// and the next search can start before the bytes are compared, which a word-at-a-time test
-// (one result computed from all eight bytes) would make it wait for.
+// bytes, where a plain loop beats the call to memchr. Where more than 32 bytes remain, the loop
+// over them needs no bound test, and it stays one branch per byte: on a page whose tags repeat,
+// the branches are foreseen and the next search can start before the bytes are compared, which
+// a word-at-a-time test (one result computed from all eight bytes) would make it wait for.
 inline int32_t TagEndFrom(const char* t, int32_t length, int32_t at) {
   // Most names end on the ">" itself. At `length` the byte is the text's NUL.
   if (t[at] == '>') {
     return at;
   }
-  const int32_t nearEnd = length - at > 32 ? at + 32 : length;
-  for (; nearEnd - at >= 4; at += 4) {
-    if (t[at] == '>') {
-      return at;
+  constexpr int32_t kNear = 32;
+  if (length - at > kNear) {
+    for (int32_t i = 0; i < kNear; i += 4) {
+      if (t[at + i] == '>') {
+        return at + i;
+      }
+      if (t[at + i + 1] == '>') {
+        return at + i + 1;
+      }
+      if (t[at + i + 2] == '>') {
+        return at + i + 2;
+      }
+      if (t[at + i + 3] == '>') {
+        return at + i + 3;
+      }
     }
-    if (t[at + 1] == '>') {
-      return at + 1;
-    }
-    if (t[at + 2] == '>') {
-      return at + 2;
-    }
-    if (t[at + 3] == '>') {
-      return at + 3;
-    }
-  }
-  for (; at < nearEnd; ++at) {
-    if (t[at] == '>') {
-      return at;
+    at += kNear;
+  } else {
+    for (; at < length; ++at) {
+      if (t[at] == '>') {
+        return at;
+      }
     }
   }
   if (at >= length) {
