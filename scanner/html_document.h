@@ -5,9 +5,10 @@
 // host's HandleAllocator; both are given back when it is destroyed, on every way out of the run.
 //
 // The block is locked only while one reading operation runs: each of FindNextLayer,
-// ReadImageSource, ReadStyleNumber, IsLayerVisible and ReadRolloverInfo takes the lock through a
-// TextLock at its start, and the TextLock gives it back on every path out. NextTag and ReadFlag
-// work inside such an operation and never lock themselves.
+// ReadImageSource, ReadStyleNumber, IsLayerVisible and ReadRolloverInfo, and each of the two
+// numbers ReadPosition reads, takes the lock through a TextLock at its start, and the TextLock
+// gives it back on every path out. NextTag and ReadFlag work inside such an operation and never
+// lock themselves.
 //
 // Every scan stops at textLength, where LoadFile stores a NUL; nothing reads the spare bytes after
 // that NUL, and nothing allocates while scanning.
