@@ -140,13 +140,17 @@ TEST_F(PlayCliTest, RenderEachDrawsEveryStepAndAGoneMediaFileAsAnEmptyRectangle)
   fs::copy(fs::path(LM_EXAMPLES) / "navbar", dir / "page", fs::copy_options::recursive);
   const std::string movie = SavedExample((dir / "page" / "index.html").string());
   fs::remove(dir / "page" / "images" / "logo.png");
+  // An image turned into a FIFO since the import would hold a plain open for ever.
+  fs::remove(dir / "page" / "images" / "photo.jpg");
+  ASSERT_EQ(mkfifo((dir / "page" / "images" / "photo.jpg").c_str(), 0600), 0);
   const lmtest::ToolRun run =
       Play({movie, "--events", "move 280,40; down", "--render-each", (dir / "stages").string()});
   EXPECT_EQ(run.exit, 0) << run.err;
   for (const char* name : {"step-000.png", "step-001.png", "step-002.png"}) {
     EXPECT_TRUE(fs::is_regular_file(dir / "stages" / name)) << name;
   }
-  EXPECT_NE(run.err.find("logo.png is gone"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("logo.png does not exist"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("photo.jpg is a FIFO"), std::string::npos) << run.err;
   // The stage changes with the button's image.
   EXPECT_NE(lmtest::ReadAll(dir / "stages" / "step-000.png"),
             lmtest::ReadAll(dir / "stages" / "step-001.png"));

@@ -14,6 +14,7 @@
 
 #include "../common/stage_png.h"
 #include "events.h"
+#include "hostsim/files/regular_file.h"
 #include "hostsim/imaging/formats.h"
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/player/player.h"
@@ -89,24 +90,20 @@ class MediaFiles {
     if (found != images_.end()) return found->second;
     DecodedImage image;
     std::string problem;
-    std::error_code ec;
+    std::vector<uint8_t> bytes;
+    std::string why;
     if (media.file.empty()) {
       problem = "the movie names no media file";
-    } else if (!fs::is_regular_file(media.file, ec)) {
-      problem = media.file + " is gone or not a file";
-    } else if (fs::file_size(media.file, ec) > kMaxImageBytes) {
+    } else if (!ReadRegularFileStart(media.file, kMaxImageBytes + 1, &bytes, &why)) {
+      // Checked and read through one opening: a file swapped for a FIFO or a folder between a
+      // check and a read could otherwise hold the player up for ever.
+      problem = media.file + " " + why;
+    } else if (bytes.size() > kMaxImageBytes) {
       problem = media.file + " is too large for an image";
-    } else {
-      std::ifstream in(media.file, std::ios::binary);
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
-      const uint16_t format = IdentifyFormat(bytes.data(), bytes.size());
-      if (!in.good() && !in.eof()) {
-        problem = "cannot read " + media.file;
-      } else if (DecodeImage(format, bytes.data(), bytes.size(), &image) != 0) {
-        image = DecodedImage{};
-        problem = media.file + " does not decode";
-      }
+    } else if (DecodeImage(IdentifyFormat(bytes.data(), bytes.size()), bytes.data(), bytes.size(),
+                           &image) != 0) {
+      image = DecodedImage{};
+      problem = media.file + " does not decode";
     }
     if (!problem.empty()) {
       std::cerr << "lumora-play: member " << ref.member << " of castLib " << ref.castLib << ": "
