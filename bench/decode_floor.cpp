@@ -16,6 +16,8 @@
 #include <jpeglib.h>
 #include <spng.h>
 
+#include "jpeg_error_jump.h"
+
 namespace {
 
 uint64_t checksum = 0;
@@ -106,15 +108,6 @@ bool DecodeGif(const std::vector<uint8_t>& bytes) {
   }
   DGifCloseFile(gif, &error);
   return ok;
-}
-
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void JpegFail(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
 }
 
 bool DecodeJpeg(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* row) {

@@ -16,6 +16,8 @@
 #include <jpeglib.h>
 #include <spng.h>
 
+#include "jpeg_error_jump.h"
+
 #include "page_generator.h"
 
 namespace fs = std::filesystem;
@@ -129,15 +131,6 @@ bool WriteGif(const fs::path& path, const std::vector<uint8_t>& rgba, int width,
   if (gif != nullptr && EGifCloseFile(gif, &error) != GIF_OK) ok = false;
   GifFreeMapObject(colours);
   return ok;
-}
-
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void JpegFail(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
 }
 
 bool WriteJpeg(const fs::path& path, const std::vector<uint8_t>& rgba, int width, int height) {

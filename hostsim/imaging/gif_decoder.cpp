@@ -138,13 +138,17 @@ ResultCode DecodeGifToSink(const uint8_t* bytes, size_t size, RowSink* sink) {
   if (static_cast<int64_t>(frame.Left) + lastX > screenWidth) lastX = screenWidth - frame.Left;
   const size_t visible = lastX > firstX ? static_cast<size_t>(lastX - firstX) : 0;
   const size_t screenX = static_cast<size_t>(frame.Left + firstX);
-  // Writes the frame's current line into a screen row; only the screen the frame leaves
-  // uncovered needs clearing, since the frame's pixels overwrite the rest.
-  auto placeLine = [&](uint8_t* out) {
-    if (!coversScreen) std::memset(out, 0, rowBytes);
+  // Writes the frame's current line into its part of a screen row.
+  auto lookUpLine = [&](uint8_t* out) {
     if (visible > 0) {
       LookUpLine(line.get() + firstX, visible, table, channels, out + screenX * channels);
     }
+  };
+  // The same into a fresh row; only the screen the frame leaves uncovered needs clearing, since
+  // the frame's pixels overwrite the rest.
+  auto placeLine = [&](uint8_t* out) {
+    if (!coversScreen) std::memset(out, 0, rowBytes);
+    lookUpLine(out);
   };
 
   if (frame.Interlace) {
@@ -158,11 +162,8 @@ ResultCode DecodeGifToSink(const uint8_t* bytes, size_t size, RowSink* sink) {
       for (int row = kPassStart[pass]; row < frame.Height; row += kPassStep[pass]) {
         if (DGifGetLine(gif.get(), line.get(), frame.Width) != GIF_OK) return kHostErrCorruptImage;
         const int64_t y = static_cast<int64_t>(frame.Top) + row;
-        if (y >= screenHeight) continue;
-        uint8_t* out = screen + static_cast<size_t>(y) * rowBytes;
-        if (visible > 0) {
-          LookUpLine(line.get() + firstX, visible, table, channels, out + screenX * channels);
-        }
+        if (y < 0 || y >= screenHeight) continue;
+        lookUpLine(screen + static_cast<size_t>(y) * rowBytes);
       }
     }
     for (int32_t y = 0; y < height; ++y) {

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/page_fixture.h"
 #include "support/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -42,17 +43,9 @@ class HostileInputTest : public ::testing::Test {
     args.insert(args.begin(), {std::to_string(kToolSeconds), LM_TOOL_PATH});
     return lmtest::RunTool("timeout", args, dir / "stderr.txt");
   }
-  // A page of positioned layers, one per source, at left 10*i, top 5*i.
   fs::path Page(const std::string& name, const std::vector<std::string>& sources) {
-    std::string html = "<html><body>\n";
-    int i = 0;
-    for (const std::string& source : sources) {
-      ++i;
-      html += "<div style=\"position:absolute; left:" + std::to_string(10 * i) +
-              "px; top:" + std::to_string(5 * i) + "px\"><img src=\"" + source + "\"></div>\n";
-    }
     const fs::path page = dir / name;
-    std::ofstream(page) << html << "</body></html>\n";
+    std::ofstream(page) << lmtest::PositionedLayersHtml(sources);
     return page;
   }
 

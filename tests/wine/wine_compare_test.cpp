@@ -18,6 +18,7 @@
 
 #include "hostsim/imaging/decoders.h"
 #include "hostsim/imaging/formats.h"
+#include "tests/host/support/page_fixture.h"
 #include "tests/host/support/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -126,18 +127,9 @@ class WineCompareTest : public ::testing::Test {
     return {std::move(linux), std::move(wine)};
   }
 
-  // A page of positioned layers, one per source, at left 10*i, top 5*i.
   fs::path Page(const std::string& name, const std::vector<std::string>& sources) {
-    std::string html = "<html><body>\n";
-    int i = 0;
-    for (const std::string& source : sources) {
-      ++i;
-      html += "<div style=\"position:absolute; left:" + std::to_string(10 * i) +
-              "px; top:" + std::to_string(5 * i) + "px\"><img src=\"" + source + "\"></div>\n";
-    }
-    html += "</body></html>\n";
     const fs::path page = dir / name;
-    std::ofstream(page) << html;
+    std::ofstream(page) << lmtest::PositionedLayersHtml(sources);
     return page;
   }
   void CopyImage(const fs::path& from) {

@@ -23,6 +23,19 @@ inline std::string ImageFixture(const std::string& name) {
   return std::string(LM_FIXTURES) + "/images/" + name;
 }
 
+// A plain page of positioned layers, one per source, at left 10*i and top 5*i for the i-th
+// (counted from 1), each holding one img: the smallest page the import makes members from.
+inline std::string PositionedLayersHtml(const std::vector<std::string>& sources) {
+  std::string html = "<html><body>\n";
+  int i = 0;
+  for (const std::string& source : sources) {
+    ++i;
+    html += "<div style=\"position:absolute; left:" + std::to_string(10 * i) +
+            "px; top:" + std::to_string(5 * i) + "px\"><img src=\"" + source + "\"></div>\n";
+  }
+  return html + "</body></html>\n";
+}
+
 class PageFolder {
  public:
   PageFolder() {
