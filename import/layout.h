@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <utility>
 
+#include "host/import_limits.h"
 #include "host/movie.h"
 #include "host/value_utilities.h"
 #include "import/import_options.h"
 
 // The run stops reading the page once this many images are imported.
-constexpr int32_t kLayerTableCapacity = 98;
+constexpr int32_t kLayerTableCapacity = import_limits::kMostImageLayers;
 
 // One imported image, in page order; skipped layers take no record.
 struct LayerRecord {

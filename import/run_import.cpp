@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "host/host.h"
+#include "host/import_limits.h"
 #include "import/import_run.h"
 #include "import/layout.h"
 #include "import/options_dialog.h"
@@ -24,10 +25,10 @@
 
 namespace {
 
-constexpr int32_t kPathSize = 1024;
-constexpr int32_t kLeafSize = 256;
-constexpr int32_t kIdentifySize = 260;
-constexpr int32_t kMessageSize = 256;
+constexpr int32_t kPathSize = import_limits::kJoinedPathSize;
+constexpr int32_t kLeafSize = import_limits::kLeafNameSize;
+constexpr int32_t kIdentifySize = import_limits::kFileIdentificationSize;
+constexpr int32_t kMessageSize = import_limits::kMessageSize;
 constexpr UINT kMessageStyle = MB_OK | MB_ICONWARNING | MB_TASKMODAL;
 static_assert(kMessageStyle == 0x2030);
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "behaviours/behaviours.h"
+#include "host/import_limits.h"
 #include "import/import_run.h"
 #include "importer/importer_instance.h"
 #include "module/host_ref.h"
@@ -16,10 +17,10 @@ namespace {
 
 constexpr int32_t kFramesWithAnnotations = 5;
 constexpr int32_t kFramesWithout = 15;
-constexpr int32_t kChannelSearchSpan = 1000;
-constexpr int32_t kSelectionSize = 256;
-constexpr int32_t kStatementSize = 1024;
-constexpr int32_t kItemSize = 256;
+constexpr int32_t kChannelSearchSpan = import_limits::kChannelSearchSpan;
+constexpr int32_t kSelectionSize = import_limits::kSelectionTextSize;
+constexpr int32_t kStatementSize = import_limits::kStatementSize;
+constexpr int32_t kItemSize = import_limits::kScriptListItemSize;
 
 // The score colours that show the author each sprite's role.
 constexpr int32_t kColourPlain = 0;
