@@ -69,6 +69,27 @@ using UnusedSlot = void*;
   uint32_t(HOSTCALL* AddRef)(Self * self);                                         \
   uint32_t(HOSTCALL* Release)(Self * self)
 
+// The interface id of a host or module interface type, given beside the type's declaration:
+//   template <> struct IidOf<Movie> { static constexpr Guid value = kMovieId; };
+// A type without one cannot be asked for; a query's id and its out location's type are one.
+template <class T>
+struct IidOf;
+
+namespace host_query_detail {
+// The one place a typed out location becomes the untyped one the operations take.
+template <class T>
+void** OutLocation(T** out) {
+  return reinterpret_cast<void**>(out);
+}
+}  // namespace host_query_detail
+
+// Asks `object` (position 0 of its table) for its interface T, written to *out with one reference
+// for the caller. Answers the object's code; on failure *out is none.
+template <class T, class Object>
+ResultCode Lookup(Object* object, T** out) {
+  return object->ops->Lookup(object, &IidOf<T>::value, host_query_detail::OutLocation(out));
+}
+
 // Pins an operation to its position in the table.
 #define LM_SLOT(Ops, Name, pos) \
   static_assert(offsetof(Ops, Name) == (pos) * sizeof(void*), #Ops "::" #Name " moved")

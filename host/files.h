@@ -38,6 +38,10 @@ LM_SLOT(PathObjectOps, SetPathText, 3);
 LM_SLOT(PathObjectOps, RemoveLeaf, 6);
 LM_SLOT(PathObjectOps, GetPathText, 19);
 LM_SLOT(PathObjectOps, GetLeafName, 21);
+template <>
+struct IidOf<PathObject> {
+  static constexpr Guid value = kPathObjectId;
+};
 
 struct ReadStream;
 struct ReadStreamOps {
@@ -72,3 +76,7 @@ struct FileAccessor {
 LM_SLOT(FileAccessorOps, SetFilePath, 3);
 LM_SLOT(FileAccessorOps, NewReadStream, 6);
 LM_SLOT(FileAccessorOps, GetFileSize, 7);
+template <>
+struct IidOf<FileAccessor> {
+  static constexpr Guid value = kFileAccessorId;
+};

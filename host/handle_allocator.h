@@ -30,3 +30,7 @@ LM_SLOT(HandleAllocatorOps, HandleNew, 3);
 LM_SLOT(HandleAllocatorOps, HandleFree, 5);
 LM_SLOT(HandleAllocatorOps, HandleLock, 8);
 LM_SLOT(HandleAllocatorOps, HandleUnlock, 9);
+template <>
+struct IidOf<HandleAllocator> {
+  static constexpr Guid value = kHandleAllocatorId;
+};

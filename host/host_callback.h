@@ -22,6 +22,21 @@ struct HostCallback {
 LM_SLOT(HostCallbackOps, GetService, 0);
 LM_SLOT(HostCallbackOps, CreateObject, 3);
 
+// Gives the service T, holding one reference for the caller. On failure *out is none.
+template <class T>
+ResultCode GetService(HostCallback* callback, T** out) {
+  return callback->ops->GetService(callback, &IidOf<T>::value,
+                                   host_query_detail::OutLocation(out));
+}
+
+// Makes a new object of host class `classId` and gives its interface T, holding one reference
+// for the caller. On failure *out is none.
+template <class T>
+ResultCode CreateObject(HostCallback* callback, const Guid& classId, T** out) {
+  return callback->ops->CreateObject(callback, &classId, &IidOf<T>::value,
+                                     host_query_detail::OutLocation(out));
+}
+
 struct HostAllocator;
 struct HostAllocatorOps {
   LM_OBJECT_OPS(HostAllocator);

@@ -30,6 +30,10 @@ struct FormatRegistry {
 };
 LM_SLOT(FormatRegistryOps, FormatIdFromName, 3);
 LM_SLOT(FormatRegistryOps, IdentifyFile, 7);
+template <>
+struct IidOf<FormatRegistry> {
+  static constexpr Guid value = kFormatRegistryId;
+};
 
 // Where a reader decodes from. Opaque to the module.
 struct DataSource;
@@ -62,6 +66,10 @@ struct DataSourceFactory {
 };
 LM_SLOT(DataSourceFactoryOps, NewDataSource, 3);
 LM_SLOT(DataSourceFactoryOps, OpenFileSource, 5);
+template <>
+struct IidOf<DataSourceFactory> {
+  static constexpr Guid value = kDataSourceFactoryId;
+};
 
 // One decoding of one source by one reader.
 struct ReaderJob;
@@ -123,3 +131,7 @@ struct ReaderCatalog {
   const ReaderCatalogOps* ops;
 };
 LM_SLOT(ReaderCatalogOps, EnumerateReaders, 4);
+template <>
+struct IidOf<ReaderCatalog> {
+  static constexpr Guid value = kReaderCatalogId;
+};

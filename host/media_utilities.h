@@ -41,3 +41,7 @@ struct MediaUtilities {
 LM_SLOT(MediaUtilitiesOps, MemberRefFromValue, 3);
 LM_SLOT(MediaUtilitiesOps, ValueFromMemberRef, 4);
 LM_SLOT(MediaUtilitiesOps, MediaFromFileData, 5);
+template <>
+struct IidOf<MediaUtilities> {
+  static constexpr Guid value = kMediaUtilitiesId;
+};

@@ -126,6 +126,10 @@ struct HostApplication {
   const HostApplicationOps* ops;
 };
 LM_SLOT(HostApplicationOps, GetActiveMovie, 6);
+template <>
+struct IidOf<HostApplication> {
+  static constexpr Guid value = kHostApplicationId;
+};
 
 // {5B0D82A6-3257-11D0-A222-00A02453444C}
 constexpr Guid kAssetCallbackId = {0x5B0D82A6, 0x3257, 0x11D0,
@@ -148,6 +152,10 @@ struct AssetCallbackOps {
 struct AssetCallback {
   const AssetCallbackOps* ops;
 };
+template <>
+struct IidOf<AssetCallback> {
+  static constexpr Guid value = kAssetCallbackId;
+};
 
 struct ImportTarget;
 struct ImportTargetOps {
@@ -159,3 +167,7 @@ struct ImportTarget {
   const ImportTargetOps* ops;
 };
 LM_SLOT(ImportTargetOps, GetInsertionPoint, 5);
+template <>
+struct IidOf<ImportTarget> {
+  static constexpr Guid value = kImportTargetId;
+};

@@ -103,6 +103,10 @@ LM_SLOT(RegisterInterfaceOps, WriteRegistryEntries, 3);
 struct RegisterInterface {
   const RegisterInterfaceOps* ops;
 };
+template <>
+struct IidOf<RegisterInterface> {
+  static constexpr Guid value = kRegisterInterfaceId;
+};
 
 struct PreferencesInterface;
 struct PreferencesInterfaceOps {
@@ -112,6 +116,10 @@ struct PreferencesInterfaceOps {
 LM_SLOT(PreferencesInterfaceOps, SetPreferenceStore, 3);
 struct PreferencesInterface {
   const PreferencesInterfaceOps* ops;
+};
+template <>
+struct IidOf<PreferencesInterface> {
+  static constexpr Guid value = kPreferencesInterfaceId;
 };
 
 // Pixel formats the readers offer.
@@ -150,6 +158,10 @@ LM_SLOT(PixelReceiverInterfaceOps, ReceiveRow, 7);
 LM_SLOT(PixelReceiverInterfaceOps, Slot8, 8);
 struct PixelReceiverInterface {
   const PixelReceiverInterfaceOps* ops;
+};
+template <>
+struct IidOf<PixelReceiverInterface> {
+  static constexpr Guid value = kPixelReceiverInterfaceId;
 };
 
 // The asset operations; the argument counts are part of the contract.
@@ -193,4 +205,8 @@ LM_SLOT(AssetInterfaceOps, Slot28, 28);
 static_assert(sizeof(AssetInterfaceOps) == 29 * sizeof(void*));
 struct AssetInterface {
   const AssetInterfaceOps* ops;
+};
+template <>
+struct IidOf<AssetInterface> {
+  static constexpr Guid value = kAssetInterfaceId;
 };

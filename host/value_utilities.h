@@ -46,3 +46,7 @@ LM_SLOT(ValueUtilitiesOps, ValueFromInt, 22);
 LM_SLOT(ValueUtilitiesOps, ValueFromSymbol, 23);
 LM_SLOT(ValueUtilitiesOps, ValueFromText, 25);
 LM_SLOT(ValueUtilitiesOps, ValueFromPoint, 27);
+template <>
+struct IidOf<ValueUtilities> {
+  static constexpr Guid value = kValueUtilitiesId;
+};

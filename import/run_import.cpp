@@ -94,8 +94,7 @@ class ImportRunner {
 // The movie, its target cast library and the first member number for new members.
 ResultCode ImportRunner::FindTarget() {
   HostCallback* callback = instance_->header.hostCallback;
-  ResultCode code = callback->ops->GetService(callback, &kHostApplicationId,
-                                              reinterpret_cast<void**>(held_.hostApp.Out()));
+  ResultCode code = GetService(callback, held_.hostApp.Out());
   if (code != kOk) return code;
   if (!held_.hostApp) return ErrImportFailed;
   code = held_.hostApp->ops->GetActiveMovie(held_.hostApp.get(), held_.movie.Out());
@@ -121,8 +120,7 @@ ResultCode ImportRunner::FindTarget() {
   AssetCallback* assetCallback = instance_->assetCallback;
   if (assetCallback == nullptr) return ErrImportFailed;  // no insertion point to be had
   HostRef<ImportTarget> target;
-  code = assetCallback->ops->Lookup(assetCallback, &kImportTargetId,
-                                    reinterpret_cast<void**>(target.Out()));
+  code = Lookup(assetCallback, target.Out());
   if (code != kOk) return code;
   if (!target) return ErrImportFailed;
   InsertionPoint point{};
@@ -137,9 +135,7 @@ ResultCode ImportRunner::OpenPage(char* htmlFolder) {
     return ErrImportFailed;
   }
   HostCallback* callback = instance_->header.hostCallback;
-  const ResultCode code =
-      callback->ops->CreateObject(callback, &kPathObjectClassId, &kPathObjectId,
-                                  reinterpret_cast<void**>(held_.pathObject.Out()));
+  const ResultCode code = CreateObject(callback, kPathObjectClassId, held_.pathObject.Out());
   if (code != kOk) return code;
   if (!held_.pathObject) return ErrImportFailed;
   PathObject* path = held_.pathObject.get();
@@ -197,8 +193,7 @@ ResultCode ImportRunner::DecodeImage(const char* imagePath, bool* decoded, Resul
   *firstCode = 0;
   HostRef<PixelReceiverInterface> receiver;
   // The receiver is this instance's own, found through the interface the host called.
-  ResultCode code = self_->ops->Lookup(self_, &kPixelReceiverInterfaceId,
-                                       reinterpret_cast<void**>(receiver.Out()));
+  ResultCode code = Lookup(self_, receiver.Out());
   if (code != kOk) return code;
   if (!receiver) return ErrNoSuchInterface;
   FreeBitmap();
@@ -366,9 +361,7 @@ ResultCode ImportRunner::ImportLayer(const char* htmlFolder) {
 
 ResultCode ImportRunner::ImportLayers(const char* htmlFolder) {
   HostCallback* callback = instance_->header.hostCallback;
-  const ResultCode code =
-      callback->ops->CreateObject(callback, &kFileAccessorClassId, &kFileAccessorId,
-                                  reinterpret_cast<void**>(held_.fileAccessor.Out()));
+  const ResultCode code = CreateObject(callback, kFileAccessorClassId, held_.fileAccessor.Out());
   if (code != kOk) return code;
   if (!held_.fileAccessor) return ErrImportFailed;
 

@@ -41,15 +41,14 @@ ResultCode ObjectGiven(ResultCode code, const void* object) {
 }
 
 template <class T>
-ResultCode GetService(HostCallback* callback, const Guid& id, T** out) {
-  const ResultCode code = callback->ops->GetService(callback, &id, reinterpret_cast<void**>(out));
+ResultCode AcquireService(HostCallback* callback, T** out) {
+  const ResultCode code = GetService(callback, out);
   return ObjectGiven(code, *out);
 }
 
 template <class T>
-ResultCode CreateImagingObject(HostCallback* callback, const Guid& iid, T** out) {
-  const ResultCode code = callback->ops->CreateObject(callback, &kImagingServicesClassId, &iid,
-                                                      reinterpret_cast<void**>(out));
+ResultCode CreateImagingObject(HostCallback* callback, T** out) {
+  const ResultCode code = CreateObject(callback, kImagingServicesClassId, out);
   return ObjectGiven(code, *out);
 }
 
@@ -57,21 +56,21 @@ ResultCode CreateImagingObject(HostCallback* callback, const Guid& iid, T** out)
 ResultCode AcquireAll(ImporterInstance* instance, HostRef<ReaderCatalog>& catalog,
                       HostRef<ReaderEnumerator>& enumerator, HostRef<ImageReader>& reader) {
   HostCallback* callback = instance->header.hostCallback;
-  ResultCode code = GetService(callback, kValueUtilitiesId, &instance->valueUtils);
+  ResultCode code = AcquireService(callback, &instance->valueUtils);
   if (code != kOk) return code;
-  code = GetService(callback, kMediaUtilitiesId, &instance->mediaUtils);
+  code = AcquireService(callback, &instance->mediaUtils);
   if (code != kOk) return code;
-  code = GetService(callback, kHandleAllocatorId, &instance->handleAllocator);
+  code = AcquireService(callback, &instance->handleAllocator);
   if (code != kOk) return code;
 
   // The readers must be able to deliver pixels to this interface.
   const Guid readerRequest[1] = {kPixelReceiverInterfaceId};
 
-  code = CreateImagingObject(callback, kFormatRegistryId, &instance->formatRegistry);
+  code = CreateImagingObject(callback, &instance->formatRegistry);
   if (code != kOk) return code;
-  code = CreateImagingObject(callback, kReaderCatalogId, catalog.Out());
+  code = CreateImagingObject(callback, catalog.Out());
   if (code != kOk) return code;
-  code = CreateImagingObject(callback, kDataSourceFactoryId, &instance->dataSourceFactory);
+  code = CreateImagingObject(callback, &instance->dataSourceFactory);
   if (code != kOk) return code;
 
   code = catalog->ops->EnumerateReaders(catalog.get(), 0, 1, readerRequest, enumerator.Out());

@@ -1,5 +1,5 @@
-// The importer's AssetInterface: its 29 positions, most of which the importer does not provide
-// and answer fixed values, plus SetAssetCallback, GetDefaultRect and RunImport.
+// The importer's AssetInterface: its 29 positions, each bound by name, most of which the importer
+// does not provide and answer fixed values, plus SetAssetCallback, GetDefaultRect and RunImport.
 #include "host/movie.h"
 #include "host/result_codes.h"
 #include "import/run_import.h"
@@ -43,8 +43,7 @@ ResultCode HOSTCALL SetAssetCallback(Self* self, HostObject* callback) {
   ImporterInstance* instance = Owner(self);
   ReleaseField(instance->assetCallback);
   if (callback != nullptr) {
-    callback->ops->Lookup(callback, &kAssetCallbackId,
-                          reinterpret_cast<void**>(&instance->assetCallback));
+    Lookup(callback, &instance->assetCallback);
   }
   return kOk;
 }
@@ -69,38 +68,40 @@ ResultCode HOSTCALL RunImportOp(Self* self, UnreadArg) {
   }
 }
 
-constexpr AssetInterfaceOps kAssetOps = {
-    LM_MODULE_OBJECT_OPS(Self),
-    TwoArgs<ErrNotProvided2005>,  // 3
-    TwoArgs<ErrNotProvided2005>,  // 4
-    FourArgs,                     // 5
-    SetAssetCallback,             // 6
-    TwoArgs<kOk>,                 // 7
-    GetDefaultRect,               // 8
-    RunImportOp,                  // 9
-    OneArg<kOk>,                  // 10
-    OneArg<kOk>,                  // 11
-    NoArgs<kOk>,                  // 12
-    ClearOut<kOk>,                // 13
-    ClearOut<kOk>,                // 14
-    OneArg<kOk>,                  // 15
-    OneArg<kOk>,                  // 16
-    NoArgs<kOk>,                  // 17
-    ClearOut<kOk>,                // 18
-    ClearOut<kOk>,                // 19
-    ClearOut<ErrNotProvided2000>, // 20
-    OneArg<kOk>,                  // 21
-    NoArgs<kOk>,                  // 22
-    TwoArgs<kOk>,                 // 23
-    NoArgs<kOk>,                  // 24
-    TwoArgs<ErrNotProvided2000>,  // 25
-    TwoArgs<ErrNotProvided2000>,  // 26
-    TwoArgs<ErrNotProvided2000>,  // 27
-    TwoArgs<ErrNotProvided2000>,  // 28
-};
+constexpr ModuleTable<AssetInterfaceOps> kAssetOpsTable =
+    ModuleTable<AssetInterfaceOps>()
+        .BindObjectOps<Self>()
+        .Bind(&AssetInterfaceOps::Slot3, TwoArgs<ErrNotProvided2005>)
+        .Bind(&AssetInterfaceOps::Slot4, TwoArgs<ErrNotProvided2005>)
+        .Bind(&AssetInterfaceOps::Slot5, FourArgs)
+        .Bind(&AssetInterfaceOps::SetAssetCallback, SetAssetCallback)
+        .Bind(&AssetInterfaceOps::Slot7, TwoArgs<kOk>)
+        .Bind(&AssetInterfaceOps::GetDefaultRect, GetDefaultRect)
+        .Bind(&AssetInterfaceOps::RunImport, RunImportOp)
+        .Bind(&AssetInterfaceOps::Slot10, OneArg<kOk>)
+        .Bind(&AssetInterfaceOps::Slot11, OneArg<kOk>)
+        .Bind(&AssetInterfaceOps::Slot12, NoArgs<kOk>)
+        .Bind(&AssetInterfaceOps::Slot13, ClearOut<kOk>)
+        .Bind(&AssetInterfaceOps::Slot14, ClearOut<kOk>)
+        .Bind(&AssetInterfaceOps::Slot15, OneArg<kOk>)
+        .Bind(&AssetInterfaceOps::Slot16, OneArg<kOk>)
+        .Bind(&AssetInterfaceOps::Slot17, NoArgs<kOk>)
+        .Bind(&AssetInterfaceOps::Slot18, ClearOut<kOk>)
+        .Bind(&AssetInterfaceOps::Slot19, ClearOut<kOk>)
+        .Bind(&AssetInterfaceOps::Slot20, ClearOut<ErrNotProvided2000>)
+        .Bind(&AssetInterfaceOps::Slot21, OneArg<kOk>)
+        .Bind(&AssetInterfaceOps::Slot22, NoArgs<kOk>)
+        .Bind(&AssetInterfaceOps::Slot23, TwoArgs<kOk>)
+        .Bind(&AssetInterfaceOps::Slot24, NoArgs<kOk>)
+        .Bind(&AssetInterfaceOps::Slot25, TwoArgs<ErrNotProvided2000>)
+        .Bind(&AssetInterfaceOps::Slot26, TwoArgs<ErrNotProvided2000>)
+        .Bind(&AssetInterfaceOps::Slot27, TwoArgs<ErrNotProvided2000>)
+        .Bind(&AssetInterfaceOps::Slot28, TwoArgs<ErrNotProvided2000>);
+static_assert(kAssetOpsTable.Complete());
+constexpr AssetInterfaceOps kAssetOps = kAssetOpsTable.ops();
 
 }  // namespace
 
 ResultCode HOSTCALL NewAssetInterface(void* instance, void** out) {
-  return NewInterfaceObject(instance, &kAssetOps, out);
+  return NewInterfaceObject<AssetInterface>(instance, &kAssetOps, out);
 }

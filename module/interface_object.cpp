@@ -3,12 +3,9 @@
 
 #include <new>
 
-#include "host/result_codes.h"
 #include "module/live_object_count.h"
 
 namespace {
-
-HostInstanceHeader* Header(void* instance) { return static_cast<HostInstanceHeader*>(instance); }
 
 void AddRefOwner(HostInstanceHeader* owner) {
   owner->operations->AddRef(reinterpret_cast<HostObject*>(owner));
@@ -43,44 +40,28 @@ void* AllocObject(uint32_t byteCount, HostAllocator* allocator) {
 
 void FreeObject(void* block, HostAllocator* allocator) { allocator->ops->FreeBlock(allocator, block); }
 
-ResultCode NewInterfaceObject(void* instance, const void* operations, void** out) {
-  HostInstanceHeader* owner = Header(instance);
-  auto* object =
-      static_cast<InterfaceObject*>(AllocObject(sizeof(InterfaceObject), owner->hostAllocator));
-  if (object == nullptr) {
-    *out = nullptr;
-    return ErrOutOfMemory;
-  }
-  object->owner = owner;
-  object->refCount = 1;
+void AdoptOwner(HostInstanceHeader* owner) {
   // One reference for the object's life, one for the reference the caller now holds.
   AddRefOwner(owner);
   AddRefOwner(owner);
   ++liveObjectCount;
-  object->operations = operations;
-  *out = object;
-  return kOk;
 }
 
-ResultCode HOSTCALL InterfaceLookup(void* self, const Guid* iid, void** out) {
-  HostInstanceHeader* owner = static_cast<InterfaceObject*>(self)->owner;
+ResultCode OwnerLookup(HostInstanceHeader* owner, const Guid* iid, void** out) {
   return owner->operations->Lookup(reinterpret_cast<HostObject*>(owner), iid, out);
 }
 
-uint32_t HOSTCALL InterfaceAddRef(void* self) {
-  auto* object = static_cast<InterfaceObject*>(self);
-  AddRefOwner(object->owner);
-  ++object->refCount;
-  return static_cast<uint32_t>(object->refCount);
+uint32_t ObjectAddRef(HostInstanceHeader* owner, int32_t& refCount) {
+  AddRefOwner(owner);
+  ++refCount;
+  return static_cast<uint32_t>(refCount);
 }
 
-uint32_t HOSTCALL InterfaceRelease(void* self) {
-  auto* object = static_cast<InterfaceObject*>(self);
-  // Read the owner first: the block may be gone before the owner is released.
-  HostInstanceHeader* owner = object->owner;
-  const int32_t remaining = --object->refCount;
+uint32_t ObjectRelease(void* block, HostInstanceHeader* owner, int32_t& refCount) {
+  // The owner comes by value: the block may be gone before the owner is released.
+  const int32_t remaining = --refCount;
   if (remaining == 0) {
-    FreeObject(object, owner->hostAllocator);
+    FreeObject(block, owner->hostAllocator);
     --liveObjectCount;
     ReleaseOwner(owner);
   }

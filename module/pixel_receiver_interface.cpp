@@ -26,13 +26,20 @@ ResultCode HOSTCALL ReceiveRowOp(Self* self, int32_t row, const uint8_t* pixels,
   return ReceiveRow(Owner(self), row, pixels);
 }
 
-constexpr PixelReceiverInterfaceOps kPixelReceiverOps = {
-    LM_MODULE_OBJECT_OPS(Self), Nothing1, Nothing1, ChoosePixelFormatOp, BeginImageOp,
-    ReceiveRowOp,               Nothing0,
-};
+constexpr ModuleTable<PixelReceiverInterfaceOps> kPixelReceiverOpsTable =
+    ModuleTable<PixelReceiverInterfaceOps>()
+        .BindObjectOps<Self>()
+        .Bind(&PixelReceiverInterfaceOps::Slot3, Nothing1)
+        .Bind(&PixelReceiverInterfaceOps::Slot4, Nothing1)
+        .Bind(&PixelReceiverInterfaceOps::ChoosePixelFormat, ChoosePixelFormatOp)
+        .Bind(&PixelReceiverInterfaceOps::BeginImage, BeginImageOp)
+        .Bind(&PixelReceiverInterfaceOps::ReceiveRow, ReceiveRowOp)
+        .Bind(&PixelReceiverInterfaceOps::Slot8, Nothing0);
+static_assert(kPixelReceiverOpsTable.Complete());
+constexpr PixelReceiverInterfaceOps kPixelReceiverOps = kPixelReceiverOpsTable.ops();
 
 }  // namespace
 
 ResultCode HOSTCALL NewPixelReceiverInterface(void* instance, void** out) {
-  return NewInterfaceObject(instance, &kPixelReceiverOps, out);
+  return NewInterfaceObject<PixelReceiverInterface>(instance, &kPixelReceiverOps, out);
 }

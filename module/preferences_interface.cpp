@@ -11,11 +11,15 @@ ResultCode HOSTCALL SetPreferenceStoreOp(Self* self, PreferenceStore* store) {
   return SetPreferenceStore(AsImporter(OwnerOf(self)), store);
 }
 
-constexpr PreferencesInterfaceOps kPreferencesOps = {LM_MODULE_OBJECT_OPS(Self),
-                                                     SetPreferenceStoreOp};
+constexpr ModuleTable<PreferencesInterfaceOps> kPreferencesOpsTable =
+    ModuleTable<PreferencesInterfaceOps>()
+        .BindObjectOps<Self>()
+        .Bind(&PreferencesInterfaceOps::SetPreferenceStore, SetPreferenceStoreOp);
+static_assert(kPreferencesOpsTable.Complete());
+constexpr PreferencesInterfaceOps kPreferencesOps = kPreferencesOpsTable.ops();
 
 }  // namespace
 
 ResultCode HOSTCALL NewPreferencesInterface(void* instance, void** out) {
-  return NewInterfaceObject(instance, &kPreferencesOps, out);
+  return NewInterfaceObject<PreferencesInterface>(instance, &kPreferencesOps, out);
 }

@@ -10,10 +10,15 @@ ResultCode HOSTCALL WriteRegistryEntriesOp(Self*, RegistryStore* store, uint32_t
   return WriteRegistryEntries(store, moduleToken);
 }
 
-constexpr RegisterInterfaceOps kRegisterOps = {LM_MODULE_OBJECT_OPS(Self), WriteRegistryEntriesOp};
+constexpr ModuleTable<RegisterInterfaceOps> kRegisterOpsTable =
+    ModuleTable<RegisterInterfaceOps>()
+        .BindObjectOps<Self>()
+        .Bind(&RegisterInterfaceOps::WriteRegistryEntries, WriteRegistryEntriesOp);
+static_assert(kRegisterOpsTable.Complete());
+constexpr RegisterInterfaceOps kRegisterOps = kRegisterOpsTable.ops();
 
 }  // namespace
 
 ResultCode HOSTCALL NewRegisterInterface(void* instance, void** out) {
-  return NewInterfaceObject(instance, &kRegisterOps, out);
+  return NewInterfaceObject<RegisterInterface>(instance, &kRegisterOps, out);
 }
