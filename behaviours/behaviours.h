@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "host/movie.h"
-#include "importer/importer_instance.h"
+#include "host/value_utilities.h"
 
 // Member names, as the score writer and the author see them in the cast.
 inline constexpr char kHoldBehaviourName[] = "LM Hold on Current Frame";
@@ -17,20 +17,20 @@ inline constexpr char kMultiStateButtonBehaviourName[] = "LM Multi State Button"
 inline constexpr char kThreeStateButtonBehaviourName[] = "LM 3 State Button";
 
 // Creates a score script member at `memberNumber` in `castLib` holding `text` and named `name`.
-// Only the instance's valueUtils is used. No host result is looked at: the caller has chosen the
+// No host result is looked at: the caller has chosen the
 // number and does not learn whether the member came into being. Every value made is dropped and
 // the member is released; when the cast gives no member at that number nothing more is done.
-void AddScriptMember(ImporterInstance* instance, CastLibrary* castLib, const char* text,
+void AddScriptMember(ValueUtilities* values, CastLibrary* castLib, const char* text,
                      const char* name, int32_t memberNumber);
 
 // Each puts its behaviour into `castLib` at `memberNumber` through AddScriptMember.
-void AddHoldBehaviour(ImporterInstance* instance, CastLibrary* castLib, int32_t memberNumber);
-void AddRolloverMemberBehaviour(ImporterInstance* instance, CastLibrary* castLib,
+void AddHoldBehaviour(ValueUtilities* values, CastLibrary* castLib, int32_t memberNumber);
+void AddRolloverMemberBehaviour(ValueUtilities* values, CastLibrary* castLib,
                                 int32_t memberNumber);
-void AddMultiStateButtonBehaviour(ImporterInstance* instance, CastLibrary* castLib,
+void AddMultiStateButtonBehaviour(ValueUtilities* values, CastLibrary* castLib,
                                   int32_t memberNumber);
-void AddThreeStateButtonBehaviour(ImporterInstance* instance, CastLibrary* castLib,
+void AddThreeStateButtonBehaviour(ValueUtilities* values, CastLibrary* castLib,
                                   int32_t memberNumber);
 // `offset` is how many channels above its own sprite the shown and hidden sprite lies.
-void AddVisibilityBehaviour(ImporterInstance* instance, int32_t offset, CastLibrary* castLib,
+void AddVisibilityBehaviour(ValueUtilities* values, int32_t offset, CastLibrary* castLib,
                             int32_t memberNumber);

@@ -16,6 +16,6 @@ extern const char kHoldScript[] =
     "  end if\r"
     "end\r";
 
-void AddHoldBehaviour(ImporterInstance* instance, CastLibrary* castLib, int32_t memberNumber) {
-  AddScriptMember(instance, castLib, kHoldScript, kHoldBehaviourName, memberNumber);
+void AddHoldBehaviour(ValueUtilities* values, CastLibrary* castLib, int32_t memberNumber) {
+  AddScriptMember(values, castLib, kHoldScript, kHoldBehaviourName, memberNumber);
 }

@@ -54,8 +54,8 @@ extern const char kRolloverMemberScript[] =
     "  end if\r"
     "end\r";
 
-void AddRolloverMemberBehaviour(ImporterInstance* instance, CastLibrary* castLib,
+void AddRolloverMemberBehaviour(ValueUtilities* values, CastLibrary* castLib,
                                 int32_t memberNumber) {
-  AddScriptMember(instance, castLib, kRolloverMemberScript, kRolloverMemberBehaviourName,
+  AddScriptMember(values, castLib, kRolloverMemberScript, kRolloverMemberBehaviourName,
                   memberNumber);
 }

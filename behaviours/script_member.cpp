@@ -7,11 +7,9 @@
 #include "module/host_ref.h"
 #include "module/host_values.h"
 
-void AddScriptMember(ImporterInstance* instance, CastLibrary* castLib, const char* text,
+void AddScriptMember(ValueUtilities* values, CastLibrary* castLib, const char* text,
                      const char* name, int32_t memberNumber) {
-  if (instance == nullptr || castLib == nullptr || text == nullptr || name == nullptr) return;
-  ValueUtilities* values = instance->valueUtils;
-  if (values == nullptr) return;
+  if (values == nullptr || castLib == nullptr || text == nullptr || name == nullptr) return;
 
   castLib->ops->CreateMember(castLib, memberNumber, Symbol(values, "script"));
 

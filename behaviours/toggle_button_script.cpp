@@ -284,11 +284,11 @@ static_assert(sizeof kPiece1MultiState + sizeof kPiece2 + sizeof kPiece3 + sizeo
                   kToggleButtonScriptCapacity,
               "the joined multi-state script must fit its buffer");
 
-void AddToggleButton(ImporterInstance* instance, CastLibrary* castLib, int32_t memberNumber,
+void AddToggleButton(ValueUtilities* values, CastLibrary* castLib, int32_t memberNumber,
                      const ToggleButtonPieces& variant, const char* name) {
   char text[kToggleButtonScriptCapacity];
   if (JoinToggleButtonScript(variant, text, sizeof text) == 0) return;
-  AddScriptMember(instance, castLib, text, name, memberNumber);
+  AddScriptMember(values, castLib, text, name, memberNumber);
 }
 
 }  // namespace
@@ -314,14 +314,14 @@ size_t JoinToggleButtonScript(const ToggleButtonPieces& variant, char* buffer, s
   return length;
 }
 
-void AddThreeStateButtonBehaviour(ImporterInstance* instance, CastLibrary* castLib,
+void AddThreeStateButtonBehaviour(ValueUtilities* values, CastLibrary* castLib,
                                   int32_t memberNumber) {
-  AddToggleButton(instance, castLib, memberNumber, kThreeStateButtonPieces,
+  AddToggleButton(values, castLib, memberNumber, kThreeStateButtonPieces,
                   kThreeStateButtonBehaviourName);
 }
 
-void AddMultiStateButtonBehaviour(ImporterInstance* instance, CastLibrary* castLib,
+void AddMultiStateButtonBehaviour(ValueUtilities* values, CastLibrary* castLib,
                                   int32_t memberNumber) {
-  AddToggleButton(instance, castLib, memberNumber, kMultiStateButtonPieces,
+  AddToggleButton(values, castLib, memberNumber, kMultiStateButtonPieces,
                   kMultiStateButtonBehaviourName);
 }

@@ -24,11 +24,11 @@ namespace {
 constexpr size_t kVisibilityScriptCapacity = sizeof(kVisibilityScriptFormat) + 3 * 11;
 }  // namespace
 
-void AddVisibilityBehaviour(ImporterInstance* instance, int32_t offset, CastLibrary* castLib,
+void AddVisibilityBehaviour(ValueUtilities* values, int32_t offset, CastLibrary* castLib,
                             int32_t memberNumber) {
   char text[kVisibilityScriptCapacity];
   int written = std::snprintf(text, sizeof text, kVisibilityScriptFormat, static_cast<int>(offset),
                               static_cast<int>(offset), static_cast<int>(offset));
   if (written < 0 || static_cast<size_t>(written) >= sizeof text) return;
-  AddScriptMember(instance, castLib, text, kVisibilityBehaviourName, memberNumber);
+  AddScriptMember(values, castLib, text, kVisibilityBehaviourName, memberNumber);
 }

@@ -40,14 +40,14 @@ void BM_ReceiveRows(benchmark::State& state) {
   state.SetLabel(bytesPerPixel == 3 ? "RGB 1024x768" : "RGBA 1024x768");
   for (auto _ : state) {
     state.PauseTiming();
-    BeginImage(&instance, &description);
+    PixelReceiver(instance).BeginImage(&description);
     state.ResumeTiming();
     for (int32_t y = 0; y < kHeight; ++y) {
-      ReceiveRow(&instance, y, rows.data() + y * rowBytes);
+      PixelReceiver(instance).ReceiveRow(y, rows.data() + y * rowBytes);
     }
-    benchmark::DoNotOptimize(instance.hasAlpha);
+    benchmark::DoNotOptimize(PixelReceiver(instance).Received().hasAlpha);
     state.PauseTiming();
-    FreeBitmapBlock(&instance);
+    PixelReceiver(instance).FreeBlock();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rows.size()));

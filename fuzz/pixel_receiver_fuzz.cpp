@@ -1,5 +1,5 @@
 // libFuzzer target over the pixel receiver: a fuzzed sequence of the calls a host reader and the
-// import run make on it (ChoosePixelFormat, BeginImage, ReceiveRow, and FreeBitmapBlock, the run
+// import run make on it (ChoosePixelFormat, BeginImage, ReceiveRow, and FreeBlock, the run
 // freeing the bitmap block), with fuzzed format lists and image descriptions. A row buffer is exactly as long as the
 // last description a reader gave says, so address sanitizer stops a receiver that reads past
 // it or writes into a block already freed. At the end the run frees what is left and no global
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t count = input.Byte() % 4;
         int32_t formats[3] = {input.Int32() % 4, input.Int32() % 4, input.Int32() % 4};
         int32_t out = -1;
-        const ResultCode code = ChoosePixelFormat(&instance, count, formats, &out);
+        const ResultCode code = ChoosePixelFormat(instance.options, count, formats, &out);
         Check(code == kOk || code == ErrBadArgument);
         if (code == kOk) {
           Check(out == 0);
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (static_cast<double>(width) * height * 4 > kHostMemoryMegabytes << 20) {
           WinapiFailGlobalAlloc(1);
         }
-        const ResultCode code = BeginImage(&instance, &description);
+        const ResultCode code = PixelReceiver(instance).BeginImage(&description);
         WinapiFailGlobalAlloc(0);
         Check(code == kOk || code == ErrBadArgument || code == ErrOutOfMemory);
         rowBytes = width * pixel;
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 2: {
-        ResultCode code = BeginImage(&instance, nullptr);
+        ResultCode code = PixelReceiver(instance).BeginImage(nullptr);
         Check(code == ErrBadArgument);
         break;
       }
@@ -114,17 +114,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Exactly the row's length, even none, so that any read past it is stopped.
         auto* buffer = static_cast<uint8_t*>(std::malloc(pixels.size()));
         if (!pixels.empty()) std::memcpy(buffer, pixels.data(), pixels.size());
-        const ResultCode code = ReceiveRow(&instance, row, buffer);
+        const ResultCode code = PixelReceiver(instance).ReceiveRow(row, buffer);
         Check(code == kOk || code == ErrBadArgument);
         std::free(buffer);
         break;
       }
       case 4:
-        FreeBitmapBlock(&instance);
+        PixelReceiver(instance).FreeBlock();
         break;
     }
   }
-  FreeBitmapBlock(&instance);
+  PixelReceiver(instance).FreeBlock();
   Check(WinapiLiveGlobalBlockCount() == 0);
   return 0;
 }

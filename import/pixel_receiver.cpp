@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "host/result_codes.h"
-#include "importer/importer_instance.h"
 #include "winapi/win32.h"
 
 namespace {
@@ -94,7 +93,7 @@ uint8_t StoreRgbaRow(uint8_t* __restrict stored, const uint8_t* __restrict sourc
 
 }  // namespace
 
-ResultCode ChoosePixelFormat(ImporterInstance* instance, int32_t count, int32_t* formats,
+ResultCode ChoosePixelFormat(const ImportOptions& options, int32_t count, int32_t* formats,
                              int32_t* out) {
   if (formats == nullptr) {
     return ErrBadArgument;
@@ -102,7 +101,7 @@ ResultCode ChoosePixelFormat(ImporterInstance* instance, int32_t count, int32_t*
   for (int32_t i = 0; i < count; ++i) {
     const int32_t code = formats[i];
     const bool acceptable =
-        code == PixelFormatRGB || (code == PixelFormatRGBA && instance->options.color32Alpha != 0);
+        code == PixelFormatRGB || (code == PixelFormatRGBA && options.color32Alpha != 0);
     if (acceptable) {
       formats[0] = code;
       if (out != nullptr) {
@@ -114,13 +113,13 @@ ResultCode ChoosePixelFormat(ImporterInstance* instance, int32_t count, int32_t*
   return ErrBadArgument;
 }
 
-ResultCode BeginImage(ImporterInstance* instance, const ImageDescription* image) {
-  instance->hasAlpha = 0;
+ResultCode PixelReceiver::BeginImage(const ImageDescription* image) {
+  fields_.hasAlpha = 0;
   // Whatever this call answers, the rows of an earlier image have no place any more: a reader
   // that fails to begin a second image would otherwise fill the first with rows of the second's
   // shape, read by the first's.
-  instance->dibWritePos = nullptr;
-  instance->rowsRemaining = 0;
+  fields_.dibWritePos = nullptr;
+  rows_.rowsRemaining = 0;
   if (image == nullptr) {
     return ErrBadArgument;
   }
@@ -132,32 +131,33 @@ ResultCode BeginImage(ImporterInstance* instance, const ImageDescription* image)
   } else {
     return ErrBadArgument;
   }
-  instance->bytesPerPixel = bytesPerPixel;
-  instance->pixelKind = kPixelKindAgreed;
-  instance->bitsPerChannel = 8;
-  instance->imageHeight = image->height;
-  instance->imageWidth = image->width;
+  fields_.bytesPerPixel = bytesPerPixel;
+  fields_.pixelKind = kPixelKindAgreed;
+  fields_.bitsPerChannel = 8;
+  fields_.imageHeight = image->height;
+  fields_.imageWidth = image->width;
   // A reader that begins twice within one decode would otherwise leak the first block.
-  FreeBitmapBlock(instance);
+  FreeBlock();
 
   const int64_t storedPixel = bytesPerPixel > 3 ? 4 : 3;
   if (image->width <= 0 || image->height <= 0) {
-    instance->rowStride = 0;
+    fields_.rowStride = 0;
     return ErrOutOfMemory;
   }
   const int64_t stride = (storedPixel * image->width + 3) / 4 * 4;
   // The stride is bounded first, so the product of two 31-bit numbers cannot overflow.
   if (stride > kLargestBlock ||
       stride * image->height + kDibHeaderSize + kSpareBytes > kLargestBlock) {
-    instance->rowStride = 0;
+    fields_.rowStride = 0;
     return ErrOutOfMemory;
   }
   const int64_t pixelBytes = stride * image->height;
-  instance->rowStride = static_cast<int32_t>(stride);
+  fields_.rowStride = static_cast<int32_t>(stride);
 
   const SIZE_T blockSize = static_cast<SIZE_T>(pixelBytes + kDibHeaderSize + kSpareBytes);
-  instance->dibHandle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, blockSize);
-  auto* block = static_cast<uint8_t*>(instance->dibHandle ? GlobalLock(instance->dibHandle) : nullptr);
+  fields_.dibHandle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, blockSize);
+  auto* block = 
+      static_cast<uint8_t*>(fields_.dibHandle ? GlobalLock(fields_.dibHandle) : nullptr);
   if (block == nullptr) {
     return ErrOutOfMemory;
   }
@@ -172,51 +172,80 @@ ResultCode BeginImage(ImporterInstance* instance, const ImageDescription* image)
   header.biSizeImage = static_cast<DWORD>(pixelBytes);
   std::memcpy(block, &header, sizeof(header));
 
-  instance->dibWritePos = block + kDibHeaderSize + pixelBytes;
-  instance->rowsRemaining = image->height;
+  fields_.dibWritePos = block + kDibHeaderSize + pixelBytes;
+  rows_.rowsRemaining = image->height;
   return kOk;
 }
 
-ResultCode ReceiveRow(ImporterInstance* instance, int32_t row, const uint8_t* pixels) {
-  if (instance->pixelKind != kPixelKindAgreed) {
+ResultCode PixelReceiver::ReceiveRow(int32_t row, const uint8_t* pixels) {
+  if (fields_.pixelKind != kPixelKindAgreed) {
     return ErrBadArgument;
   }
   // A row past the last, or after a BeginImage that set up no block, has nowhere to go.
-  if (instance->dibHandle == nullptr || instance->dibWritePos == nullptr ||
-      instance->rowsRemaining <= 0 || pixels == nullptr) {
+  if (fields_.dibHandle == nullptr || fields_.dibWritePos == nullptr ||
+      rows_.rowsRemaining <= 0 || pixels == nullptr) {
     return ErrBadArgument;
   }
-  instance->dibWritePos -= instance->rowStride;
-  --instance->rowsRemaining;
+  fields_.dibWritePos -= fields_.rowStride;
+  --rows_.rowsRemaining;
 
-  const int32_t bytesPerPixel = instance->bytesPerPixel;
+  const int32_t bytesPerPixel = fields_.bytesPerPixel;
   if (bytesPerPixel < 3) {
     return kOk;  // nothing this receiver can read; the row stays zero
   }
-  const int32_t width = instance->imageWidth;
-  uint8_t* stored = instance->dibWritePos;
+  const int32_t width = fields_.imageWidth;
+  uint8_t* stored = fields_.dibWritePos;
   const int32_t storedPixel = bytesPerPixel > 3 ? 4 : 3;
   if (bytesPerPixel == 3) {
     StoreRgbRow(stored, pixels, width);
   } else if (bytesPerPixel == 4) {
-    if (StoreRgbaRow<4>(stored, pixels, width, 4) < kOpaqueAlpha) instance->hasAlpha = 1;
+    if (StoreRgbaRow<4>(stored, pixels, width, 4) < kOpaqueAlpha) fields_.hasAlpha = 1;
   } else {
     if (StoreRgbaRow<0>(stored, pixels, width, bytesPerPixel) < kOpaqueAlpha) {
-      instance->hasAlpha = 1;
+      fields_.hasAlpha = 1;
     }
   }
-  if (row == 0 || row == instance->imageHeight - 1) {
+  if (row == 0 || row == fields_.imageHeight - 1) {
     ApplyCornerRule(stored);
     ApplyCornerRule(stored + static_cast<size_t>(width - 1) * storedPixel);
   }
   return kOk;
 }
 
-void FreeBitmapBlock(ImporterInstance* instance) {
-  if (instance->dibHandle != nullptr) {
-    GlobalFree(static_cast<HGLOBAL>(instance->dibHandle));
-    instance->dibHandle = nullptr;
+void PixelReceiver::FreeBlock() {
+  if (fields_.dibHandle != nullptr) {
+    GlobalFree(static_cast<HGLOBAL>(fields_.dibHandle));
+    fields_.dibHandle = nullptr;
   }
-  instance->dibWritePos = nullptr;
-  instance->rowsRemaining = 0;
+  fields_.dibWritePos = nullptr;
+  rows_.rowsRemaining = 0;
+}
+
+ReceivedImage PixelReceiver::Received() const {
+  return ReceivedImage{fields_.dibHandle != nullptr, fields_.imageWidth, fields_.imageHeight,
+                       fields_.hasAlpha != 0};
+}
+
+// Each field at the offset the record's order gives it on every target: after the 8-byte options,
+// the two sizes, the three 16-bit fields, then word-aligned the block and the write position, the
+// stride and the alpha flag; the preference store on the next word, the row count after it.
+void PixelReceiver::CheckLayout() {
+  constexpr size_t kWord = sizeof(void*);
+  constexpr size_t kFields = kImporterOptionsOffset + sizeof(ImportOptions);
+  constexpr size_t at = offsetof(ImporterInstance, receiver);
+  static_assert(at == kFields);
+  static_assert(at + offsetof(PixelReceiverFields, imageWidth) == kFields + 0);
+  static_assert(at + offsetof(PixelReceiverFields, imageHeight) == kFields + 4);
+  static_assert(at + offsetof(PixelReceiverFields, pixelKind) == kFields + 8);
+  static_assert(at + offsetof(PixelReceiverFields, bitsPerChannel) == kFields + 10);
+  static_assert(at + offsetof(PixelReceiverFields, bytesPerPixel) == kFields + 12);
+  static_assert(at + offsetof(PixelReceiverFields, dibHandle) == kFields + 16);
+  static_assert(at + offsetof(PixelReceiverFields, dibWritePos) == kFields + 16 + kWord);
+  static_assert(at + offsetof(PixelReceiverFields, rowStride) == kFields + 16 + 2 * kWord);
+  static_assert(at + offsetof(PixelReceiverFields, hasAlpha) == kFields + 20 + 2 * kWord);
+  constexpr size_t kStore = (kFields + 21 + 2 * kWord + kWord - 1) / kWord * kWord;
+  static_assert(offsetof(ImporterInstance, preferenceStore) == kStore);
+  static_assert(offsetof(ImporterInstance, receiverRows) +
+                    offsetof(PixelReceiverRowCount, rowsRemaining) ==
+                kStore + kWord);
 }

@@ -69,15 +69,16 @@ class ImportRunner {
   // Imports the current layer, or skips it when its image cannot be had.
   ResultCode ImportLayer(const char* htmlFolder);
   ResultCode ReadImageFile(const char* imagePath, ResultCode* unreadable);
-  // Runs the decode attempts; *decoded tells whether one reader succeeded, *firstCode holds the
-  // answer of the first attempt made (0 when none was made).
-  ResultCode DecodeImage(const char* imagePath, bool* decoded, ResultCode* firstCode);
-  ResultCode CreateBitmapMember(const char* leafName, uint16_t formatId);
+  // Runs the decode attempts; *decoded tells whether one reader succeeded, and then *image holds
+  // what it delivered; *firstCode holds the answer of the first attempt made (0 when none was).
+  ResultCode DecodeImage(const char* imagePath, bool* decoded, ReceivedImage* image,
+                         ResultCode* firstCode);
+  ResultCode CreateBitmapMember(const char* leafName, uint16_t formatId,
+                                const ReceivedImage& image);
   void NoteUndecodable(ResultCode code);
   // Skips the layer whose image cannot be had (missing, unreadable or undecodable): nothing of it
   // is kept, its code is reported at the end, and the run goes on with the next layer.
   ResultCode SkipImage(ResultCode code);
-  void FreeBitmap();
   void CloseHtmlFile();
   void EndNormally();
   void EndEarly();
@@ -188,7 +189,8 @@ ResultCode ImportRunner::ReadImageFile(const char* imagePath, ResultCode* unread
   return kOk;
 }
 
-ResultCode ImportRunner::DecodeImage(const char* imagePath, bool* decoded, ResultCode* firstCode) {
+ResultCode ImportRunner::DecodeImage(const char* imagePath, bool* decoded, ReceivedImage* image,
+                                     ResultCode* firstCode) {
   *decoded = false;
   *firstCode = 0;
   HostRef<PixelReceiverInterface> receiver;
@@ -196,7 +198,7 @@ ResultCode ImportRunner::DecodeImage(const char* imagePath, bool* decoded, Resul
   ResultCode code = Lookup(self_, receiver.Out());
   if (code != kOk) return code;
   if (!receiver) return ErrNoSuchInterface;
-  FreeBitmap();
+  PixelReceiver bitmap(*instance_);
 
   struct Attempt {
     ImageReader* reader;
@@ -211,7 +213,6 @@ ResultCode ImportRunner::DecodeImage(const char* imagePath, bool* decoded, Resul
   bool attempted = false;
   for (const Attempt& attempt : attempts) {
     if (attempt.reader == nullptr) continue;
-    FreeBitmap();  // what a failed attempt left behind
     HostRef<DataSource> source;
     code = factory->ops->NewDataSource(factory, source.Out());
     if (code != kOk) return code;
@@ -223,9 +224,14 @@ ResultCode ImportRunner::DecodeImage(const char* imagePath, bool* decoded, Resul
     code = attempt.reader->ops->OpenReaderJob(attempt.reader, source.get(), job.Out());
     if (code != kOk) return code;
     if (!job) return ErrImportFailed;
-    const ResultCode decodeCode =
-        job->ops->DecodeInto(job.get(), reinterpret_cast<HostObject*>(receiver.get()),
-                             &kPixelReceiverInterfaceId);
+    // The receiver holds a block only while the reader delivers into it; of the bitmap the run
+    // keeps only what it told.
+    const ResultCode decodeCode = bitmap.Receive(
+        [&] {
+          return job->ops->DecodeInto(job.get(), reinterpret_cast<HostObject*>(receiver.get()),
+                                      &kPixelReceiverInterfaceId);
+        },
+        image);
     if (!attempted) {
       attempted = true;
       *firstCode = decodeCode;
@@ -247,13 +253,11 @@ void ImportRunner::NoteUndecodable(ResultCode code) {
 ResultCode ImportRunner::SkipImage(ResultCode code) {
   NoteUndecodable(code);
   held_.content.Free();
-  FreeBitmap();
   return kOk;
 }
 
-void ImportRunner::FreeBitmap() { FreeBitmapBlock(instance_); }
-
-ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t formatId) {
+ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t formatId,
+                                            const ReceivedImage& image) {
   ValueUtilities* values = instance_->valueUtils;
   const HostSymbol bitmap = Symbol(values, "bitmap");
 
@@ -283,8 +287,7 @@ ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t forma
   }
 
   // The decoded bitmap only told the size and alpha; the member's pixels come from the file.
-  FreeBitmap();
-  if (instance_->hasAlpha != 0) {
+  if (image.hasAlpha) {
     SetProp(values, member.get(), Symbol(values, "useAlpha"), IntValue(values, 1));
   }
 
@@ -292,8 +295,8 @@ ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t forma
   HtmlDocument& document = *held_.document;
   HostPoint topLeft{};
   document.ReadPosition(&topLeft);
-  RecordLayer(run_.layout, run_.layers, k, topLeft, instance_->imageWidth,
-              instance_->imageHeight, memberNumber, member.get(), values, options);
+  RecordLayer(run_.layout, run_.layers, k, topLeft, image.width, image.height, memberNumber,
+              member.get(), values, options);
   SetProp(values, member.get(), Symbol(values, "name"), TextValue(values, leafName));
   SetProp(values, member.get(), Symbol(values, "dither"), IntValue(values, 1));
   RecordRoles(run_.layout, run_.layers, k, document.IsLayerVisible(), options, [&document] {
@@ -347,16 +350,17 @@ ResultCode ImportRunner::ImportLayer(const char* htmlFolder) {
   if (unreadable != kOk) return SkipImage(unreadable);
 
   bool decoded = false;
+  ReceivedImage image;
   ResultCode firstCode = 0;
-  code = DecodeImage(imagePath, &decoded, &firstCode);
+  code = DecodeImage(imagePath, &decoded, &image, &firstCode);
   if (code != kOk) return code;
   if (!decoded) return SkipImage(firstCode);
-  if (instance_->dibHandle == nullptr) {
+  if (!image.received) {
     // Decoded, yet nothing was received: nothing to build a member on, and nothing to report.
     held_.content.Free();
     return kOk;
   }
-  return CreateBitmapMember(leafName, formatId);
+  return CreateBitmapMember(leafName, formatId, image);
 }
 
 ResultCode ImportRunner::ImportLayers(const char* htmlFolder) {
@@ -389,13 +393,12 @@ void ImportRunner::EndNormally() {
   EndEarly();
 }
 
-// When the run ends before its end: the document, the image in hand (its bytes unlocked first,
-// then its bitmap), the read stream, the file accessor, the path object, the movie, the host
+// When the run ends before its end: the document, the image in hand (its bytes unlocked first),
+// the read stream, the file accessor, the path object, the movie, the host
 // application and the cast library; the page file last. Anything already given back is skipped.
 void ImportRunner::EndEarly() {
   held_.document.reset();
   held_.content.Free();
-  FreeBitmap();
   held_.readStream.Reset();
   held_.fileAccessor.Reset();
   held_.pathObject.Reset();

@@ -113,26 +113,26 @@ class ScoreWriter {
 void ScoreWriter::AddBehaviourMembers() {
   const LayoutState& layout = run_.layout;
   if (!layout.anyAnnotation) return;
-  ImporterInstance* instance = run_.instance;
+  ValueUtilities* values = values_;
   CastLibrary* castLib = run_.castLib;
   behaviours_.holdMember =
-      AddBehaviour([&](int32_t n) { AddHoldBehaviour(instance, castLib, n); });
+      AddBehaviour([&](int32_t n) { AddHoldBehaviour(values, castLib, n); });
   if (layout.anyRollover) {
     behaviours_.rolloverMember =
-        AddBehaviour([&](int32_t n) { AddRolloverMemberBehaviour(instance, castLib, n); });
+        AddBehaviour([&](int32_t n) { AddRolloverMemberBehaviour(values, castLib, n); });
   }
   if (layout.anyMultiState) {
     behaviours_.multiStateMember =
-        AddBehaviour([&](int32_t n) { AddMultiStateButtonBehaviour(instance, castLib, n); });
+        AddBehaviour([&](int32_t n) { AddMultiStateButtonBehaviour(values, castLib, n); });
   }
   if (layout.anyThreeState) {
     behaviours_.threeStateMember =
-        AddBehaviour([&](int32_t n) { AddThreeStateButtonBehaviour(instance, castLib, n); });
+        AddBehaviour([&](int32_t n) { AddThreeStateButtonBehaviour(values, castLib, n); });
   }
   if (layout.anySwap) {
     // The visibility behaviour acts on the sprite one channel further on.
     behaviours_.visibilityMember =
-        AddBehaviour([&](int32_t n) { AddVisibilityBehaviour(instance, 1, castLib, n); });
+        AddBehaviour([&](int32_t n) { AddVisibilityBehaviour(values, 1, castLib, n); });
   }
 }
 

@@ -6,9 +6,33 @@
 #include "host/host.h"
 #include "import/import_options.h"
 
+class PixelReceiver;
+
+// The pixel receiver's fields of the record, in the record's order. They are private: only
+// PixelReceiver (import/pixel_receiver.h), a view over them, reads or changes them, and it pins
+// each one's offset.
+class PixelReceiverFields {
+  friend class PixelReceiver;
+  int32_t imageWidth;
+  int32_t imageHeight;
+  uint16_t pixelKind;
+  uint16_t bitsPerChannel;
+  int16_t bytesPerPixel;
+  void* dibHandle;       // movable global memory (HGLOBAL)
+  uint8_t* dibWritePos;  // inside the locked bitmap block
+  int32_t rowStride;
+  uint8_t hasAlpha;
+};
+
+// The receiver's one field after the preference store, private to it like the others.
+class PixelReceiverRowCount {
+  friend class PixelReceiver;
+  // Rows the bitmap block still has room for; a row arriving when it is 0 has no place.
+  int32_t rowsRemaining;
+};
+
 struct ImporterInstance {
   HostInstanceHeader header;
-  // The block from here on is what the behaviour creators are handed.
   AssetCallback* assetCallback;
   ValueUtilities* valueUtils;
   MediaUtilities* mediaUtils;
@@ -19,18 +43,9 @@ struct ImporterInstance {
   DataSourceFactory* dataSourceFactory;
   FormatRegistry* formatRegistry;
   ImportOptions options;
-  int32_t imageWidth;
-  int32_t imageHeight;
-  uint16_t pixelKind;
-  uint16_t bitsPerChannel;
-  int16_t bytesPerPixel;
-  void* dibHandle;       // movable global memory (HGLOBAL)
-  uint8_t* dibWritePos;  // inside the locked bitmap block
-  int32_t rowStride;
-  uint8_t hasAlpha;
+  PixelReceiverFields receiver;
   PreferenceStore* preferenceStore;
-  // Rows the bitmap block still has room for; a row arriving when it is 0 has no place.
-  int32_t rowsRemaining;
+  PixelReceiverRowCount receiverRows;
 };
 
 static_assert(offsetof(ImporterInstance, options) == kImporterOptionsOffset);

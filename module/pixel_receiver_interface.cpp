@@ -15,15 +15,15 @@ ResultCode HOSTCALL Nothing0(Self*) { return kOk; }
 
 ResultCode HOSTCALL ChoosePixelFormatOp(Self* self, int32_t count, int32_t* formats, int32_t,
                                         int32_t, int32_t, int32_t, int32_t* out) {
-  return ChoosePixelFormat(Owner(self), count, formats, out);
+  return ChoosePixelFormat(Owner(self)->options, count, formats, out);
 }
 
 ResultCode HOSTCALL BeginImageOp(Self* self, const ImageDescription* image) {
-  return BeginImage(Owner(self), image);
+  return PixelReceiver(*Owner(self)).BeginImage(image);
 }
 
 ResultCode HOSTCALL ReceiveRowOp(Self* self, int32_t row, const uint8_t* pixels, UnreadArg) {
-  return ReceiveRow(Owner(self), row, pixels);
+  return PixelReceiver(*Owner(self)).ReceiveRow(row, pixels);
 }
 
 constexpr ModuleTable<PixelReceiverInterfaceOps> kPixelReceiverOpsTable =

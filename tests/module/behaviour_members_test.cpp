@@ -14,11 +14,6 @@ namespace {
 
 class BehaviourMembers : public ::testing::Test {
  protected:
-  BehaviourMembers() {
-    std::memset(&instance_, 0, sizeof instance_);
-    instance_.valueUtils = host_.values();
-  }
-
   // The member must hold exactly the three behaviour properties, in order, and nothing may be
   // left outstanding with the host.
   void ExpectBehaviourMember(int32_t number, const std::string& text, const std::string& name) {
@@ -51,21 +46,20 @@ class BehaviourMembers : public ::testing::Test {
   }
 
   fake::Host host_;
-  ImporterInstance instance_;
 };
 
 TEST_F(BehaviourMembers, AddScriptMemberWritesTypeTextAndNameInOrder) {
-  AddScriptMember(&instance_, host_.castLib(), "on exitFrame me\rend\r", "Some Behaviour", 17);
+  AddScriptMember(host_.values(), host_.castLib(), "on exitFrame me\rend\r", "Some Behaviour", 17);
   ExpectBehaviourMember(17, "on exitFrame me\rend\r", "Some Behaviour");
   EXPECT_EQ(host_.members().size(), 1u);
 }
 
 TEST_F(BehaviourMembers, EachCreatorMakesItsNamedMemberWithItsScript) {
-  AddHoldBehaviour(&instance_, host_.castLib(), 20);
-  AddRolloverMemberBehaviour(&instance_, host_.castLib(), 21);
-  AddMultiStateButtonBehaviour(&instance_, host_.castLib(), 22);
-  AddThreeStateButtonBehaviour(&instance_, host_.castLib(), 23);
-  AddVisibilityBehaviour(&instance_, 1, host_.castLib(), 24);
+  AddHoldBehaviour(host_.values(), host_.castLib(), 20);
+  AddRolloverMemberBehaviour(host_.values(), host_.castLib(), 21);
+  AddMultiStateButtonBehaviour(host_.values(), host_.castLib(), 22);
+  AddThreeStateButtonBehaviour(host_.values(), host_.castLib(), 23);
+  AddVisibilityBehaviour(host_.values(), 1, host_.castLib(), 24);
 
   ExpectBehaviourMember(20, kHoldScript, "LM Hold on Current Frame");
   ExpectBehaviourMember(21, kRolloverMemberScript, "LM Rollover Member Change");
@@ -88,7 +82,7 @@ TEST_F(BehaviourMembers, VisibilityScriptActsOnTheSpriteAtTheGivenOffset) {
   int32_t number = 30;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.offset);
-    AddVisibilityBehaviour(&instance_, c.offset, host_.castLib(), number);
+    AddVisibilityBehaviour(host_.values(), c.offset, host_.castLib(), number);
     const fake::Member* m = host_.FindMember(number);
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->writes.size(), 3u);
@@ -114,7 +108,7 @@ TEST_F(BehaviourMembers, VisibilityScriptActsOnTheSpriteAtTheGivenOffset) {
 // A cast that refuses the number gives no member: nothing is written, nothing is left made.
 TEST_F(BehaviourMembers, RefusedMemberStopsWithoutLeavingValues) {
   host_.refuseMember.insert(40);
-  AddHoldBehaviour(&instance_, host_.castLib(), 40);
+  AddHoldBehaviour(host_.values(), host_.castLib(), 40);
   const fake::Member* m = host_.FindMember(40);
   ASSERT_NE(m, nullptr);  // created, but GetMember would not give it
   EXPECT_TRUE(m->writes.empty());

@@ -7,7 +7,6 @@
 
 #include "host/result_codes.h"
 #include "import/pixel_receiver.h"
-#include "importer/importer_instance.h"
 #include "winapi/control.h"
 
 namespace {
@@ -24,7 +23,7 @@ class PixelReceiverTest : public ::testing::Test {
     instance.options.color32Alpha = 1;
   }
   void TearDown() override {
-    if (instance.dibHandle != nullptr) GlobalFree(instance.dibHandle);
+    Receiver().FreeBlock();
     EXPECT_EQ(WinapiLiveGlobalBlockCount(), 0u);
   }
 
@@ -34,7 +33,7 @@ class PixelReceiverTest : public ::testing::Test {
     description.height = height;
     description.pixelFormat = format;
     description.bytesPerPixel = bytesPerPixel;
-    return BeginImage(&instance, &description);
+    return Receiver().BeginImage(&description);
   }
 
   // Delivers the image top row first, each pixel in `bytesPerPixel` bytes.
@@ -45,15 +44,17 @@ class PixelReceiverTest : public ::testing::Test {
         const uint8_t all[4] = {p.r, p.g, p.b, p.a};
         for (int i = 0; i < bytesPerPixel; ++i) bytes.push_back(i < 4 ? all[i] : 0x77);
       }
-      ASSERT_EQ(ReceiveRow(&instance, static_cast<int32_t>(y), bytes.data()), kOk);
+      ASSERT_EQ(Receiver().ReceiveRow(static_cast<int32_t>(y), bytes.data()), kOk);
     }
   }
 
+  PixelReceiver Receiver() { return PixelReceiver(instance); }
+
   std::vector<uint8_t> Block() {
-    auto* base = static_cast<uint8_t*>(GlobalLock(instance.dibHandle));
-    const size_t size = GlobalSize(instance.dibHandle);
+    auto* base = static_cast<uint8_t*>(GlobalLock(Receiver().block()));
+    const size_t size = GlobalSize(Receiver().block());
     std::vector<uint8_t> bytes(base, base + size);
-    GlobalUnlock(instance.dibHandle);
+    GlobalUnlock(Receiver().block());
     return bytes;
   }
 
@@ -116,8 +117,9 @@ TEST_F(PixelReceiverTest, ChoosesTheFirstAcceptableFormat) {
     std::vector<int32_t> list = c.offered;
     instance.options.color32Alpha = c.color32Alpha ? 1 : 0;
     int32_t out = 99;
-    EXPECT_EQ(ChoosePixelFormat(&instance, static_cast<int32_t>(list.size()), list.data(), &out),
-              c.want);
+    EXPECT_EQ(
+        ChoosePixelFormat(instance.options, static_cast<int32_t>(list.size()), list.data(), &out),
+        c.want);
     if (c.want == kOk) {
       EXPECT_EQ(list[0], c.chosen);
       EXPECT_EQ(out, 0);
@@ -147,19 +149,18 @@ TEST_F(PixelReceiverTest, BuildsTheBottomUpBitmapByteForByte) {
     SetUp();
     auto rows = Image(c.width, c.height);
     ASSERT_EQ(Begin(c.width, c.height, c.format, c.bytesPerPixel), kOk);
-    EXPECT_EQ(instance.rowStride, c.stride);
+    EXPECT_EQ(Receiver().rowStride(), c.stride);
     Deliver(rows, c.format == PixelFormatRGB ? 3 : c.bytesPerPixel);
     EXPECT_EQ(Block(), ExpectedDib(rows, c.storedPixel)) << c.width << "x" << c.height;
-    EXPECT_EQ(instance.imageWidth, c.width);
-    EXPECT_EQ(instance.imageHeight, c.height);
-    GlobalFree(instance.dibHandle);
-    instance.dibHandle = nullptr;
+    EXPECT_EQ(Receiver().Received().width, c.width);
+    EXPECT_EQ(Receiver().Received().height, c.height);
+    Receiver().FreeBlock();
   }
 }
 
 TEST_F(PixelReceiverTest, FiveByTwoRgbIsA76ByteBlock) {
   ASSERT_EQ(Begin(5, 2, PixelFormatRGB, 3), kOk);
-  EXPECT_EQ(GlobalSize(instance.dibHandle), 76u);
+  EXPECT_EQ(GlobalSize(Receiver().block()), 76u);
   const auto block = Block();
   uint32_t sizeImage = 0;
   std::memcpy(&sizeImage, &block[20], 4);
@@ -176,7 +177,7 @@ TEST_F(PixelReceiverTest, OnlyTheFourCornersOfAWhiteImageTurn254) {
   EXPECT_EQ(block[40 + 3], 0);
   EXPECT_EQ(block[40 + 0], 254);
   EXPECT_EQ(block[40 + 4], 255);
-  EXPECT_EQ(instance.hasAlpha, 1);
+  EXPECT_TRUE(Receiver().Received().hasAlpha);
 }
 
 // White images of every pixel size, one pixel wide included: the corner rule touches the four
@@ -199,9 +200,8 @@ TEST_F(PixelReceiverTest, OnlyCornersTurn254AtEveryPixelSize) {
     ASSERT_EQ(Begin(c.width, c.height, c.format, c.bytesPerPixel), kOk);
     Deliver(rows, c.format == PixelFormatRGB ? 3 : c.bytesPerPixel);
     EXPECT_EQ(Block(), ExpectedDib(rows, c.storedPixel)) << c.width << "x" << c.height;
-    EXPECT_EQ(instance.hasAlpha, 0);
-    GlobalFree(instance.dibHandle);
-    instance.dibHandle = nullptr;
+    EXPECT_FALSE(Receiver().Received().hasAlpha);
+    Receiver().FreeBlock();
   }
 }
 
@@ -218,9 +218,8 @@ TEST_F(PixelReceiverTest, AlphaBelow250MarksTheImage) {
     rows[1][1].a = c.alpha;
     ASSERT_EQ(Begin(3, 3, PixelFormatRGBA, 4), kOk);
     Deliver(rows, 4);
-    EXPECT_EQ(instance.hasAlpha, c.want) << int(c.alpha);
-    GlobalFree(instance.dibHandle);
-    instance.dibHandle = nullptr;
+    EXPECT_EQ(Receiver().Received().hasAlpha, c.want != 0) << int(c.alpha);
+    Receiver().FreeBlock();
   }
 }
 
@@ -229,9 +228,8 @@ TEST_F(PixelReceiverTest, RgbaWithThreeOrFewerBytesMakesA24BitBitmap) {
   rows[0][0].a = 0;
   ASSERT_EQ(Begin(2, 2, PixelFormatRGBA, 3), kOk);
   Deliver(rows, 3);
-  EXPECT_EQ(instance.hasAlpha, 0);
-  GlobalFree(instance.dibHandle);
-  instance.dibHandle = nullptr;
+  EXPECT_FALSE(Receiver().Received().hasAlpha);
+  Receiver().FreeBlock();
 
   ASSERT_EQ(Begin(2, 2, PixelFormatRGBA, 2), kOk);
   Deliver(rows, 2);
@@ -243,18 +241,22 @@ TEST_F(PixelReceiverTest, RgbaWithThreeOrFewerBytesMakesA24BitBitmap) {
 TEST_F(PixelReceiverTest, RefusesWhatHasNoPlace) {
   // No agreed format yet.
   const uint8_t row[12] = {};
-  EXPECT_EQ(ReceiveRow(&instance, 0, row), ErrBadArgument);
+  EXPECT_EQ(Receiver().ReceiveRow(0, row), ErrBadArgument);
   // An unknown format code changes nothing but the alpha flag.
-  instance.hasAlpha = 1;
+  ASSERT_EQ(Begin(1, 1, PixelFormatRGBA, 4), kOk);
+  const uint8_t clear[4] = {1, 2, 3, 0};
+  ASSERT_EQ(Receiver().ReceiveRow(0, clear), kOk);
+  ASSERT_TRUE(Receiver().Received().hasAlpha);
+  Receiver().FreeBlock();
   EXPECT_EQ(Begin(2, 2, 5, 4), ErrBadArgument);
-  EXPECT_EQ(instance.hasAlpha, 0);
-  EXPECT_EQ(instance.dibHandle, nullptr);
+  EXPECT_FALSE(Receiver().Received().hasAlpha);
+  EXPECT_EQ(Receiver().block(), nullptr);
   // A row beyond the last one stores nothing and is refused.
   ASSERT_EQ(Begin(1, 1, PixelFormatRGB, 3), kOk);
   const uint8_t red[3] = {255, 0, 0};
-  ASSERT_EQ(ReceiveRow(&instance, 0, red), kOk);
+  ASSERT_EQ(Receiver().ReceiveRow(0, red), kOk);
   const auto before = Block();
-  EXPECT_EQ(ReceiveRow(&instance, 1, red), ErrBadArgument);
+  EXPECT_EQ(Receiver().ReceiveRow(1, red), ErrBadArgument);
   EXPECT_EQ(Block(), before);
   EXPECT_EQ(before[40], 0);
   EXPECT_EQ(before[42], 255);
@@ -273,16 +275,16 @@ TEST_F(PixelReceiverTest, NoRowReachesTheBlockTheRunFreed) {
     SetUp();
     ASSERT_EQ(Begin(4, 4, PixelFormatRGB, 3), kOk);
     const uint8_t row[12] = {1, 2, 3};
-    ASSERT_EQ(ReceiveRow(&instance, 0, row), kOk);  // truncated: one row of four
-    FreeBitmapBlock(&instance);
+    ASSERT_EQ(Receiver().ReceiveRow(0, row), kOk);  // truncated: one row of four
+    Receiver().FreeBlock();
     ImageDescription description{};
     description.width = 4;
     description.height = 4;
     description.pixelFormat = c.format;
-    EXPECT_EQ(BeginImage(&instance, c.describe ? &description : nullptr), ErrBadArgument) << c.what;
-    EXPECT_EQ(ReceiveRow(&instance, 1, row), ErrBadArgument) << c.what;
-    EXPECT_EQ(instance.dibHandle, nullptr);
-    EXPECT_EQ(instance.dibWritePos, nullptr);
+    EXPECT_EQ(Receiver().BeginImage(c.describe ? &description : nullptr), ErrBadArgument) << c.what;
+    EXPECT_EQ(Receiver().ReceiveRow(1, row), ErrBadArgument) << c.what;
+    EXPECT_EQ(Receiver().block(), nullptr);
+    EXPECT_EQ(Receiver().writePosition(), nullptr);
   }
 }
 
@@ -297,23 +299,63 @@ TEST_F(PixelReceiverTest, NoRowFollowsAFailedSecondBeginImage) {
   for (const ImageDescription* failed : kFailedStarts) {
     SetUp();
     ASSERT_EQ(Begin(4, 2, PixelFormatRGBA, 4), kOk);
-    EXPECT_EQ(BeginImage(&instance, failed), ErrBadArgument);
+    EXPECT_EQ(Receiver().BeginImage(failed), ErrBadArgument);
     const uint8_t row[1] = {7};  // as long as the failed description says
-    EXPECT_EQ(ReceiveRow(&instance, 0, row), ErrBadArgument);
-    FreeBitmapBlock(&instance);
+    EXPECT_EQ(Receiver().ReceiveRow(0, row), ErrBadArgument);
+    Receiver().FreeBlock();
   }
 }
 
 TEST_F(PixelReceiverTest, ASecondBeginImageGivesBackTheFirstBlock) {
   ASSERT_EQ(Begin(4, 4, PixelFormatRGB, 3), kOk);
   ASSERT_EQ(Begin(2, 1, PixelFormatRGB, 3), kOk);
-  EXPECT_NE(instance.dibHandle, nullptr);
+  EXPECT_NE(Receiver().block(), nullptr);
   EXPECT_EQ(WinapiLiveGlobalBlockCount(), 1u) << "the first block is freed";
   // The rows go to the second image's block only.
   const uint8_t white[6] = {255, 255, 255, 255, 255, 255};
-  EXPECT_EQ(ReceiveRow(&instance, 0, white), kOk);
-  EXPECT_EQ(ReceiveRow(&instance, 1, white), ErrBadArgument) << "the second image has one row";
-  EXPECT_EQ(GlobalSize(instance.dibHandle), 40u + 8u + 4u);
+  EXPECT_EQ(Receiver().ReceiveRow(0, white), kOk);
+  EXPECT_EQ(Receiver().ReceiveRow(1, white), ErrBadArgument) << "the second image has one row";
+  EXPECT_EQ(GlobalSize(Receiver().block()), 40u + 8u + 4u);
+}
+
+// A decode run through Receive starts without a block and ends without one, whatever it answers,
+// and tells what the reader delivered; no row reaches the receiver after it.
+TEST_F(PixelReceiverTest, ReceiveHoldsTheBlockOnlyForTheDecode) {
+  static const struct {
+    const char* what;
+    bool begins;
+    ResultCode answer;
+  } kCases[] = {
+      {"delivers and succeeds", true, kOk},
+      {"delivers and fails", true, ErrBadArgument},
+      {"succeeds without an image", false, kOk},
+  };
+  for (const auto& c : kCases) {
+    SetUp();
+    ASSERT_EQ(Begin(2, 2, PixelFormatRGB, 3), kOk);  // a block an earlier attempt left
+    ReceivedImage image;
+    const ResultCode code = Receiver().Receive(
+        [&] {
+          EXPECT_EQ(WinapiLiveGlobalBlockCount(), 0u) << c.what << ": nothing held before";
+          if (c.begins) {
+            EXPECT_EQ(Begin(3, 1, PixelFormatRGBA, 4), kOk);
+            const uint8_t row[12] = {0, 0, 0, 10};
+            EXPECT_EQ(Receiver().ReceiveRow(0, row), kOk);
+          }
+          return c.answer;
+        },
+        &image);
+    EXPECT_EQ(code, c.answer) << c.what;
+    EXPECT_EQ(image.received, c.begins) << c.what;
+    if (c.begins) {
+      EXPECT_EQ(image.width, 3) << c.what;
+      EXPECT_EQ(image.height, 1) << c.what;
+      EXPECT_TRUE(image.hasAlpha) << c.what;
+    }
+    EXPECT_EQ(WinapiLiveGlobalBlockCount(), 0u) << c.what << ": nothing held after";
+    const uint8_t row[12] = {};
+    EXPECT_EQ(Receiver().ReceiveRow(0, row), ErrBadArgument) << c.what;
+  }
 }
 
 TEST_F(PixelReceiverTest, SizesWithoutAValidBlockFailAsOutOfMemory) {
@@ -323,9 +365,9 @@ TEST_F(PixelReceiverTest, SizesWithoutAValidBlockFailAsOutOfMemory) {
   for (const auto& c : kCases) {
     EXPECT_EQ(Begin(c.width, c.height, PixelFormatRGBA, 4), ErrOutOfMemory)
         << c.width << "x" << c.height;
-    EXPECT_EQ(instance.dibHandle, nullptr);
+    EXPECT_EQ(Receiver().block(), nullptr);
     const uint8_t row[16] = {};
-    EXPECT_EQ(ReceiveRow(&instance, 0, row), ErrBadArgument) << "no row after a failed start";
+    EXPECT_EQ(Receiver().ReceiveRow(0, row), ErrBadArgument) << "no row after a failed start";
   }
   EXPECT_EQ(WinapiGlobalAllocCalls(), 0u);
 }
@@ -333,9 +375,9 @@ TEST_F(PixelReceiverTest, SizesWithoutAValidBlockFailAsOutOfMemory) {
 TEST_F(PixelReceiverTest, AFailedAllocationLeavesNothingToWrite) {
   WinapiFailGlobalAlloc(1);
   EXPECT_EQ(Begin(4, 4, PixelFormatRGB, 3), ErrOutOfMemory);
-  EXPECT_EQ(instance.dibHandle, nullptr);
+  EXPECT_EQ(Receiver().block(), nullptr);
   const uint8_t row[12] = {};
-  EXPECT_EQ(ReceiveRow(&instance, 0, row), ErrBadArgument);
+  EXPECT_EQ(Receiver().ReceiveRow(0, row), ErrBadArgument);
 }
 
 }  // namespace
