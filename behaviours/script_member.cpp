@@ -3,9 +3,9 @@
 // text.
 #include "behaviours/behaviours.h"
 
+#include "host/host_ref.h"
+#include "host/host_values.h"
 #include "host/value_utilities.h"
-#include "module/host_ref.h"
-#include "module/host_values.h"
 
 void AddScriptMember(ValueUtilities* values, CastLibrary* castLib, const char* text,
                      const char* name, int32_t memberNumber) {
@@ -20,7 +20,7 @@ void AddScriptMember(ValueUtilities* values, CastLibrary* castLib, const char* t
 
   const HostSymbol scriptType = Symbol(values, "scriptType");
   const HostSymbol score = Symbol(values, "score");
-  SetProp(values, member.get(), scriptType, SymbolValue(values, score));
-  SetProp(values, member.get(), Symbol(values, "scriptText"), TextValue(values, text));
-  SetProp(values, member.get(), Symbol(values, "name"), TextValue(values, name));
+  SetHostProp(values, member.get(), scriptType, SymbolValue(values, score));
+  SetHostProp(values, member.get(), Symbol(values, "scriptText"), TextValue(values, text));
+  SetHostProp(values, member.get(), Symbol(values, "name"), TextValue(values, name));
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "module/host_ref.h"
-#include "module/host_values.h"
+#include "host/host_ref.h"
+#include "host/host_values.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void RecordLayer(LayoutState& state, LayerTable& table, int32_t k, HostPoint top
   }
 
   if (member == nullptr || values == nullptr) return;
-  SetProp(values, member, Symbol(values, "regPoint"), PointValue(values, reg));
+  SetHostProp(values, member, Symbol(values, "regPoint"), PointValue(values, reg));
 }
 
 void ApplyRoles(LayoutState& state, LayerTable& table, int32_t k, bool visible,
@@ -148,7 +148,7 @@ void FinishLayout(LayoutState& state, LayerTable& table, const ImportOptions& op
         // guess.
         if (converted != kOk) continue;
         const HostPoint moved{Sum(reg.v, common.v), Sum(reg.h, common.h)};
-        SetProp(values, member.get(), regPoint, PointValue(values, moved));
+        SetHostProp(values, member.get(), regPoint, PointValue(values, moved));
       }
     }
   }

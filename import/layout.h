@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "host/import_limits.h"
+#include "host/import_options.h"
 #include "host/movie.h"
 #include "host/value_utilities.h"
-#include "import/import_options.h"
 
 // The run stops reading the page once this many images are imported.
 constexpr int32_t kLayerTableCapacity = import_limits::kMostImageLayers;

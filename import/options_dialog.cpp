@@ -3,7 +3,7 @@
 // state into the controls and back.
 #include "import/options_dialog.h"
 
-#include "module/module_state.h"
+#include "host/module_handle.h"
 #include "resources/resource_ids.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "host/host.h"
+#include "host/host_ref.h"
+#include "host/host_values.h"
 #include "host/import_limits.h"
 #include "import/import_run.h"
 #include "import/layout.h"
@@ -18,8 +20,6 @@
 #include "importer/importer_instance.h"
 #include "importer/importer_lifecycle.h"
 #include "importer/preferences.h"
-#include "module/host_ref.h"
-#include "module/host_values.h"
 #include "scanner/html_document.h"
 #include "winapi/win32.h"
 
@@ -288,7 +288,7 @@ ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t forma
 
   // The decoded bitmap only told the size and alpha; the member's pixels come from the file.
   if (image.hasAlpha) {
-    SetProp(values, member.get(), Symbol(values, "useAlpha"), IntValue(values, 1));
+    SetHostProp(values, member.get(), Symbol(values, "useAlpha"), IntValue(values, 1));
   }
 
   const int32_t k = run_.layers.count;
@@ -297,8 +297,8 @@ ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t forma
   document.ReadPosition(&topLeft);
   RecordLayer(run_.layout, run_.layers, k, topLeft, image.width, image.height, memberNumber,
               member.get(), values, options);
-  SetProp(values, member.get(), Symbol(values, "name"), TextValue(values, leafName));
-  SetProp(values, member.get(), Symbol(values, "dither"), IntValue(values, 1));
+  SetHostProp(values, member.get(), Symbol(values, "name"), TextValue(values, leafName));
+  SetHostProp(values, member.get(), Symbol(values, "dither"), IntValue(values, 1));
   RecordRoles(run_.layout, run_.layers, k, document.IsLayerVisible(), options, [&document] {
     RolloverInfo info{};
     info.found = document.ReadRolloverInfo(&info.rollover, &info.navButton, &info.swap);

@@ -7,11 +7,11 @@
 #include <limits>
 
 #include "behaviours/behaviours.h"
+#include "host/host_ref.h"
+#include "host/host_values.h"
 #include "host/import_limits.h"
 #include "import/import_run.h"
 #include "importer/importer_instance.h"
-#include "module/host_ref.h"
-#include "module/host_values.h"
 
 namespace {
 
@@ -227,7 +227,7 @@ void ScoreWriter::FindFreeChannels(ScoreAccess* score) {
 
 void ScoreWriter::SetSpriteMember(ScoreSprite* sprite, HostSymbol name, int32_t member) {
   const MemberRef ref{run_.castLibNumber, member};
-  SetProp(values_, sprite, name, [this, &ref](HostValue* out) {
+  SetHostProp(values_, sprite, name, [this, &ref](HostValue* out) {
     return media_->ops->ValueFromMemberRef(media_, &ref, out);
   });
 }
@@ -241,9 +241,9 @@ void ScoreWriter::WriteCell(ScoreSprite* sprite, const LayerRecord& record, int6
   const HostSymbol scorecolor = Symbol("scorecolor");
   if (CellOccupied(sprite)) return;
   SetSpriteMember(sprite, member, record.memberNumber);
-  SetProp(values_, sprite, loc, PointValue(values_, record.spriteLoc));
-  SetProp(values_, sprite, size, PointValue(values_, record.imageSize));
-  SetProp(values_, sprite, tweened, IntValue(values_, f == 0 ? 0 : 1));
+  SetHostProp(values_, sprite, loc, PointValue(values_, record.spriteLoc));
+  SetHostProp(values_, sprite, size, PointValue(values_, record.imageSize));
+  SetHostProp(values_, sprite, tweened, IntValue(values_, f == 0 ? 0 : 1));
   // Colours the cells so the author sees the roles in the score; the sprite after a swap sprite
   // is marked as the one it shows.
   int32_t colour = kColourPlain;
@@ -260,7 +260,7 @@ void ScoreWriter::WriteCell(ScoreSprite* sprite, const LayerRecord& record, int6
   } else if (record.navButton) {
     colour = kColourNavButton;
   }
-  SetProp(values_, sprite, scorecolor, IntValue(values_, colour));
+  SetHostProp(values_, sprite, scorecolor, IntValue(values_, colour));
 }
 
 bool ScoreWriter::WriteFrame(ScoreAccess* score, int64_t f) {
@@ -309,7 +309,8 @@ void ScoreWriter::WriteSprites() {
 }
 
 void ScoreWriter::MovePlayhead() {
-  SetProp(values_, run_.movie, Symbol("frame"), IntValue(values_, ClampedToInt32(span_.startFrame)));
+  SetHostProp(values_, run_.movie, Symbol("frame"),
+              IntValue(values_, ClampedToInt32(span_.startFrame)));
 }
 
 // One statement per sprite with a role, run with the playhead on the span's first frame.

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/host.h"
-#include "import/import_options.h"
+#include "host/import_options.h"
 
 class PixelReceiver;
 

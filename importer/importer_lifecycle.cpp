@@ -3,8 +3,8 @@
 #include "importer/importer_lifecycle.h"
 
 #include "host/host.h"
+#include "host/host_ref.h"
 #include "importer/importer_instance.h"
-#include "module/host_ref.h"
 
 ImportOptions defaultOptions = kInitialOptions;
 uint16_t pngFormatId = 0;

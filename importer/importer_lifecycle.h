@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/abi.h"
-#include "import/import_options.h"
+#include "host/import_options.h"
 
 extern ImportOptions defaultOptions;
 extern uint16_t pngFormatId;

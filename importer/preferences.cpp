@@ -1,8 +1,8 @@
 #include "importer/preferences.h"
 
+#include "host/host_ref.h"
 #include "importer/importer_instance.h"
 #include "importer/importer_lifecycle.h"
-#include "module/host_ref.h"
 
 ResultCode SetPreferenceStore(ImporterInstance* instance, PreferenceStore* store) {
   if (store == nullptr) {

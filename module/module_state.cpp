@@ -1,5 +1,5 @@
 // The frame's module-wide values and the DLL entry point that records the module handle.
-#include "module/module_state.h"
+#include "host/module_handle.h"
 #include "module/live_object_count.h"
 
 HINSTANCE moduleHandle = nullptr;

@@ -47,14 +47,14 @@ inline ResultCode StoreProp(Movie* movie, HostSymbol name, const HostValue* valu
 // Sets property `name` of `object` to the value `make` makes into its out location, when it makes
 // one, and drops the value. Answers the code of the make or of the setter.
 template <class Object, class Make>
-ResultCode SetProp(ValueUtilities* values, Object* object, HostSymbol name, Make make) {
+ResultCode SetHostProp(ValueUtilities* values, Object* object, HostSymbol name, Make make) {
   ScopedValue value(values);
   const ResultCode made = make(value.Out());
   if (made != kOk) return made;
   return StoreProp(object, name, value.get());
 }
 
-// Makers for SetProp.
+// Makers for SetHostProp.
 inline auto IntValue(ValueUtilities* values, int32_t number) {
   return [values, number](HostValue* out) { return values->ops->ValueFromInt(values, number, out); };
 }
