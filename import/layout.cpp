@@ -5,23 +5,16 @@
 #include "import/layout.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "host/host_ref.h"
 #include "host/host_values.h"
+#include "import/clamp.h"
 
 namespace {
 
 constexpr int32_t kBoundsStart = 10000;
 
-// Page positions reach the largest 32-bit value when a style number is out of range, so sums are
-// taken in 64 bits and held at the 32-bit limits instead of wrapping.
-int32_t Clamped(int64_t value) {
-  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
-}
-int32_t Sum(int32_t a, int32_t b) { return Clamped(int64_t{a} + int64_t{b}); }
+int32_t Sum(int32_t a, int32_t b) { return ClampedToInt32(int64_t{a} + int64_t{b}); }
 int32_t Half(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t{a} + int64_t{b}) / 2); }
 
 bool InTable(int32_t k) { return k >= 0 && k < kLayerTableCapacity; }
@@ -74,7 +67,7 @@ void RecordLayer(LayoutState& state, LayerTable& table, int32_t k, HostPoint top
     record.spriteLoc = HostPoint{Sum(top, imageHeight / 2), Sum(left, imageWidth / 2)};
   } else {
     // The page origin seen from the image's corner; FinishLayout shifts it to the common point.
-    reg = HostPoint{Clamped(-int64_t{top}), Clamped(-int64_t{left})};
+    reg = HostPoint{ClampedToInt32(-int64_t{top}), ClampedToInt32(-int64_t{left})};
     record.spriteLoc = HostPoint{0, 0};
   }
 

@@ -10,6 +10,7 @@
 #include "host/host_ref.h"
 #include "host/host_values.h"
 #include "host/import_limits.h"
+#include "import/clamp.h"
 #include "import/import_run.h"
 #include "importer/importer_instance.h"
 
@@ -46,12 +47,6 @@ struct Span {
   int64_t frameCount = kFramesWithout;
   int64_t channelOffset = 0;
 };
-
-int32_t ClampedToInt32(int64_t value) {
-  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
-}
 
 // Reads up to four numbers as the pattern "%d,%d,%d,%d," of sscanf does (blanks before each
 // number, an optional sign, each comma right after its number, stop at the first mismatch),

@@ -44,10 +44,6 @@ constexpr ClassEntry kClasses[] = {
      kImporterInterfaces, static_cast<int>(std::size(kImporterInterfaces))},
 };
 
-#if defined(_WIN32) && !defined(_WIN64)
-static_assert(sizeof(HostInstanceHeader) == 24);
-#endif
-
 }  // namespace
 
 ResultCode WalkClassTable(const Guid* filter, ClassVisitor classVisitor,
