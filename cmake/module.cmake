@@ -1,13 +1,13 @@
 # The module: one shared library that exports exactly the five entry points. Its sources are
-# every .cpp of the module's folders; platform glue is picked by name (*_windows.cpp, *_linux.cpp).
+# every .cpp of the module's folders but the Linux glue (*_linux.cpp: the load-time entry that plays
+# the Windows loader's part); on Windows the loader calls DllMain itself, so there is no such file.
 set(LM_MODULE_DIRS module importer scanner import behaviours)
 set(LM_MODULE_SOURCES)
 foreach(dir ${LM_MODULE_DIRS})
   file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   list(APPEND LM_MODULE_SOURCES ${found})
 endforeach()
-list(FILTER LM_MODULE_SOURCES EXCLUDE REGEX "_(windows|linux)\\.cpp$")
-file(GLOB LM_ENTRY_WINDOWS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/module/*_windows.cpp)
+list(FILTER LM_MODULE_SOURCES EXCLUDE REGEX "_linux\\.cpp$")
 file(GLOB LM_ENTRY_LINUX CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/module/*_linux.cpp)
 
 if(NOT WIN32)
@@ -25,7 +25,7 @@ set_target_properties(lumora_import PROPERTIES CXX_VISIBILITY_PRESET hidden VISI
 target_include_directories(lumora_import PRIVATE ${CMAKE_SOURCE_DIR})
 
 if(WIN32)
-  target_sources(lumora_import PRIVATE ${LM_ENTRY_WINDOWS} ${CMAKE_SOURCE_DIR}/module/lumora_import.def)
+  target_sources(lumora_import PRIVATE ${CMAKE_SOURCE_DIR}/module/lumora_import.def)
   if(EXISTS ${CMAKE_SOURCE_DIR}/resources/options_dialog.rc)
     target_sources(lumora_import PRIVATE ${CMAKE_SOURCE_DIR}/resources/options_dialog.rc)
   endif()

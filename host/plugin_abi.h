@@ -3,8 +3,9 @@
 // ids, and the operation tables of the module's four interfaces with the records they exchange.
 // The layouts both sides rely on are pinned here, for every target.
 //
-// Threads: every export and operation is called on the host's thread, one call at a time;
-// DecodeInto calls the pixel receiver back on that same thread before it returns.
+// The thread rule: the host makes every call into the module, the exports, the operations and the
+// pixel receiver's callbacks during DecodeInto alike, on its one thread and one at a time, so the
+// module-wide variables that rely on this take no lock.
 #pragma once
 
 #include "host/abi.h"

@@ -1,7 +1,8 @@
-// Layout and button detection for one import run. The run calls RecordLayer and RecordRoles for
-// each imported image, in page order, with what it has read from the page, and FinishLayout once
-// after the layer loop; score writing then reads the table and the flags. Nothing here reads the
-// page itself, so the steps can be driven without a document.
+// Layout and button detection for one import run. The run (import/run_import.cpp) reads each
+// imported image's position, visibility and annotation from the page (ReadPosition,
+// IsLayerVisible, ReadRolloverInfo) and hands them to RecordLayer and RecordRoles, in page order,
+// then calls FinishLayout once after the layer loop; score writing then reads the table and the
+// flags. Nothing here reads the page itself, so the steps can be driven without a document.
 #pragma once
 
 #include <cstdint>

@@ -28,7 +28,8 @@ constexpr const char* kRegistrationItems[kChoiceCount] = {"Default", "Common Cen
                                                           "Common Top-Left Point"};
 
 // The options while the dialog is up. The hook gets no pointer to them (the dialog's custom data
-// is 0), so they live here, one set for the whole module, as only one dialog is ever up.
+// is 0), so they live here, one set for the whole module, without a lock: only one dialog is ever
+// up, and the thread rule (host/plugin_abi.h) has only one call in the module at a time.
 struct WorkingOptions {
   uint8_t toScore = 0;
   int registrationChoice = kRegistrationDefault;

@@ -5,7 +5,8 @@
 
 struct ImporterInstance;
 
-// The key and size of the stored option record.
+// The key the option record is stored under, as bytes: all sizeof(ImportOptions) of them, so a
+// record of another size is not read.
 constexpr const char* kOptionsKey = "myData";
 
 // Reads the stored options into the module-wide defaults and the instance, and holds the store

@@ -2,6 +2,8 @@
 #include "host/module_handle.h"
 #include "module/live_object_count.h"
 
+// Module-wide and without a lock: the thread rule (host/plugin_abi.h) has only one call in the
+// module at a time.
 HINSTANCE moduleHandle = nullptr;
 int32_t liveObjectCount = 0;
 

@@ -1,6 +1,7 @@
-// The behaviour script texts themselves: line breaks as the host's editor keeps them, handlers in
-// their pieces and order with their parameters, balanced blocks, the two toggle variants apart only
-// in their ON images, and the texts the author reads in the behaviour inspector.
+// Rules the behaviour script texts keep: line breaks as the host's editor keeps them, balanced
+// blocks, a handler for every group message a toggle sends, the two toggle variants apart only in
+// their ON images, and the joined toggle text bounded by its buffer. The texts themselves are pinned
+// by the movie fixture, and what they do by the play tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,76 +124,24 @@ TEST(BehaviourScripts, JoinRefusesABufferTooSmall) {
   EXPECT_EQ(JoinToggleButtonScript(kThreeStateButtonPieces, text, length), 0u);
   EXPECT_STREQ(text, "");
   EXPECT_EQ(JoinToggleButtonScript(kThreeStateButtonPieces, text, length + 1), length);
+  EXPECT_EQ(JoinToggleButtonScript(kThreeStateButtonPieces, nullptr, sizeof text), 0u);
+  EXPECT_EQ(JoinToggleButtonScript(kThreeStateButtonPieces, text, 0), 0u);
 }
 
-TEST(BehaviourScripts, HandlersOfTheSmallBehaviours) {
-  EXPECT_EQ(HandlerLines(kHoldScript),
-            (std::vector<std::string>{"on exitFrame me",
-                                      "on isOKToAttach me, aSpriteType, aSpriteNum"}));
-  EXPECT_EQ(HandlerLines(kRolloverMemberScript),
-            (std::vector<std::string>{"on getBehaviorDescription me", "on getBehaviorTooltip me",
-                                      "on beginSprite me", "on mouseEnter me", "on mouseLeave me",
-                                      "on isOKToAttach me, aSpriteType, aSpriteNum",
-                                      "on getPropertyDescriptionList"}));
-  EXPECT_EQ(HandlerLines(Visibility()),
-            (std::vector<std::string>{"on beginsprite me", "on mouseenter me",
-                                      "on mouseleave me"}));
-}
-
-// Each piece holds exactly its own handlers, in order, and every piece ends with a line break so
-// the joined text never runs two lines together.
-TEST(BehaviourScripts, ToggleHandlersSitInTheirPiecesInOrder) {
-  const std::vector<std::vector<std::string>> kPieceHandlers = {
-      {"on getBehaviorDescription me", "on getBehaviorTooltip me", "on beginSprite me",
-       "on prepareFrame me", "on mouseDown me", "on mouseUp me", "on mouseUpOutside me"},
-      {"on Initialize me"},
-      {"on CheckForRollover me", "on ClickOn me"},
-      {"on Toggle me, whichState", "on CheckGroupForClick me",
-       "on ToggleButton_GroupRollCall me, groupID, groupList",
-       "on ToggleButton_MouseDownList me, mouseDownList", "on ToggleButton_Rollover me, theList",
-       "on ToggleButton_Off me, callingBehavior",
-       "on ToggleButton_State me, groupID, statesList"},
-      {"on ToggleButton_ActiveButton me, groupID, theList",
-       "on isOKToAttach me, aSpriteType, aSpriteNum", "on getPropertyDescriptionList me"}};
-  for (const ToggleButtonPieces* variant : {&kThreeStateButtonPieces, &kMultiStateButtonPieces}) {
-    std::vector<std::string> all;
-    for (size_t i = 0; i < 5; ++i) {
-      SCOPED_TRACE(i + 1);
-      const std::string piece = variant->pieces[i];
-      EXPECT_EQ(HandlerLines(piece), kPieceHandlers[i]);
-      EXPECT_EQ(piece.back(), '\r');
-      all.insert(all.end(), kPieceHandlers[i].begin(), kPieceHandlers[i].end());
-    }
-    EXPECT_EQ(HandlerLines(Joined(*variant)), all);
-  }
-  // Pieces 2 to 4 are one stored text shared by both variants.
-  for (size_t i = 1; i < 4; ++i) {
-    EXPECT_EQ(kThreeStateButtonPieces.pieces[i], kMultiStateButtonPieces.pieces[i]);
-  }
-}
-
-TEST(BehaviourScripts, TogglePropertiesAreDeclaredInOrder) {
-  std::string declared;
-  for (const std::string& line : Lines(kThreeStateButtonPieces.pieces[0])) {
-    if (StartsWith(line, "property ")) declared += (declared.empty() ? "" : ", ") + line.substr(9);
-  }
-  EXPECT_EQ(declared,
-            "spriteNum, mySprite, myOffMember, myOffOverMember, myOffDownMember, myOffCommand, "
-            "myOnMember, myOnOverMember, myOnDownMember, myOnCommand, theMouseWasUp, myRollover, "
-            "myState, ourID, ourGroupList, ourMouseDown");
-}
-
-// The variants may differ only where the ON state picks its over and down images: the digit 2 in
-// the three-state script, 3 in the multi-state one, in the beginSprite defaults and in the
-// parameter defaults.
+// The two toggle buttons act alike but for the images the ON state shows under the mouse and
+// while pressed: the variants differ only in lines that set those two members, each by one digit,
+// 2 in the three-state script and 3 in the multi-state one.
 TEST(BehaviourScripts, ToggleVariantsDifferOnlyInTheOnStateOffsets) {
   const std::vector<std::string> three = Lines(Joined(kThreeStateButtonPieces));
   const std::vector<std::string> multi = Lines(Joined(kMultiStateButtonPieces));
   ASSERT_EQ(three.size(), multi.size());
-  std::vector<std::string> differing;
+  size_t differing = 0;
   for (size_t i = 0; i < three.size(); ++i) {
     if (three[i] == multi[i]) continue;
-    differing.push_back(Trim(three[i]));
+    ++differing;
+    EXPECT_TRUE(three[i].find("myOnOverMember") != std::string::npos ||
+                three[i].find("myOnDownMember") != std::string::npos)
+        << three[i];
     ASSERT_EQ(three[i].size(), multi[i].size()) << three[i];
     size_t bytes = 0;
     for (size_t j = 0; j < three[i].size(); ++j) {
@@ -203,13 +152,8 @@ TEST(BehaviourScripts, ToggleVariantsDifferOnlyInTheOnStateOffsets) {
     }
     EXPECT_EQ(bytes, 1u) << three[i];
   }
-  EXPECT_EQ(differing,
-            (std::vector<std::string>{
-                "myOnOverMember = n + 2", "myOnDownMember = n + 2",
-                "addProp(description, #myOnOverMember, [#comment: \"Rollover member\", #format: "
-                "#graphic, #default: member (theMemberNum + 2)])",
-                "addProp(description, #myOnDownMember, [#comment: \"MouseDown member\", #format: "
-                "#graphic, #default: member (theMemberNum + 2)])"}));
+  // Both members, both in the defaults beginSprite sets and in the parameter defaults.
+  EXPECT_EQ(differing, 4u);
 }
 
 // The buttons of a group find each other by messages: every group message a toggle script
@@ -234,20 +178,6 @@ TEST(BehaviourScripts, EveryGroupMessageAToggleSendsHasItsHandler) {
       EXPECT_EQ(std::count(handlers.begin(), handlers.end(), message), 1) << message;
     }
   }
-}
-
-// The parameter descriptions come in the order the inspector lists them.
-TEST(BehaviourScripts, ToggleParameterDescriptionsInOrder) {
-  std::vector<std::string> order;
-  for (const std::string& line : Lines(kMultiStateButtonPieces.pieces[4])) {
-    const size_t at = line.find("addProp(description, #");
-    if (at == std::string::npos) continue;
-    const size_t start = at + 22;
-    order.push_back(line.substr(start, line.find(',', start) - start));
-  }
-  EXPECT_EQ(order, (std::vector<std::string>{"myOffMember", "myOffOverMember", "myOffDownMember",
-                                             "myOnMember", "myOnOverMember", "myOnDownMember",
-                                             "myOnCommand", "myOffCommand", "ourID"}));
 }
 
 }  // namespace
