@@ -162,7 +162,9 @@ TEST_F(MovieCliTest, SummaryNamesSkippedImagesWithTheHostsReason) {
                          (dir / "images/missing.png").string()),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("images not imported: 4\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("images not imported (of those the host was asked about): 4\n"),
+            std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find("message: Some images referenced in the HTML could not be found."),
             std::string::npos)
       << run.out;

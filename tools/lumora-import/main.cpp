@@ -8,6 +8,7 @@
 // be brought in), 2 for a usage error.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "host/import_limits.h"
 #include "host/plugin_abi.h"
 #include "hostsim/core/faults.h"
 #include "hostsim/core/host_codes.h"
@@ -46,10 +48,10 @@ const std::map<std::string, int> kColorItems = {{"32", 0}, {"24", 1}, {"16", 2}}
 
 constexpr int kExitImportFailed = 1;
 constexpr int kExitUsage = 2;
-// The import's own bound on the layers it takes from one page.
-constexpr int kMostImageLayers = 98;
 // The longest page path the import's file dialog holds (its buffer less the NUL).
-constexpr size_t kLongestPagePath = 1023;
+constexpr size_t kLongestPagePath = import_limits::kPagePathSize - 1;
+// The module's message when an image it met did not become a member.
+constexpr const char* kFailedImagesMessage = "Some images referenced in the HTML could not be found.";
 
 struct Options {
   std::string page;
@@ -139,15 +141,29 @@ void PrintSummary(std::ostream& out, const MovieModel& model, const std::set<Mem
       bitmaps += !before.count({lib, number}) && member.type == "bitmap" ? 1 : 0;
     }
   }
-  if (bitmaps >= kMostImageLayers) {
-    out << "the import takes at most " << kMostImageLayers
-        << " image layers: the page was not read further\n";
+  // The import stops looking for layers once it holds its most; it never learns whether the page
+  // had more, and neither does the host.
+  if (bitmaps >= import_limits::kMostImageLayers) {
+    out << import_limits::kMostImageLayers
+        << " image layers taken, the most the import takes from one page: it reads no further, so "
+           "whether the page holds more is not known\n";
   }
+  const bool moduleSaysImagesFailed =
+      std::find(run.messages.begin(), run.messages.end(), kFailedImagesMessage) != run.messages.end();
+  const bool hostSawAFailure = std::any_of(skipped.begin(), skipped.end(),
+                                           [](const SkippedImage& image) { return image.failed; });
   if (!skipped.empty()) {
-    out << "images not imported: " << skipped.size() << "\n";
+    // Only the images the host was asked about are known here; an image the import dropped
+    // before any host call leaves no trace on this side.
+    out << "images not imported (of those the host was asked about): " << skipped.size() << "\n";
     for (const SkippedImage& image : skipped) {
       out << "  " << image.source << ": " << image.reason << "\n";
     }
+  }
+  if (moduleSaysImagesFailed && !hostSawAFailure) {
+    out << "images skipped before the host was asked: the import's message reports images that "
+           "failed, and the host saw none fail (the import drops an image whose joined path is "
+        << import_limits::kJoinedPathSize << " characters or more without a host call)\n";
   }
   int failed = 0;
   for (const StatementRecord& s : model.statements) failed += s.ok ? 0 : 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "host/import_limits.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/files/files.h"
 #include "hostsim/files/regular_file.h"
@@ -12,8 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The import names an image to the host in a buffer of 260 characters with its NUL.
-constexpr size_t kLongestImagePath = 259;
+// The longest image path the import names to the host's file identification (less the NUL).
+constexpr size_t kLongestImagePath = import_limits::kFileIdentificationSize - 1;
 
 std::string Leaf(const std::string& path) {
   const size_t separator = path.find_last_of("/\\");
@@ -65,6 +66,10 @@ std::string PageRelative(const std::string& platformPath, const std::string& pag
   return (relative.empty() ? native : relative).generic_string();
 }
 
+std::string SourceOf(const hostsim::ImageRecord& record, const std::string& pageFolder) {
+  return record.path.empty() ? "(an image the page names)" : PageRelative(record.path, pageFolder);
+}
+
 }  // namespace
 
 std::vector<SkippedImage> SkippedImages(const std::vector<hostsim::ImageRecord>& records,
@@ -79,11 +84,11 @@ std::vector<SkippedImage> SkippedImages(const std::vector<hostsim::ImageRecord>&
         importedNames.erase(member);
         continue;
       }
-      reason = "decodes, but the import made no member of it";
+      skipped.push_back({SourceOf(record, pageFolder), "decodes, but the import made no member of it",
+                         false});
+      continue;
     }
-    const std::string source =
-        record.path.empty() ? "(an image the page names)" : PageRelative(record.path, pageFolder);
-    skipped.push_back({source, reason});
+    skipped.push_back({SourceOf(record, pageFolder), reason, true});
   }
   return skipped;
 }

@@ -14,6 +14,9 @@
 struct SkippedImage {
   std::string source;  // the image's path relative to the page's folder, "/" separated
   std::string reason;
+  // The host refused it (the module counts it among the images that failed); false for one that
+  // decoded and still became no member.
+  bool failed = true;
 };
 
 // The images of `records` that no reader decoded, or that decoded without one of `importedNames`
