@@ -8,6 +8,7 @@
 
 #include "host/import_limits.h"
 #include "hostsim/files/regular_file.h"
+#include "hostsim/movie/movie_model.h"
 #include "hostsim/platform/platform.h"
 #include "hostsim/session/standard_host.h"
 
@@ -36,6 +37,158 @@ std::vector<std::string> SplitReaders(const std::string& list) {
   return names;
 }
 
+// Help lines that name each option once: CLI11 would follow a flag with the value it sets
+// ("--no-score{false}"), which reads as its default.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    if (positional) return option->get_name(true, false);
+    std::string names;
+    for (const std::string& name : option->get_snames()) names += (names.empty() ? "-" : ",-") + name;
+    for (const std::string& name : option->get_lnames()) names += (names.empty() ? "--" : ",--") + name;
+    return names;
+  }
+  // A flag takes no value, so nothing follows its names.
+  std::string make_option_opts(const CLI::Option* option) const override {
+    return option->get_items_expected() == 0 ? "" : CLI::Formatter::make_option_opts(option);
+  }
+};
+
+constexpr const char* kDefaultsFooter =
+    "The dialog's four options (--registration, --color, --score, --behaviours) default to what\n"
+    "the dialog shows when it opens: the options the preference store holds. With --prefs FILE\n"
+    "they are the options stored in FILE by the last import that used it, and this run's choice\n"
+    "is stored there in turn. Without --prefs the store lives in memory for this one run and\n"
+    "starts empty (with --no-prefs there is none), so the dialog shows the importer's own:\n"
+    "registration center, colour 32, Import to Score on, Import Rollover Behaviors as Norvo on.\n"
+    "\n"
+    "Exit status: 0 when the import answers 0, 1 when it answers an error code or an output\n"
+    "cannot be written, 2 for a usage error.";
+
+void AddMovieOptions(CLI::App& app, Options& o) {
+  app.add_option("PAGE.html", o.page, "the exported page, a regular file")
+      ->required()
+      ->transform(kPath)
+      ->option_text("REQUIRED");
+  app.add_option("--movie", o.moviePath,
+                 "import into the movie saved in FILE (a movie document as --save\n"
+                 "writes it); default: a new movie")
+      ->transform(kPath)
+      ->check(CLI::ExistingFile)
+      ->option_text("FILE");
+  app.add_option("--frame", o.frame,
+                 "the playhead's frame before the import, 1 to 32000; default: 1,\n"
+                 "or the saved movie's")
+      ->check(CLI::Range(1, 32000))
+      ->option_text("N");
+  app.add_option("--selection", o.selection,
+                 "the score selection as the movie's String of \"scoreSelection\"\n"
+                 "gives it: [[c1,c2,f1,f2]], a list of ranges of four numbers,\n"
+                 "first channel c1, last channel c2, first frame f1, last frame f2,\n"
+                 "e.g. [[1,7,1,5]]. The import reads the first range: sprites from\n"
+                 "channel c1 on, over frames f1 to f2 when f2 > f1. Text that does\n"
+                 "not begin with [ is handed over as it stands (e.g. none) and\n"
+                 "changes nothing; default: an empty selection, []")
+      ->option_text("TEXT");
+  app.add_option("--insert-at", o.insertAt,
+                 "the member number new members begin at, 1 to 32000; default: the\n"
+                 "first free member of the cast library")
+      ->check(CLI::Range(1, 32000))
+      ->option_text("N");
+  app.add_option("--cast-lib", o.castLib,
+                 "the movie's activeCastLib, where new members go, 1 to 1000;\n"
+                 "default: 1")
+      ->check(CLI::Range(1, 1000))
+      ->option_text("N");
+}
+
+// The dialog's options; the flags are read into *score and *behaviours, and their counts tell
+// whether the command line answered them.
+void AddDialogOptions(CLI::App& app, Options& o, bool* score, bool* behaviours,
+                      CLI::Option** scoreFlag, CLI::Option** behavioursFlag) {
+  app.add_option("--registration", o.registration,
+                 "registration points: Default, Common Center Point or Common\n"
+                 "Top-Left Point; default: as stored, else center")
+      ->check(CLI::IsMember({"default", "center", "top-left"}))
+      ->option_text("default|center|top-left");
+  app.add_option("--color", o.color,
+                 "Color: 32-Bit with Alpha, 24-Bit or 16-Bit;\n"
+                 "default: as stored, else 32")
+      ->check(CLI::IsMember({"32", "24", "16"}))
+      ->option_text("32|24|16");
+  *scoreFlag = app.add_flag("--score,!--no-score", *score,
+                            "Import to Score on or off; default: as stored, else on");
+  *behavioursFlag = app.add_flag("--behaviours,!--no-behaviours", *behaviours,
+                                 "Import Rollover Behaviors as Norvo on or off;\n"
+                                 "default: as stored, else on");
+  app.add_flag("--cancel", o.cancel, "cancel the dialog instead of choosing the page");
+  CLI::Option* prefs = app.add_option("--prefs", o.prefsPath,
+                                      "the preference store's file (JSON): the dialog opens with the\n"
+                                      "options stored there, and the choice is stored back;\n"
+                                      "default: a store in memory for this run only")
+                           ->transform(kPath)
+                           ->option_text("FILE");
+  app.add_flag("--no-prefs", o.noPrefs, "no preference store at all (not with --prefs)")
+      ->excludes(prefs);
+}
+
+void AddOutputOptions(CLI::App& app, Options& o) {
+  app.add_option("--save", o.savePath,
+                 "write the movie document (JSON) to FILE after the import; the\n"
+                 "summary says where")
+      ->transform(kPath)
+      ->option_text("FILE");
+  app.add_flag("--json", o.json,
+               "print the movie document on standard output, and the summary on\n"
+               "standard error");
+  app.add_option("--render", o.renderPath, "draw the playhead's frame of the score into PNG")
+      ->transform(kPath)
+      ->option_text("PNG");
+  app.add_option("--dialog-report", o.dialogReportPath,
+                 "write the dialog's controls and the message boxes as the author\n"
+                 "saw them to FILE (JSON)")
+      ->transform(kPath)
+      ->option_text("FILE");
+#if defined(_WIN32)
+  app.add_option("--dialog-picture", o.dialogPicturePath,
+                 "save a picture of the open-file dialog as it opened (PNG)")
+      ->transform(kPath)
+      ->option_text("PNG");
+#endif
+  app.add_flag("--verbose", o.verbose, "also say that the module was unloaded after the import");
+}
+
+void AddHostOptions(CLI::App& app, Options& o, std::string* readers) {
+  app.add_option("--readers", *readers,
+                 "the installed readers in catalogue order, separated by commas, a\n"
+                 "subset of png,gif,jpeg; default: png,gif,jpeg")
+      ->option_text("LIST");
+  app.add_option("--module", o.modulePath,
+                 "the importer library or its plug-in folder; default:\n" + o.modulePath)
+      ->transform(kPath)
+      ->option_text("PATH");
+  app.add_option("--fail-call", o.failCall, "make the N-th host call of the import answer an error")
+      ->check(CLI::PositiveNumber)
+      ->option_text("N");
+  app.add_option("--fail-op", o.failOperation,
+                 "make the first call of that operation answer an error, e.g.\n"
+                 "FormatRegistry.IdentifyFile")
+      ->option_text("Interface.Operation");
+}
+
+// A selection that begins as a list must be one: the import would read a malformed one as
+// numbers up to its first mismatch.
+std::string SelectionProblem(const std::optional<std::string>& selection) {
+  hostsim::SelectionValue parsed;
+  if (!selection || selection->empty() || selection->front() != '[' ||
+      hostsim::ParseSelection(*selection, &parsed)) {
+    return "";
+  }
+  return "--selection: \"" + *selection +
+         "\" is not a list of ranges of four whole numbers, [[first channel, last channel, "
+         "first frame, last frame], ...]";
+}
+
 }  // namespace
 
 std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
@@ -45,51 +198,19 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
   std::string readers = "png,gif,jpeg";
   bool score = false;
   bool behaviours = false;
+  CLI::Option* scoreFlag = nullptr;
+  CLI::Option* behavioursFlag = nullptr;
   CLI::App app{"Imports an exported HTML page into a movie, as the author does with "
                "\"Images from Lumora HTML...\"."};
+  app.formatter(std::make_shared<HelpFormatter>());
+  app.get_formatter()->column_width(33);
   // Paths begin with a slash on Linux; they are no "/option" on Windows either.
   app.allow_windows_style_options(false);
-  app.add_option("PAGE.html", o.page, "the exported page")->required()->transform(kPath);
-  app.add_option("--movie", o.moviePath, "import into the movie saved in FILE")
-      ->transform(kPath)
-      ->check(CLI::ExistingFile);
-  app.add_option("--save", o.savePath, "write the movie after the import (JSON)")
-      ->transform(kPath);
-  app.add_flag("--json", o.json, "print the movie document on standard output only");
-  app.add_option("--render", o.renderPath, "draw the playhead's frame of the score into PNG")
-      ->transform(kPath);
-  app.add_option("--registration", o.registration, "registration mode")
-      ->check(CLI::IsMember({"default", "center", "top-left"}));
-  app.add_option("--color", o.color, "colour depth of the new members")
-      ->check(CLI::IsMember({"32", "24", "16"}));
-  CLI::Option* scoreFlag = app.add_flag("--score,!--no-score", score, "Import to Score on or off");
-  CLI::Option* behavioursFlag = app.add_flag("--behaviours,!--no-behaviours", behaviours,
-                                             "Import Rollover Behaviors as Norvo on or off");
-  app.add_flag("--cancel", o.cancel, "cancel the dialog");
-  app.add_option("--frame", o.frame, "playhead frame before the import")
-      ->check(CLI::Range(1, 32000));
-  app.add_option("--selection", o.selection, "the score selection as String gives it");
-  app.add_option("--insert-at", o.insertAt, "member number of the insertion point")
-      ->check(CLI::Range(1, 32000));
-  app.add_option("--cast-lib", o.castLib, "the movie's activeCastLib")->check(CLI::Range(1, 1000));
-  CLI::Option* prefs =
-      app.add_option("--prefs", o.prefsPath, "the preference store's file")->transform(kPath);
-  app.add_flag("--no-prefs", o.noPrefs, "no preference store at all")->excludes(prefs);
-  app.add_option("--readers", readers, "installed readers, a subset of png,gif,jpeg");
-  app.add_option("--module", o.modulePath, "the importer library or its plug-in folder")
-      ->transform(kPath);
-  app.add_option("--dialog-report", o.dialogReportPath,
-                 "write the dialog's controls and the message boxes as the author saw them (JSON)")
-      ->transform(kPath);
-#if defined(_WIN32)
-  app.add_option("--dialog-picture", o.dialogPicturePath,
-                 "save a picture of the open-file dialog as it opened (PNG)")
-      ->transform(kPath);
-#endif
-  app.add_option("--fail-call", o.failCall, "make the N-th host call answer an error")
-      ->check(CLI::PositiveNumber);
-  app.add_option("--fail-op", o.failOperation,
-                 "make the first call of Interface.Operation answer an error");
+  app.footer(kDefaultsFooter);
+  AddMovieOptions(app, o);
+  AddDialogOptions(app, o, &score, &behaviours, &scoreFlag, &behavioursFlag);
+  AddOutputOptions(app, o);
+  AddHostOptions(app, o, &readers);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -98,6 +219,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
   }
   if (scoreFlag->count() > 0) o.score = score;
   if (behavioursFlag->count() > 0) o.behaviours = behaviours;
+  if (const std::string problem = SelectionProblem(o.selection); !problem.empty()) {
+    std::cerr << problem << "\n";
+    return kExitUsage;
+  }
   for (const std::string& name : SplitReaders(readers)) {
     if (hostsim::ReaderFormatId(name) == 0) {
       std::cerr << "--readers: unknown reader \"" << name << "\" (png, gif, jpeg)\n";

@@ -34,6 +34,7 @@ struct Options {
   std::string dialogPicturePath;
   int64_t failCall = 0;
   std::string failOperation;
+  bool verbose = false;
 };
 
 // Reads the command line into *options. Answers the exit status when the run ends here: 0 after

@@ -23,6 +23,7 @@
 #include "hostsim/movie/movie_model.h"
 #include "hostsim/session/import_session.h"
 #include "hostsim/session/standard_host.h"
+#include "resources/resource_ids.h"
 #include "../common/png_file.h"
 #include "command_line.h"
 #include "dialog_report.h"
@@ -126,27 +127,39 @@ std::vector<SkippedImage> SkippedOf(const Options& options, const MovieModel& mo
   return SkippedImages(outcome.images, fs::absolute(options.page).parent_path().string(), newNames);
 }
 
+// A check box of the dialog as the author left it: the command line's answer, else the state it
+// opened with; none when the dialog did not show.
+std::optional<bool> CheckBoxLeft(const desktop::Report& seen, int id, std::optional<bool> answer) {
+  if (!seen.dialogShown) return std::nullopt;
+  if (answer) return answer;
+  for (const desktop::DialogControl& control : seen.controls) {
+    if (control.id == id) return control.check != 0;
+  }
+  return std::nullopt;
+}
+
 // One file the run writes when its option names it.
 struct Output {
   const char* option;
   const std::string& path;
+  const char* what;  // how the summary names what was written there
   std::function<bool(const std::string& path, std::string* error)> write;
 };
 
-// Writes every output asked for; answers false when one could not be written (each said on
-// standard error, and the others still written).
+// Writes every output asked for, noting each written in *written; answers false when one could
+// not be written (each said on standard error, and the others still written).
 bool WriteOutputs(const Options& options, const MovieModel& movie, const std::string& document,
-                  const desktop::Report& seen) {
+                  const desktop::Report& seen, std::vector<std::string>* written) {
   const Output outputs[] = {
-      {"--save", options.savePath,
+      {"--save", options.savePath, "movie saved to ",
        [&](const std::string& path, std::string* error) {
          return ReplaceFileContents(path, document, error);
        }},
-      {"--dialog-report", options.dialogReportPath,
+      {"--dialog-report", options.dialogReportPath, "dialog report written to ",
        [&](const std::string& path, std::string* error) {
          return ReplaceFileContents(path, DialogReportJson(seen).dump(2) + "\n", error);
        }},
-      {"--dialog-picture", options.dialogPicturePath,
+      {"--dialog-picture", options.dialogPicturePath, "dialog picture written to ",
        [&](const std::string& path, std::string* error) {
          if (seen.pictureRgb.empty()) {
            *error = "no picture of the dialog was taken";
@@ -154,19 +167,21 @@ bool WriteOutputs(const Options& options, const MovieModel& movie, const std::st
          }
          return WritePngFile(path, seen.pictureRgb, seen.pictureWidth, seen.pictureHeight, error);
        }},
-      {"--render", options.renderPath,
+      {"--render", options.renderPath, "frame drawn to ",
        [&](const std::string& path, std::string* error) { return RenderFrame(movie, path, error); }},
   };
-  bool written = true;
+  bool allWritten = true;
   for (const Output& output : outputs) {
     if (output.path.empty()) continue;
     std::string error;
-    if (!output.write(output.path, &error)) {
+    if (output.write(output.path, &error)) {
+      written->push_back(output.what + fs::absolute(output.path).string());
+    } else {
       std::cerr << output.option << ": " << error << "\n";
-      written = false;
+      allWritten = false;
     }
   }
-  return written;
+  return allWritten;
 }
 
 }  // namespace
@@ -198,15 +213,19 @@ int Run(int argc, char** argv) {
     return kExitImportFailed;
   }
   const RunRecord run = RecordOf(standard, outcome);
-  SummaryFacts facts{movie, before, run, {}, {}, false};
+  SummaryFacts facts{movie, before, run, {}, {}, false, options.verbose, options.cancel, {}, {}, {}};
   LetGoOfTheModule(standard, outcome, &facts);
   facts.skipped = SkippedOf(options, movie, before, outcome);
+  facts.toScore = CheckBoxLeft(outcome.desktop, IDC_IMPORT_TO_SCORE, options.score);
+  facts.behaviours = CheckBoxLeft(outcome.desktop, IDC_ROLLOVER_BEHAVIOURS, options.behaviours);
 
   // The document is made only when it is written: for a long score it costs more than the import.
   const bool wantDocument = options.json || !options.savePath.empty();
   const std::string document = wantDocument ? DocumentToJson(movie, run).dump(2) + "\n" : "";
   int exitCode = run.result == kOk ? 0 : kExitImportFailed;
-  if (!WriteOutputs(options, movie, document, outcome.desktop)) exitCode = kExitImportFailed;
+  if (!WriteOutputs(options, movie, document, outcome.desktop, &facts.written)) {
+    exitCode = kExitImportFailed;
+  }
   if (options.json) std::cout << document;
   PrintSummary(options.json ? std::cerr : std::cout, facts);
   return exitCode;

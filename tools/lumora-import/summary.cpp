@@ -1,6 +1,7 @@
 #include "summary.h"
 
 #include <algorithm>
+#include <map>
 
 #include "host/import_limits.h"
 #include "hostsim/core/host_codes.h"
@@ -73,6 +74,83 @@ void PrintSkippedImages(std::ostream& out, const SummaryFacts& facts) {
   }
 }
 
+// "1 to 7", or "1 to 3, 5, 9 to 10" for numbers with gaps.
+std::string Runs(const std::set<int32_t>& numbers) {
+  std::string text;
+  for (auto at = numbers.begin(); at != numbers.end();) {
+    const int32_t first = *at;
+    int32_t last = first;
+    while (++at != numbers.end() && *at == last + 1) last = *at;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(first) + (last == first ? "" : " to " + std::to_string(last));
+  }
+  return text;
+}
+
+std::string Plural(const std::string& noun, size_t count) {
+  return noun + (count == 1 ? "" : "s");
+}
+
+std::string MemberNamed(const MovieModel& movie, MemberRef ref) {
+  std::string text = "member " + std::to_string(ref.member);
+  if (ref.castLib != 1) text += " of castLib " + std::to_string(ref.castLib);
+  if (const MemberData* member = movie.Member(ref); member != nullptr && member->name) {
+    text += " \"" + *member->name + "\"";
+  }
+  return text;
+}
+
+// What the import put in the score: the cells that show a member it created, the behaviours on
+// their sprites and the frame scripts it set.
+void PrintScore(std::ostream& out, const SummaryFacts& facts) {
+  const MovieModel& movie = facts.movie;
+  std::set<int32_t> channels;
+  std::set<int32_t> frames;
+  std::map<int32_t, std::vector<MemberRef>> behaviours;  // by channel
+  std::map<int32_t, MemberRef> frameScripts;             // by frame
+  for (const auto& [number, frame] : movie.frames) {
+    if (frame.script.member > 0 && IsNew(facts, frame.script.castLib, frame.script.member)) {
+      frameScripts[number] = frame.script;
+    }
+    for (const auto& [channel, cell] : frame.sprites) {
+      if (!cell.Occupied() || !IsNew(facts, cell.member.castLib, cell.member.member)) continue;
+      channels.insert(channel);
+      frames.insert(number);
+      if (!cell.scriptList.empty() && !behaviours.count(channel)) behaviours[channel] = cell.scriptList;
+    }
+  }
+  if (channels.empty()) {
+    if (facts.cancelled) {
+      out << "score: unchanged, the dialog was cancelled\n";
+    } else if (facts.toScore == false) {
+      out << "score: Import to Score was off, no sprite placed\n";
+    } else {
+      out << "score: no sprite placed\n";
+    }
+    return;
+  }
+  out << "score: " << Plural("channel", channels.size()) << " " << Runs(channels) << ", "
+      << Plural("frame", frames.size()) << " " << Runs(frames) << "\n";
+  if (behaviours.empty()) {
+    out << "behaviours attached: none"
+        << (facts.behaviours == false ? " (Import Rollover Behaviors as Norvo was off)" : "")
+        << "\n";
+  } else {
+    out << "behaviours attached to " << behaviours.size() << " "
+        << Plural("sprite", behaviours.size()) << ":\n";
+    for (const auto& [channel, scripts] : behaviours) {
+      out << "  channel " << channel << ":";
+      for (size_t i = 0; i < scripts.size(); ++i) {
+        out << (i == 0 ? " " : ", ") << MemberNamed(movie, scripts[i]);
+      }
+      out << "\n";
+    }
+  }
+  for (const auto& [frame, script] : frameScripts) {
+    out << "frame script of frame " << frame << ": " << MemberNamed(movie, script) << "\n";
+  }
+}
+
 void PrintStatements(std::ostream& out, const MovieModel& movie) {
   if (movie.statements.empty()) return;
   const auto failed = std::count_if(movie.statements.begin(), movie.statements.end(),
@@ -109,8 +187,9 @@ void PrintRun(std::ostream& out, const SummaryFacts& facts) {
         << " values still held\n";
   }
   for (const std::string& problem : facts.problems) out << "host: " << problem << "\n";
-  if (facts.unloaded) out << "module: unloaded, DllCanUnloadNow answered 0\n";
+  if (facts.unloaded && facts.verbose) out << "module: unloaded, DllCanUnloadNow answered 0\n";
   out << "result: " << ResultText(run.result) << "\n";
+  for (const std::string& line : facts.written) out << line << "\n";
 }
 
 }  // namespace
@@ -126,6 +205,7 @@ std::set<MemberKey> MemberKeys(const MovieModel& model) {
 void PrintSummary(std::ostream& out, const SummaryFacts& facts) {
   PrintMembers(out, facts);
   PrintSkippedImages(out, facts);
+  PrintScore(out, facts);
   PrintStatements(out, facts.movie);
   PrintRefusals(out, facts.movie);
   PrintRun(out, facts);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -32,6 +33,12 @@ struct SummaryFacts {
   std::vector<SkippedImage> skipped;
   std::vector<std::string> problems;  // what the loader and the dialog objected to
   bool unloaded = false;              // the module let itself be unloaded
+  bool verbose = false;               // say the unloading too
+  bool cancelled = false;             // the author cancelled the dialog
+  // The dialog's two check boxes as the author left them; none when the dialog did not show.
+  std::optional<bool> toScore;
+  std::optional<bool> behaviours;
+  std::vector<std::string> written;  // one line for each file the run wrote
 };
 
 void PrintSummary(std::ostream& out, const SummaryFacts& facts);
