@@ -165,16 +165,78 @@ TEST_F(HostileInputTest, ImageSourcesThatAreNoFilesEndTheirAttemptAndAreNamedInT
   const lmtest::ToolRun run = Tool({page.string(), "--no-prefs", "--no-score"});
   ASSERT_NE(run.exit, 124) << "the import hung";
   EXPECT_THAT(run.out, HasSubstr("member 1 of castLib 1: bitmap \"good.png\""));
-  EXPECT_THAT(run.out, HasSubstr("pipe.png: the host cannot open " + (dir / "pipe.png").string() +
+  EXPECT_THAT(run.out, HasSubstr("\"pipe.png\": the host cannot open " + (dir / "pipe.png").string() +
                                  ": it is a FIFO"));
-  EXPECT_THAT(run.out, HasSubstr("zero.gif: the host cannot open " + (dir / "zero.gif").string() +
+  EXPECT_THAT(run.out, HasSubstr("\"zero.gif\": the host cannot open " + (dir / "zero.gif").string() +
                                  ": it is a device"));
-  EXPECT_THAT(run.out, HasSubstr("folder.jpg: the host cannot open " +
+  EXPECT_THAT(run.out, HasSubstr("\"folder.jpg\": the host cannot open " +
                                  (dir / "folder.jpg").string() + ": it is a folder"));
-  EXPECT_THAT(run.out, HasSubstr("loop.png: the host cannot open " + (dir / "loop.png").string() +
+  EXPECT_THAT(run.out, HasSubstr("\"loop.png\": the host cannot open " + (dir / "loop.png").string() +
                                  ": it is a symbolic-link loop"));
-  EXPECT_THAT(run.out, HasSubstr("gone.png: the host cannot open " + (dir / "gone.png").string() +
+  EXPECT_THAT(run.out, HasSubstr("\"gone.png\": the host cannot open " + (dir / "gone.png").string() +
                                  ": it does not exist"));
+}
+
+// The list shows each source as the page wrote it, whatever path the import joined from it.
+TEST_F(HostileInputTest, SkippedImagesShowTheirSourceAsThePageWroteIt) {
+  fs::copy_file(kImages / "rgb.png", dir / "good.png");
+  const struct {
+    std::string source;
+    std::string opened;  // the file the host was asked for, below the page's folder
+    const char* says;
+  } kCases[] = {
+      {"/dev/zero", "/dev/zero", "does not exist"},
+      {"", "", "is a folder, not a file"},
+      {"./gone.png", "./gone.png", "does not exist"},
+      {"sub/../gone.png", "sub/../gone.png", "does not exist"},
+      {"a//b.png", "a//b.png", "does not exist"},
+      {"../gone.png", "../gone.png", "does not exist"},
+  };
+  std::vector<std::string> sources = {"good.png"};
+  for (const auto& c : kCases) sources.push_back(c.source);
+  const lmtest::ToolRun run = Tool({Page("p.html", sources).string(), "--no-prefs", "--no-score"});
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("images not imported (of those the host was asked about): 6\n"));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_THAT(run.out, HasSubstr("\n  \"" + c.source + "\": the host cannot open " +
+                                   dir.string() + "/" + c.opened + ": it " + c.says + "\n"));
+  }
+}
+
+// A page larger than the import reads would be read as an empty one ("No images were found"):
+// it is refused before the import, with its size. The files are sparse, so they cost no space.
+TEST_F(HostileInputTest, APageLargerThanTheImportReadsIsAUsageErrorBeforeTheImport) {
+  const struct {
+    uintmax_t bytes;
+    bool refused;
+  } kCases[] = {
+      {(uintmax_t{1} << 31) - 9 + 1, true},  // one past the largest the import reads
+      {uintmax_t{1} << 31, true},
+      {(uintmax_t{5} << 30) + 3, true},
+      {1 << 20, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.bytes);
+    const fs::path page = dir / "big.html";
+    {
+      std::ofstream(page) << lmtest::PositionedLayersHtml({"a.png"});
+    }
+    fs::resize_file(page, c.bytes);
+    const lmtest::ToolRun run = Tool({page.string(), "--no-prefs"});
+    if (c.refused) {
+      EXPECT_EQ(run.exit, 2);
+      EXPECT_THAT(run.err, HasSubstr("lumora-import: the page \"" + page.string() +
+                                     "\" is too large: " + std::to_string(c.bytes) +
+                                     " bytes, more than the 2147483639 (just under 2 GiB) the "
+                                     "import reads"));
+      EXPECT_TRUE(run.out.empty()) << run.out;
+    } else {
+      // Read, its image missing: the module's own message.
+      EXPECT_THAT(run.err, Not(HasSubstr("too large")));
+      EXPECT_THAT(run.out, HasSubstr("message: Some images referenced in the HTML could not be found."));
+    }
+  }
 }
 
 TEST_F(HostileInputTest, SaveReplacesOnlyARegularFileAndFollowsALinkToIt) {

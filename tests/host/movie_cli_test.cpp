@@ -163,14 +163,14 @@ TEST_F(MovieCliTest, SummaryNamesSkippedImagesWithTheHostsReason) {
   const ToolRun run = Tool({page.string(), "--no-prefs", "--readers", "gif,jpeg"});
   EXPECT_EQ(run.exit, 0) << run.err;
   EXPECT_NE(run.out.find("members created: 1\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("images/broken.gif: the gif reader"),
+  EXPECT_NE(run.out.find("\"images/broken.gif\": the gif reader"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("images/notes.png: not a PNG, GIF or JPEG file"), std::string::npos)
+  EXPECT_NE(run.out.find("\"images/notes.png\": not a PNG, GIF or JPEG file"), std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("images/logo.png: no png reader is installed"), std::string::npos)
+  EXPECT_NE(run.out.find("\"images/logo.png\": no png reader is installed"), std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("images/missing.png: the host cannot open " +
+  EXPECT_NE(run.out.find("\"images/missing.png\": the host cannot open " +
                          (dir / "images/missing.png").string()),
             std::string::npos)
       << run.out;

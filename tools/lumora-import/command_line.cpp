@@ -66,7 +66,9 @@ constexpr const char* kDefaultsFooter =
     "cannot be written, 2 for a usage error.";
 
 void AddMovieOptions(CLI::App& app, Options& o) {
-  app.add_option("PAGE.html", o.page, "the exported page, a regular file")
+  app.add_option("PAGE.html", o.page,
+                 "the exported page, a regular file of at most " +
+                     std::to_string(import_limits::kLargestPageBytes) + " bytes")
       ->required()
       ->transform(kPath)
       ->option_text("REQUIRED");
@@ -237,6 +239,13 @@ std::string PathProblem(const Options& options) {
   const std::string named = "the page \"" + options.page + "\" ";
   if (const std::string problem = hostsim::RegularFileProblem(options.page); !problem.empty()) {
     return named + problem;
+  }
+  // The import would read a larger page as an empty one, and say that it holds no images.
+  std::error_code error;
+  if (const uintmax_t bytes = fs::file_size(options.page, error);
+      !error && bytes > static_cast<uintmax_t>(import_limits::kLargestPageBytes)) {
+    return named + "is too large: " + std::to_string(bytes) + " bytes, more than the " +
+           std::to_string(import_limits::kLargestPageBytes) + " (just under 2 GiB) the import reads";
   }
   if (const size_t length = fs::absolute(options.page).string().size(); length > kLongestPagePath) {
     return named + "has a path of " + std::to_string(length) + " characters, more than the " +

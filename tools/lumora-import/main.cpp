@@ -124,7 +124,8 @@ std::vector<SkippedImage> SkippedOf(const Options& options, const MovieModel& mo
       }
     }
   }
-  return SkippedImages(outcome.images, fs::absolute(options.page).parent_path().string(), newNames);
+  // The session hands the dialog the page's absolute path.
+  return SkippedImages(outcome.images, fs::absolute(options.page).string(), newNames);
 }
 
 // A check box of the dialog as the author left it: the command line's answer, else the state it
