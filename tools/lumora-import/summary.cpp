@@ -102,24 +102,32 @@ std::string MemberNamed(const MovieModel& movie, MemberRef ref) {
 
 // What the import put in the score: the cells that show a member it created, the behaviours on
 // their sprites and the frame scripts it set.
-void PrintScore(std::ostream& out, const SummaryFacts& facts) {
-  const MovieModel& movie = facts.movie;
+struct ScoreTaken {
   std::set<int32_t> channels;
   std::set<int32_t> frames;
   std::map<int32_t, std::vector<MemberRef>> behaviours;  // by channel
   std::map<int32_t, MemberRef> frameScripts;             // by frame
-  for (const auto& [number, frame] : movie.frames) {
+};
+
+ScoreTaken ScoreTakenBy(const SummaryFacts& facts) {
+  ScoreTaken taken;
+  for (const auto& [number, frame] : facts.movie.frames) {
     if (frame.script.member > 0 && IsNew(facts, frame.script.castLib, frame.script.member)) {
-      frameScripts[number] = frame.script;
+      taken.frameScripts[number] = frame.script;
     }
     for (const auto& [channel, cell] : frame.sprites) {
       if (!cell.Occupied() || !IsNew(facts, cell.member.castLib, cell.member.member)) continue;
-      channels.insert(channel);
-      frames.insert(number);
-      if (!cell.scriptList.empty() && !behaviours.count(channel)) behaviours[channel] = cell.scriptList;
+      taken.channels.insert(channel);
+      taken.frames.insert(number);
+      if (!cell.scriptList.empty()) taken.behaviours.emplace(channel, cell.scriptList);
     }
   }
-  if (channels.empty()) {
+  return taken;
+}
+
+void PrintScore(std::ostream& out, const SummaryFacts& facts) {
+  const ScoreTaken taken = ScoreTakenBy(facts);
+  if (taken.channels.empty()) {
     if (facts.cancelled) {
       out << "score: unchanged, the dialog was cancelled\n";
     } else if (facts.toScore == false) {
@@ -129,25 +137,25 @@ void PrintScore(std::ostream& out, const SummaryFacts& facts) {
     }
     return;
   }
-  out << "score: " << Plural("channel", channels.size()) << " " << Runs(channels) << ", "
-      << Plural("frame", frames.size()) << " " << Runs(frames) << "\n";
-  if (behaviours.empty()) {
+  out << "score: " << Plural("channel", taken.channels.size()) << " " << Runs(taken.channels)
+      << ", " << Plural("frame", taken.frames.size()) << " " << Runs(taken.frames) << "\n";
+  if (taken.behaviours.empty()) {
     out << "behaviours attached: none"
         << (facts.behaviours == false ? " (Import Rollover Behaviors as Norvo was off)" : "")
         << "\n";
   } else {
-    out << "behaviours attached to " << behaviours.size() << " "
-        << Plural("sprite", behaviours.size()) << ":\n";
-    for (const auto& [channel, scripts] : behaviours) {
+    out << "behaviours attached to " << taken.behaviours.size() << " "
+        << Plural("sprite", taken.behaviours.size()) << ":\n";
+    for (const auto& [channel, scripts] : taken.behaviours) {
       out << "  channel " << channel << ":";
       for (size_t i = 0; i < scripts.size(); ++i) {
-        out << (i == 0 ? " " : ", ") << MemberNamed(movie, scripts[i]);
+        out << (i == 0 ? " " : ", ") << MemberNamed(facts.movie, scripts[i]);
       }
       out << "\n";
     }
   }
-  for (const auto& [frame, script] : frameScripts) {
-    out << "frame script of frame " << frame << ": " << MemberNamed(movie, script) << "\n";
+  for (const auto& [frame, script] : taken.frameScripts) {
+    out << "frame script of frame " << frame << ": " << MemberNamed(facts.movie, script) << "\n";
   }
 }
 
