@@ -27,4 +27,8 @@ constexpr int32_t kScriptListItemSize = 256;
 // Sprite channels searched for a free one from the score's first channel.
 constexpr int32_t kChannelSearchSpan = 1000;
 
+// The largest page, in bytes, that the import reads: the page goes whole into one host block with
+// 8 spare bytes, and a block's size is a 32-bit number. A larger page is read as an empty one.
+constexpr int64_t kLargestPageBytes = INT32_MAX - 8;
+
 }  // namespace import_limits

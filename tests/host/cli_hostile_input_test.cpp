@@ -102,14 +102,56 @@ TEST_F(HostileInputTest, APageOverTheDialogsLengthIsRefusedBeforeTheImport) {
   EXPECT_THAT(run.err, HasSubstr("more than the 1023"));
 }
 
-TEST_F(HostileInputTest, AnImagePathOverTheHostsLimitIsSaidToBeTooLong) {
-  fs::path deep = dir;
-  while (deep.string().size() < 300) deep /= std::string(100, 'g');
-  fs::create_directories(deep);
-  fs::copy_file(kImages / "rgb.png", deep / "a.png");
-  std::ofstream(deep / "p.html") << "<div><img src=\"a.png\"></div>";
-  const lmtest::ToolRun run = Tool({(deep / "p.html").string(), "--no-prefs"});
-  EXPECT_THAT(run.out, HasSubstr("longer than the 259 characters the host's file identification takes"));
+// The import joins the page's folder, one separator and the source; it drops a joined path that
+// does not fit its 1024-byte buffer before any host call, and the host's file identification takes
+// 260 bytes. Each page holds one good image beside the one at the limit, so the run succeeds and the
+// module's message tells of the other.
+TEST_F(HostileInputTest, ImagePathsAtTheImportsLimitsAreSaidAsFarAsTheHostKnowsThem) {
+  const std::string kDropped = "images skipped before the host was asked";
+  const std::string kTooLongForTheHost =
+      "longer than the 259 characters the host's file identification takes";
+  const struct {
+    size_t joined;  // the joined path's length, without its NUL
+    bool imported;
+    bool listed;    // among the images the host was asked about
+    bool dropped;   // said to be skipped before the host was asked
+  } kCases[] = {
+      {259, true, false, false},  {260, false, true, false},   {1023, false, true, false},
+      {1024, false, false, true}, {1025, false, false, true},
+  };
+  fs::copy_file(kImages / "rgb.png", dir / "good.png");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("joined path of " + std::to_string(c.joined));
+    // The source as folders of at most 200 characters and a leaf, so the file can exist.
+    const size_t sourceLength = c.joined - dir.string().size() - 1;
+    std::string source;
+    while (sourceLength - source.size() > 200) source += std::string(199, 'd') + "/";
+    source += std::string(sourceLength - source.size() - 4, 'i') + ".png";
+    ASSERT_EQ(dir.string().size() + 1 + source.size(), c.joined);
+    fs::create_directories((dir / source).parent_path());
+    fs::copy_file(kImages / "rgb.png", dir / source, fs::copy_options::overwrite_existing);
+
+    const fs::path page = Page("p" + std::to_string(c.joined) + ".html", {"good.png", source});
+    const lmtest::ToolRun run = Tool({page.string(), "--no-prefs", "--no-score"});
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr(c.imported ? "members created: 2\n" : "members created: 1\n"));
+    if (c.listed) {
+      EXPECT_THAT(run.out, HasSubstr("images not imported (of those the host was asked about): 1\n"));
+      EXPECT_THAT(run.out, HasSubstr(kTooLongForTheHost));
+    } else {
+      EXPECT_THAT(run.out, Not(HasSubstr("images not imported")));
+    }
+    if (c.dropped) {
+      EXPECT_THAT(run.out, HasSubstr(kDropped + ": the import's message reports images that failed, "
+                                     "and the host saw none fail (the import drops an image whose "
+                                     "joined path is 1024 characters or more without a host call)"));
+    } else {
+      EXPECT_THAT(run.out, Not(HasSubstr(kDropped)));
+    }
+    EXPECT_THAT(run.out, HasSubstr(c.imported ? "message: none"
+                                              : "message: Some images referenced in the HTML could "
+                                                "not be found."));
+  }
 }
 
 TEST_F(HostileInputTest, ImageSourcesThatAreNoFilesEndTheirAttemptAndAreNamedInTheSummary) {
@@ -123,16 +165,78 @@ TEST_F(HostileInputTest, ImageSourcesThatAreNoFilesEndTheirAttemptAndAreNamedInT
   const lmtest::ToolRun run = Tool({page.string(), "--no-prefs", "--no-score"});
   ASSERT_NE(run.exit, 124) << "the import hung";
   EXPECT_THAT(run.out, HasSubstr("member 1 of castLib 1: bitmap \"good.png\""));
-  EXPECT_THAT(run.out, HasSubstr("pipe.png: the host cannot open " + (dir / "pipe.png").string() +
+  EXPECT_THAT(run.out, HasSubstr("\"pipe.png\": the host cannot open " + (dir / "pipe.png").string() +
                                  ": it is a FIFO"));
-  EXPECT_THAT(run.out, HasSubstr("zero.gif: the host cannot open " + (dir / "zero.gif").string() +
+  EXPECT_THAT(run.out, HasSubstr("\"zero.gif\": the host cannot open " + (dir / "zero.gif").string() +
                                  ": it is a device"));
-  EXPECT_THAT(run.out, HasSubstr("folder.jpg: the host cannot open " +
+  EXPECT_THAT(run.out, HasSubstr("\"folder.jpg\": the host cannot open " +
                                  (dir / "folder.jpg").string() + ": it is a folder"));
-  EXPECT_THAT(run.out, HasSubstr("loop.png: the host cannot open " + (dir / "loop.png").string() +
+  EXPECT_THAT(run.out, HasSubstr("\"loop.png\": the host cannot open " + (dir / "loop.png").string() +
                                  ": it is a symbolic-link loop"));
-  EXPECT_THAT(run.out, HasSubstr("gone.png: the host cannot open " + (dir / "gone.png").string() +
+  EXPECT_THAT(run.out, HasSubstr("\"gone.png\": the host cannot open " + (dir / "gone.png").string() +
                                  ": it does not exist"));
+}
+
+// The list shows each source as the page wrote it, whatever path the import joined from it.
+TEST_F(HostileInputTest, SkippedImagesShowTheirSourceAsThePageWroteIt) {
+  fs::copy_file(kImages / "rgb.png", dir / "good.png");
+  const struct {
+    std::string source;
+    std::string opened;  // the file the host was asked for, below the page's folder
+    const char* says;
+  } kCases[] = {
+      {"/dev/zero", "/dev/zero", "does not exist"},
+      {"", "", "is a folder, not a file"},
+      {"./gone.png", "./gone.png", "does not exist"},
+      {"sub/../gone.png", "sub/../gone.png", "does not exist"},
+      {"a//b.png", "a//b.png", "does not exist"},
+      {"../gone.png", "../gone.png", "does not exist"},
+  };
+  std::vector<std::string> sources = {"good.png"};
+  for (const auto& c : kCases) sources.push_back(c.source);
+  const lmtest::ToolRun run = Tool({Page("p.html", sources).string(), "--no-prefs", "--no-score"});
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("images not imported (of those the host was asked about): 6\n"));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_THAT(run.out, HasSubstr("\n  \"" + c.source + "\": the host cannot open " +
+                                   dir.string() + "/" + c.opened + ": it " + c.says + "\n"));
+  }
+}
+
+// A page larger than the import reads would be read as an empty one ("No images were found"):
+// it is refused before the import, with its size. The files are sparse, so they cost no space.
+TEST_F(HostileInputTest, APageLargerThanTheImportReadsIsAUsageErrorBeforeTheImport) {
+  const struct {
+    uintmax_t bytes;
+    bool refused;
+  } kCases[] = {
+      {(uintmax_t{1} << 31) - 9 + 1, true},  // one past the largest the import reads
+      {uintmax_t{1} << 31, true},
+      {(uintmax_t{5} << 30) + 3, true},
+      {1 << 20, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.bytes);
+    const fs::path page = dir / "big.html";
+    {
+      std::ofstream(page) << lmtest::PositionedLayersHtml({"a.png"});
+    }
+    fs::resize_file(page, c.bytes);
+    const lmtest::ToolRun run = Tool({page.string(), "--no-prefs"});
+    if (c.refused) {
+      EXPECT_EQ(run.exit, 2);
+      EXPECT_THAT(run.err, HasSubstr("lumora-import: the page \"" + page.string() +
+                                     "\" is too large: " + std::to_string(c.bytes) +
+                                     " bytes, more than the 2147483639 (just under 2 GiB) the "
+                                     "import reads"));
+      EXPECT_TRUE(run.out.empty()) << run.out;
+    } else {
+      // Read, its image missing: the module's own message.
+      EXPECT_THAT(run.err, Not(HasSubstr("too large")));
+      EXPECT_THAT(run.out, HasSubstr("message: Some images referenced in the HTML could not be found."));
+    }
+  }
 }
 
 TEST_F(HostileInputTest, SaveReplacesOnlyARegularFileAndFollowsALinkToIt) {
@@ -196,14 +300,35 @@ TEST_F(HostileInputTest, RenderingSpritesAtTheScannersLimitDoesNotWrap) {
   }
 }
 
-TEST_F(HostileInputTest, TheSummarySaysWhereTheImportStoppedAndWhatItCouldNotPlace) {
+// The import takes 98 layers and reads no further; the host cannot tell a page of exactly 98
+// images from a longer one, so the summary says what is known and no more.
+TEST_F(HostileInputTest, TheSummaryAtTheLayerLimitSaysOnlyWhatIsKnown) {
   fs::copy_file(kImages / "rgb.png", dir / "a.png");
-  const lmtest::ToolRun full = Tool({Page("full.html", std::vector<std::string>(100, "a.png")).string(),
-                                     "--no-prefs", "--no-score"});
-  EXPECT_THAT(full.out, HasSubstr("members created: 98"));
-  EXPECT_THAT(full.out, HasSubstr("at most 98 image layers: the page was not read further"));
+  const std::string kAtTheLimit =
+      "98 image layers taken, the most the import takes from one page: it reads no further, so "
+      "whether the page holds more is not known\n";
+  const struct {
+    size_t layers;
+    size_t members;
+    bool atTheLimit;
+  } kCases[] = {{97, 97, false}, {98, 98, true}, {99, 98, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.layers) + " layers");
+    const fs::path page =
+        Page("p" + std::to_string(c.layers) + ".html", std::vector<std::string>(c.layers, "a.png"));
+    const lmtest::ToolRun run = Tool({page.string(), "--no-prefs", "--no-score"});
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("members created: " + std::to_string(c.members) + "\n"));
+    EXPECT_EQ(run.out.find(kAtTheLimit) != std::string::npos, c.atTheLimit) << run.out;
+    EXPECT_THAT(run.out, Not(HasSubstr("not read further")));
+    EXPECT_THAT(run.out, Not(HasSubstr("images not imported")));
+    EXPECT_THAT(run.out, HasSubstr("message: none"));
+  }
+}
+
+TEST_F(HostileInputTest, TheSummarySaysWhatTheScoreCouldNotPlace) {
+  fs::copy_file(kImages / "rgb.png", dir / "a.png");
   const lmtest::ToolRun fewer = Tool({Page("fewer.html", {"a.png", "a.png"}).string(), "--no-prefs"});
-  EXPECT_THAT(fewer.out, Not(HasSubstr("at most 98")));
   EXPECT_THAT(fewer.out, Not(HasSubstr("not placed")));
 
   const fs::path page = Page("p.html", {"a.png", "a.png", "a.png"});

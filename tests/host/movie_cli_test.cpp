@@ -84,6 +84,13 @@ TEST_F(MovieCliTest, UsageErrorsExitWithTwo) {
       {page, "--frame", "0"},
       {page, "--insert-at", "x"},
       {page, "--no-such-option"},
+      // A selection that begins as a list must be a list of four-number ranges.
+      {page, "--selection", "[[10-12]]"},
+      {page, "--selection", "[[1,2,3]]"},
+      {page, "--selection", "[[1,2,3,4,5]]"},
+      {page, "--selection", "[1,2,3,4]"},
+      {page, "--selection", "[[1,2,3,4]"},
+      {page, "--selection", "[[1,2,3,x]]"},
   };
   for (const auto& args : kCases) {
     std::string shown;
@@ -92,6 +99,11 @@ TEST_F(MovieCliTest, UsageErrorsExitWithTwo) {
     EXPECT_EQ(run.exit, 2) << shown;
     EXPECT_FALSE(run.err.empty()) << shown;
     EXPECT_TRUE(run.out.empty()) << shown;
+    if (args.size() > 1 && args[1] == "--selection") {
+      EXPECT_NE(run.err.find("--selection: \"" + args[2] + "\" is not a list of ranges of four"),
+                std::string::npos)
+          << run.err;
+    }
   }
   // A saved movie that is no movie is refused before the module is loaded.
   std::ofstream(dir / "bad.json") << R"({"castLibs": [{"number": 1, "members": [{"number": 1}]}]})";
@@ -151,18 +163,20 @@ TEST_F(MovieCliTest, SummaryNamesSkippedImagesWithTheHostsReason) {
   const ToolRun run = Tool({page.string(), "--no-prefs", "--readers", "gif,jpeg"});
   EXPECT_EQ(run.exit, 0) << run.err;
   EXPECT_NE(run.out.find("members created: 1\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("images/broken.gif: the gif reader"),
+  EXPECT_NE(run.out.find("\"images/broken.gif\": the gif reader"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("images/notes.png: not a PNG, GIF or JPEG file"), std::string::npos)
+  EXPECT_NE(run.out.find("\"images/notes.png\": not a PNG, GIF or JPEG file"), std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("images/logo.png: no png reader is installed"), std::string::npos)
+  EXPECT_NE(run.out.find("\"images/logo.png\": no png reader is installed"), std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("images/missing.png: the host cannot open " +
+  EXPECT_NE(run.out.find("\"images/missing.png\": the host cannot open " +
                          (dir / "images/missing.png").string()),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("images not imported: 4\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("images not imported (of those the host was asked about): 4\n"),
+            std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find("message: Some images referenced in the HTML could not be found."),
             std::string::npos)
       << run.out;
@@ -204,6 +218,14 @@ TEST_F(MovieCliTest, ASecondPageGoesIntoTheSavedMovieAfterTheFirst) {
     }
   }
   EXPECT_EQ(newChannels, (std::vector<int32_t>{lastOld + 1, lastOld + 2}));
+  // The summary, on standard error with --json, names only what this import placed.
+  EXPECT_NE(run.err.find("score: channels " + std::to_string(lastOld + 1) + " to " +
+                         std::to_string(lastOld + 2) + ", frames 1 to 15\n"
+                         "behaviours attached: none\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("movie saved to " + second.string() + "\n"), std::string::npos)
+      << run.err;
 }
 
 TEST_F(MovieCliTest, SelectionAndFrameChooseWhereTheSpritesGo) {
@@ -266,6 +288,121 @@ TEST_F(MovieCliTest, DialogOptionsReachTheImportAndPersistInThePreferenceFile) {
   ASSERT_EQ(doc["castLibs"].size(), 2u);
   EXPECT_EQ(doc["castLibs"][1]["members"][0]["useAlpha"], 1);
   EXPECT_EQ(doc["castLibs"][1]["members"][0]["depth"], 32);
+}
+
+TEST_F(MovieCliTest, HelpGivesEachOptionsFormatAndTheDefaultsTheImportUses) {
+  const ToolRun help = Tool({"--help"});
+  ASSERT_EQ(help.exit, 0) << help.err;
+  // A flag is named once, never followed by the value it sets, which reads as its default.
+  EXPECT_EQ(help.out.find("{false}"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("{true}"), std::string::npos) << help.out;
+  for (const char* format :
+       {"--movie FILE", "--save FILE", "--render PNG", "--registration default|center|top-left",
+        "--color 32|24|16", "--score,--no-score ", "--behaviours,--no-behaviours ", "--frame N",
+        "--selection TEXT", "--insert-at N", "--cast-lib N", "--prefs FILE", "--readers LIST",
+        "--dialog-report FILE", "--fail-call N", "--fail-op Interface.Operation", "--verbose",
+        "[[c1,c2,f1,f2]]", "first channel c1, last channel c2, first frame f1, last frame f2",
+        "[[1,7,1,5]]", "With --prefs FILE", "the store lives in memory for this one run"}) {
+    EXPECT_NE(help.out.find(format), std::string::npos) << format << "\n" << help.out;
+  }
+
+  // What the help gives as each option's default is what the import does when it is not given,
+  // with a store in memory and with none.
+  CopyExampleImage("logo.png");
+  CopyExampleImage("nav_home.gif");
+  const fs::path page = Page("p.html", {"images/logo.png", "images/nav_home.gif"},
+                             "<!-- norvo: rollover=1 navbutton=0 swap=0 -->");
+  // The help's lines of one option: from its names to the next option.
+  const auto helpOf = [&help](const std::string& names) {
+    const size_t at = help.out.find("\n  " + names + " ");
+    if (at == std::string::npos) return std::string();
+    return help.out.substr(at, help.out.find("\n  -", at + 1) - at);
+  };
+  const struct {
+    const char* names;
+    const char* says;
+    std::vector<std::string> explicitly;
+  } kDefaults[] = {
+      {"--registration", "default: as stored, else center", {"--registration", "center"}},
+      {"--color", "default: as stored, else 32", {"--color", "32"}},
+      {"--score,--no-score", "default: as stored, else on", {"--score"}},
+      {"--behaviours,--no-behaviours", "default: as stored, else on", {"--behaviours"}},
+  };
+  for (const char* store : {"--no-prefs", ""}) {
+    std::vector<std::string> plain = {page.string(), "--json"};
+    if (*store) plain.push_back(store);
+    const json byDefault = Document(Tool(plain));
+    for (const auto& d : kDefaults) {
+      SCOPED_TRACE(d.explicitly[0] + " " + store);
+      EXPECT_NE(helpOf(d.names).find(d.says), std::string::npos) << help.out;
+      std::vector<std::string> given = plain;
+      given.insert(given.end(), d.explicitly.begin(), d.explicitly.end());
+      EXPECT_EQ(Document(Tool(given)), byDefault);
+    }
+    // And each default differs from the other choices, so the comparison can tell them apart.
+    EXPECT_NE(Document(Tool({page.string(), "--json", "--no-prefs", "--registration", "default"})),
+              byDefault);
+    EXPECT_NE(Document(Tool({page.string(), "--json", "--no-prefs", "--color", "24"})), byDefault);
+    EXPECT_NE(Document(Tool({page.string(), "--json", "--no-prefs", "--no-score"})), byDefault);
+    EXPECT_NE(Document(Tool({page.string(), "--json", "--no-prefs", "--no-behaviours"})),
+              byDefault);
+  }
+}
+
+TEST_F(MovieCliTest, SummarySaysWhatTheScoreGotAndWhereTheMovieWasSaved) {
+  const fs::path saved = dir / "movie.json";
+  ToolRun run = Tool({kExamplePage, "--no-prefs", "--save", saved.string()});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  EXPECT_NE(run.out.find("score: channels 1 to 7, frames 1 to 5\n"
+                         "behaviours attached to 5 sprites:\n"
+                         "  channel 2: member 18 \"LM 3 State Button\"\n"
+                         "  channel 3: member 18 \"LM 3 State Button\"\n"
+                         "  channel 4: member 17 \"LM Multi State Button\"\n"
+                         "  channel 5: member 16 \"LM Rollover Member Change\"\n"
+                         "  channel 6: member 19 \"LM Rollover Changes next Sprite Visibility\"\n"
+                         "frame script of frame 5: member 15 \"LM Hold on Current Frame\"\n"),
+            std::string::npos)
+      << run.out;
+  // The outputs come last, each named by its absolute path.
+  const std::string savedLine = "movie saved to " + saved.string() + "\n";
+  ASSERT_GE(run.out.size(), savedLine.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - savedLine.size()), savedLine) << run.out;
+  EXPECT_TRUE(fs::exists(saved));
+  // Unloading is said only when asked for.
+  EXPECT_EQ(run.out.find("module: unloaded"), std::string::npos) << run.out;
+  run = Tool({kExamplePage, "--no-prefs", "--verbose"});
+  EXPECT_NE(run.out.find("module: unloaded, DllCanUnloadNow answered 0\n"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("movie saved to"), std::string::npos) << run.out;
+
+  const struct {
+    std::vector<std::string> options;
+    const char* says;
+    const char* frameScript;  // the hold behaviour's line; none where nothing is annotated
+  } kCases[] = {
+      {{"--no-score"}, "score: Import to Score was off, no sprite placed\n", nullptr},
+      {{"--score", "--no-behaviours"},
+       "score: channels 1 to 7, frames 1 to 15\n"
+       "behaviours attached: none (Import Rollover Behaviors as Norvo was off)\n",
+       nullptr},
+      {{"--selection", "[[3, 4, 10, 12]]"},
+       "score: channels 3 to 9, frames 10 to 12\nbehaviours attached to 5 sprites:\n"
+       "  channel 4: member 18",
+       "frame script of frame 12: member 15 \"LM Hold on Current Frame\"\n"},
+      {{"--cancel"}, "score: unchanged, the dialog was cancelled\n", nullptr},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args = {kExamplePage, "--no-prefs"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(c.options[0]);
+    run = Tool(args);
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    if (c.frameScript) {
+      EXPECT_NE(run.out.find(c.frameScript), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.out.find("frame script"), std::string::npos) << run.out;
+    }
+  }
 }
 
 }  // namespace

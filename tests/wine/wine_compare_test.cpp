@@ -87,7 +87,7 @@ class WineCompareTest : public ::testing::Test {
     fs::remove(dialog);
     std::vector<std::string> all;
     if (system == System::kWine) all.push_back(LM_WINDOWS_TOOL);
-    all.insert(all.end(), {"--json", "--dialog-report", dialog.string()});
+    all.insert(all.end(), {"--json", "--verbose", "--dialog-report", dialog.string()});
     for (std::string a : args) {
       if (const size_t at = a.find("{out}"); at != std::string::npos) a.replace(at, 5, own.string());
       all.push_back(a);

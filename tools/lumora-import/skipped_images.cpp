@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "host/import_limits.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/files/files.h"
 #include "hostsim/files/regular_file.h"
@@ -12,8 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The import names an image to the host in a buffer of 260 characters with its NUL.
-constexpr size_t kLongestImagePath = 259;
+// The longest image path the import names to the host's file identification (less the NUL).
+constexpr size_t kLongestImagePath = import_limits::kFileIdentificationSize - 1;
 
 std::string Leaf(const std::string& path) {
   const size_t separator = path.find_last_of("/\\");
@@ -59,17 +60,34 @@ std::string Reason(const hostsim::ImageRecord& record) {
   return "the import could not read it, or stopped before decoding it";
 }
 
-std::string PageRelative(const std::string& platformPath, const std::string& pageFolder) {
-  const fs::path native = hostsim::NativePath(platformPath);
-  const fs::path relative = native.lexically_relative(pageFolder);
-  return (relative.empty() ? native : relative).generic_string();
+// The page's folder as the import has it: the host's path object drops the page's leaf at the
+// last separator of either kind, and keeps a root.
+std::string ImportFolder(const std::string& pagePath) {
+  const size_t separator = pagePath.find_last_of("\\/");
+  if (separator == std::string::npos) return ".";
+  return pagePath.substr(0, separator == 0 ? 1 : separator);
+}
+
+// The import names an image as its folder, one backslash and the source with each slash written
+// as a backslash; undone, that gives the source as the page wrote it (a backslash the page wrote
+// shows as a slash).
+std::string SourceOf(const hostsim::ImageRecord& record, const std::string& folder) {
+  if (record.path.empty()) return "(an image the page names)";
+  const std::string joined = folder + "\\";
+  if (record.path.compare(0, joined.size(), joined) != 0) {
+    return hostsim::NativePath(record.path);  // not joined from this page's folder
+  }
+  std::string source = record.path.substr(joined.size());
+  std::replace(source.begin(), source.end(), '\\', '/');
+  return "\"" + source + "\"";
 }
 
 }  // namespace
 
 std::vector<SkippedImage> SkippedImages(const std::vector<hostsim::ImageRecord>& records,
-                                        const std::string& pageFolder,
+                                        const std::string& pagePath,
                                         std::vector<std::string> importedNames) {
+  const std::string folder = ImportFolder(pagePath);
   std::vector<SkippedImage> skipped;
   for (const hostsim::ImageRecord& record : records) {
     std::string reason = Reason(record);
@@ -79,11 +97,11 @@ std::vector<SkippedImage> SkippedImages(const std::vector<hostsim::ImageRecord>&
         importedNames.erase(member);
         continue;
       }
-      reason = "decodes, but the import made no member of it";
+      skipped.push_back({SourceOf(record, folder), "decodes, but the import made no member of it",
+                         false});
+      continue;
     }
-    const std::string source =
-        record.path.empty() ? "(an image the page names)" : PageRelative(record.path, pageFolder);
-    skipped.push_back({source, reason});
+    skipped.push_back({SourceOf(record, folder), reason, true});
   }
   return skipped;
 }

@@ -2,8 +2,8 @@
 // stand-in host answered while the import ran (IdentifyFile and each reader's DecodeInto, kept in
 // the session's image records): no such file, not an image, no reader of its format installed, or
 // the reader's own refusal. The module reports nothing beyond its message box, and the tool reads
-// neither the page nor the images again, so the reasons are the host's and the images are exactly
-// those the module's scanner found.
+// neither the page nor the images again, so the reasons are the host's and the images are those
+// the host was asked about: one the import drops before any host call is not among them.
 #pragma once
 
 #include <string>
@@ -12,13 +12,18 @@
 #include "hostsim/imaging/image_log.h"
 
 struct SkippedImage {
-  std::string source;  // the image's path relative to the page's folder, "/" separated
+  // The image's source as the page wrote it, in quotes ("/" for each separator); for an image the
+  // host was asked about with no path, a note in parentheses.
+  std::string source;
   std::string reason;
+  // The host refused it (the module counts it among the images that failed); false for one that
+  // decoded and still became no member.
+  bool failed = true;
 };
 
 // The images of `records` that no reader decoded, or that decoded without one of `importedNames`
 // (the leaf names of the bitmap members the import created) naming them, with the reason for
-// each. `pageFolder` is the folder of the page, as the import was given it.
+// each. `pagePath` is the page's path as the import was given it.
 std::vector<SkippedImage> SkippedImages(const std::vector<hostsim::ImageRecord>& records,
-                                        const std::string& pageFolder,
+                                        const std::string& pagePath,
                                         std::vector<std::string> importedNames);
