@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "winapi/dialog_control.h"
 #include "winapi/win32.h"
 
 // Puts the whole desktop back as it was at load: no queued actions, no records, no live blocks
@@ -81,18 +82,6 @@ HWND WinapiDialogWindow();
 HWND WinapiOpenFileWindow();
 
 // ---- The open-file dialog: what the module asked for and what the dialog held
-
-struct WinapiDialogControl {
-  int id = 0;  // the template's 16-bit id, signed: -1 for the unnamed statics
-  std::string className;  // as the template writes it, e.g. "Static", "ComboBox", "Button"
-  std::string text;
-  int x = 0, y = 0, width = 0, height = 0;  // dialog units
-  DWORD style = 0;
-  DWORD exStyle = 0;
-  std::vector<std::string> items;  // combo boxes
-  int selection = CB_ERR;          // combo boxes
-  WPARAM check = BST_UNCHECKED;    // buttons
-};
 
 struct WinapiHookCall {
   UINT message = 0;

@@ -213,7 +213,7 @@ Outcome RunUser(LPOPENFILENAMEA record) {
           state.last.problems.push_back("user cannot check control " +
                                         std::to_string(action.controlId));
         } else {
-          control->check = action.check;
+          control->check = static_cast<uintptr_t>(action.check);
         }
         break;
       }
@@ -318,19 +318,7 @@ extern "C" BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA record) {
   last.hasClass = dialog.hasClass;
   last.fontSize = dialog.fontSize;
   last.fontFace = dialog.fontFace;
-  for (const ResourceControl& source : dialog.controls) {
-    WinapiDialogControl control;
-    control.id = source.id;
-    control.className = source.className;
-    control.text = source.text;
-    control.x = source.x;
-    control.y = source.y;
-    control.width = source.width;
-    control.height = source.height;
-    control.style = source.style;
-    control.exStyle = source.exStyle;
-    last.controls.push_back(control);
-  }
+  last.controls = dialog.controls;
   if ((dialog.style & (WS_CHILD | DS_CONTROL)) != (WS_CHILD | DS_CONTROL)) {
     return Fail(CDERR_DIALOGFAILURE, "a child template wants WS_CHILD and DS_CONTROL");
   }
@@ -433,7 +421,7 @@ extern "C" LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int itemId, UINT mess
       case BM_GETCHECK:
         return static_cast<LRESULT>(control->check);
       case BM_SETCHECK:
-        control->check = wParam;
+        control->check = static_cast<uintptr_t>(wParam);
         return 0;
       default:
         break;

@@ -536,7 +536,7 @@ class Parser {
         return Fail("only CONTROL lines are read by the stand-in, not " + Peek().text);
       }
       Next();
-      ResourceControl control;
+      WinapiDialogControl control;
       if (!Control(&control)) {
         return false;
       }
@@ -546,7 +546,7 @@ class Parser {
     return true;
   }
 
-  bool Control(ResourceControl* control) {
+  bool Control(WinapiDialogControl* control) {
     if (Peek().kind != TokenKind::Text) {
       return Fail("CONTROL wants its text first");
     }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "winapi/dialog_control.h"
+
 namespace hostsim::desktop {
 
 // What the author does in the open-file dialog. Unset controls stay as the dialog shows them.
@@ -26,15 +28,10 @@ struct DialogAnswers {
   bool picture = false;
 };
 
-// One control of the importer's part of the dialog, as the author found it when it opened.
-struct DialogControl {
-  int id = 0;  // -1 for the unnamed labels
-  std::string className;
-  std::string text;
-  std::vector<std::string> items;  // list items of a combo box
-  int selection = -1;              // a combo box's selected item, -1 for none
-  int check = 0;                   // a check box's state
-};
+// One control of the importer's part of the dialog, as the author found it when it opened: its
+// id, class, text, list items and selection, check state. The template's fields (dialog units,
+// styles) are left as they are by the Windows driver, which reads the live window.
+using DialogControl = WinapiDialogControl;
 
 // A message box as the author saw it.
 struct MessageBoxSeen {

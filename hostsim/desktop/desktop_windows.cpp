@@ -176,7 +176,7 @@ DialogControl ReadControl(HWND window) {
   } else {
     control.text = TextOf(window);
     if (_stricmp(control.className.c_str(), "Button") == 0) {
-      control.check = static_cast<int>(Send(window, BM_GETCHECK, 0, 0));
+      control.check = static_cast<uintptr_t>(Send(window, BM_GETCHECK, 0, 0));
     }
   }
   return control;

@@ -10,16 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "winapi/dialog_control.h"
 #include "winapi/win32.h"
-
-struct ResourceControl {
-  int id = 0;  // the 16-bit id, signed
-  std::string className;
-  std::string text;
-  int x = 0, y = 0, width = 0, height = 0;
-  DWORD style = 0;
-  DWORD exStyle = 0;
-};
 
 struct ResourceDialog {
   bool named = false;  // a template named by text rather than by number
@@ -34,7 +26,7 @@ struct ResourceDialog {
   bool hasClass = false;
   int fontSize = 0;
   std::string fontFace;
-  std::vector<ResourceControl> controls;
+  std::vector<WinapiDialogControl> controls;  // as the template gives them
 };
 
 // Finds the dialog template `templateName` (an id made with MAKEINTRESOURCEA, or a name) in
