@@ -124,7 +124,9 @@ struct WinapiOpenFileRecord {
   int dialogX = 0, dialogY = 0, dialogWidth = 0, dialogHeight = 0;
   DWORD dialogStyle = 0;
   DWORD dialogExStyle = 0;
-  bool extendedTemplate = false;  // always false: the stand-in reads classic DIALOG only
+  // The stand-in reads classic DIALOG templates without caption, menu or class, so these four
+  // stay false; they are kept for the checks that a template holds none of them.
+  bool extendedTemplate = false;
   bool hasCaption = false;
   std::string caption;
   bool hasMenu = false;

@@ -250,6 +250,111 @@ Outcome RunUser(LPOPENFILENAMEA record) {
   return Outcome{Outcome::Kind::Cancelled, "", 0};
 }
 
+
+// The system's checks of the caller's record before it shows anything: 0 when the dialog can be
+// built, else the extended error with the reason in *why.
+DWORD CheckRecord(const OPENFILENAMEA& record, std::string* why) {
+  if (record.lStructSize != OPENFILENAME_SIZE_VERSION_400A &&
+      record.lStructSize != sizeof(OPENFILENAMEA)) {
+    *why = "lStructSize " + std::to_string(record.lStructSize) +
+           " is neither the old nor the full record's size";
+    return CDERR_STRUCTSIZE;
+  }
+  // What the stand-in simulates: the Explorer-style dialog with a hook and a child template.
+  const DWORD needed = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+  const struct {
+    bool wrong;
+    DWORD error;
+    std::string why;
+  } checks[] = {
+      {(record.Flags & needed) != needed, CDERR_DIALOGFAILURE,
+       "flags " + Hex(record.Flags) + " lack OFN_EXPLORER, OFN_ENABLEHOOK or OFN_ENABLETEMPLATE"},
+      {(record.Flags & (OFN_ENABLETEMPLATEHANDLE | OFN_ALLOWMULTISELECT)) != 0,
+       CDERR_DIALOGFAILURE, "OFN_ENABLETEMPLATEHANDLE and OFN_ALLOWMULTISELECT are not simulated"},
+      {record.lpfnHook == nullptr, CDERR_NOHOOK, "OFN_ENABLEHOOK without lpfnHook"},
+      {record.lpTemplateName == nullptr, CDERR_NOTEMPLATE,
+       "OFN_ENABLETEMPLATE without lpTemplateName"},
+      {record.hInstance == nullptr, CDERR_NOHINSTANCE, "OFN_ENABLETEMPLATE without hInstance"},
+      {record.lpstrFile == nullptr || record.nMaxFile == 0, CDERR_INITIALIZATION,
+       "no file buffer"},
+  };
+  for (const auto& check : checks) {
+    if (check.wrong) {
+      *why = check.why;
+      return check.error;
+    }
+  }
+  return 0;
+}
+
+// Builds the child dialog from the module's template into *last: 0 when it can be shown, else
+// the extended error with the reason in *why. A template that was read but is no child template
+// is still recorded.
+DWORD BuildDialog(const OPENFILENAMEA& record, WinapiOpenFileRecord* last, std::string* why) {
+  const std::string* script = WinapiModuleResources(record.hInstance);
+  if (script == nullptr) {
+    *why = "hInstance is no attached module";
+    return CDERR_FINDRESFAILURE;
+  }
+  ResourceDialog dialog;
+  if (DWORD found = FindDialogTemplate(*script, record.lpTemplateName, &dialog, why); found != 0) {
+    return found;
+  }
+  last->dialogX = dialog.x;
+  last->dialogY = dialog.y;
+  last->dialogWidth = dialog.width;
+  last->dialogHeight = dialog.height;
+  last->dialogStyle = dialog.style;
+  last->dialogExStyle = dialog.exStyle;
+  last->fontSize = dialog.fontSize;
+  last->fontFace = dialog.fontFace;
+  last->controls = dialog.controls;
+  if ((dialog.style & (WS_CHILD | DS_CONTROL)) != (WS_CHILD | DS_CONTROL)) {
+    *why = "a child template wants WS_CHILD and DS_CONTROL";
+    return CDERR_DIALOGFAILURE;
+  }
+  last->dialogCreated = true;
+  return 0;
+}
+
+// Shows the dialog to the hook and to the simulated user, and takes it down again.
+Outcome RunDialog(LPOPENFILENAMEA record) {
+  DialogState& state = Dialog();
+  state.up = true;
+  CallHook(record->lpfnHook, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(record));
+  Notify(record, CDN_INITDONE, nullptr);
+  if (state.onShown) {
+    state.onShown();
+  }
+  Outcome outcome = RunUser(record);
+  CallHook(record->lpfnHook, WM_DESTROY, 0, 0);
+  state.up = false;
+  return outcome;
+}
+
+// Gives the caller the chosen path, as the system writes it into the record.
+BOOL AnswerChosen(LPOPENFILENAMEA record, const std::string& path) {
+  size_t needBytes = path.size() + 1;
+  if (needBytes > record->nMaxFile) {
+    // Like the system: the first two bytes of the buffer say how many it would take.
+    if (record->nMaxFile >= sizeof(WORD)) {
+      WORD need = static_cast<WORD>(needBytes > 0xFFFF ? 0xFFFF : needBytes);
+      std::memcpy(record->lpstrFile, &need, sizeof need);
+    }
+    return Fail(FNERR_BUFFERTOOSMALL, "the chosen path does not fit nMaxFile");
+  }
+  std::memcpy(record->lpstrFile, path.c_str(), needBytes);
+  size_t separator = path.find_last_of("/\\");
+  size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+  size_t dot = path.find_last_of('.');
+  record->nFileOffset = static_cast<WORD>(nameStart);
+  record->nFileExtension =
+      static_cast<WORD>(dot == std::string::npos || dot < nameStart ? path.size() : dot + 1);
+  Dialog().lastError = 0;
+  Dialog().last.answer = TRUE;
+  return TRUE;
+}
+
 }  // namespace
 
 extern "C" BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA record) {
@@ -265,102 +370,29 @@ extern "C" BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA record) {
     return Fail(CDERR_INITIALIZATION, "no record");
   }
   state.last.structSize = record->lStructSize;
-  if (record->lStructSize != OPENFILENAME_SIZE_VERSION_400A &&
-      record->lStructSize != sizeof(OPENFILENAMEA)) {
-    return Fail(CDERR_STRUCTSIZE, "lStructSize " + std::to_string(record->lStructSize) +
-                                      " is neither the old nor the full record's size");
+  std::string why;
+  const DWORD refused = CheckRecord(*record, &why);
+  if (refused != CDERR_STRUCTSIZE) {
+    CopyRecord(*record, &state.last);  // the fields its size covers
   }
-  CopyRecord(*record, &state.last);
-
-  // What the stand-in simulates: the Explorer-style dialog with a hook and a child template.
-  const DWORD needed = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
-  if ((record->Flags & needed) != needed) {
-    return Fail(CDERR_DIALOGFAILURE, "flags " + Hex(record->Flags) +
-                                         " lack OFN_EXPLORER, OFN_ENABLEHOOK or OFN_ENABLETEMPLATE");
+  if (refused != 0) {
+    return Fail(refused, why);
   }
-  if ((record->Flags & (OFN_ENABLETEMPLATEHANDLE | OFN_ALLOWMULTISELECT)) != 0) {
-    return Fail(CDERR_DIALOGFAILURE,
-                "OFN_ENABLETEMPLATEHANDLE and OFN_ALLOWMULTISELECT are not simulated");
+  if (DWORD error = BuildDialog(*record, &state.last, &why); error != 0) {
+    return Fail(error, why);
   }
-  if (record->lpfnHook == nullptr) {
-    return Fail(CDERR_NOHOOK, "OFN_ENABLEHOOK without lpfnHook");
+  const Outcome outcome = RunDialog(record);
+  switch (outcome.kind) {
+    case Outcome::Kind::Cancelled:
+      state.lastError = 0;
+      state.last.answer = FALSE;
+      return FALSE;
+    case Outcome::Kind::Failed:
+      return Fail(outcome.error, "the simulated user's script failed the dialog");
+    case Outcome::Kind::Chosen:
+      break;
   }
-  if (record->lpTemplateName == nullptr) {
-    return Fail(CDERR_NOTEMPLATE, "OFN_ENABLETEMPLATE without lpTemplateName");
-  }
-  if (record->hInstance == nullptr) {
-    return Fail(CDERR_NOHINSTANCE, "OFN_ENABLETEMPLATE without hInstance");
-  }
-  if (record->lpstrFile == nullptr || record->nMaxFile == 0) {
-    return Fail(CDERR_INITIALIZATION, "no file buffer");
-  }
-  const std::string* script = WinapiModuleResources(record->hInstance);
-  if (script == nullptr) {
-    return Fail(CDERR_FINDRESFAILURE, "hInstance is no attached module");
-  }
-  ResourceDialog dialog;
-  std::string problem;
-  DWORD found = FindDialogTemplate(*script, record->lpTemplateName, &dialog, &problem);
-  if (found != 0) {
-    return Fail(found, problem);
-  }
-
-  WinapiOpenFileRecord& last = state.last;
-  last.dialogX = dialog.x;
-  last.dialogY = dialog.y;
-  last.dialogWidth = dialog.width;
-  last.dialogHeight = dialog.height;
-  last.dialogStyle = dialog.style;
-  last.dialogExStyle = dialog.exStyle;
-  last.hasCaption = dialog.hasCaption;
-  last.caption = dialog.caption;
-  last.hasMenu = dialog.hasMenu;
-  last.hasClass = dialog.hasClass;
-  last.fontSize = dialog.fontSize;
-  last.fontFace = dialog.fontFace;
-  last.controls = dialog.controls;
-  if ((dialog.style & (WS_CHILD | DS_CONTROL)) != (WS_CHILD | DS_CONTROL)) {
-    return Fail(CDERR_DIALOGFAILURE, "a child template wants WS_CHILD and DS_CONTROL");
-  }
-  last.dialogCreated = true;
-
-  state.up = true;
-  CallHook(record->lpfnHook, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(record));
-  Notify(record, CDN_INITDONE, nullptr);
-  if (state.onShown) {
-    state.onShown();
-  }
-  Outcome outcome = RunUser(record);
-  CallHook(record->lpfnHook, WM_DESTROY, 0, 0);
-  state.up = false;
-
-  if (outcome.kind == Outcome::Kind::Cancelled) {
-    state.lastError = 0;
-    last.answer = FALSE;
-    return FALSE;
-  }
-  if (outcome.kind == Outcome::Kind::Failed) {
-    return Fail(outcome.error, "the simulated user's script failed the dialog");
-  }
-  size_t needBytes = outcome.path.size() + 1;
-  if (needBytes > record->nMaxFile) {
-    // Like the system: the first two bytes of the buffer say how many it would take.
-    if (record->nMaxFile >= sizeof(WORD)) {
-      WORD need = static_cast<WORD>(needBytes > 0xFFFF ? 0xFFFF : needBytes);
-      std::memcpy(record->lpstrFile, &need, sizeof need);
-    }
-    return Fail(FNERR_BUFFERTOOSMALL, "the chosen path does not fit nMaxFile");
-  }
-  std::memcpy(record->lpstrFile, outcome.path.c_str(), needBytes);
-  size_t separator = outcome.path.find_last_of("/\\");
-  size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
-  size_t dot = outcome.path.find_last_of('.');
-  record->nFileOffset = static_cast<WORD>(nameStart);
-  record->nFileExtension = static_cast<WORD>(
-      dot == std::string::npos || dot < nameStart ? outcome.path.size() : dot + 1);
-  state.lastError = 0;
-  last.answer = TRUE;
-  return TRUE;
+  return AnswerChosen(record, outcome.path);
 }
 
 extern "C" DWORD WINAPI CommDlgExtendedError(void) { return Dialog().lastError; }
