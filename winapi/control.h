@@ -134,6 +134,11 @@ struct WinapiOpenFileRecord {
   int fontSize = 0;
   std::string fontFace;
   std::vector<WinapiDialogControl> controls;
+  // Where the dialog put things once it was up, in client pixels of the top-level open-file
+  // window: the system's own controls, the child dialog, and the window's client area.
+  std::vector<WinapiDialogControl> systemControls;
+  WinapiRect templateRect;
+  WinapiRect clientRect;
 
   std::vector<WinapiHookCall> hookCalls;
   std::vector<std::string> problems;  // script actions that could not be taken, stray messages

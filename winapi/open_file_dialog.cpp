@@ -1,6 +1,7 @@
 // The Explorer-style open-file dialog of the stand-in: checks the caller's record the way the
-// system does, builds the child dialog from the module's resource script, talks to the hook with
-// the messages the system sends, and lets the simulated user of winapi/control.h answer it.
+// system does, builds the child dialog from the module's resource script and lays it out beside
+// the system's own controls (open_file_layout.cpp), talks to the hook with the messages the system
+// sends, and lets the simulated user of winapi/control.h answer it.
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -11,6 +12,7 @@
 #include "winapi/control.h"
 #include "winapi/linux/desktop_state.h"
 #include "winapi/linux/module_registry.h"
+#include "winapi/linux/open_file_layout.h"
 #include "winapi/linux/resource_script.h"
 #include "winapi/win32.h"
 
@@ -313,6 +315,7 @@ DWORD BuildDialog(const OPENFILENAMEA& record, WinapiOpenFileRecord* last, std::
     *why = "a child template wants WS_CHILD and DS_CONTROL";
     return CDERR_DIALOGFAILURE;
   }
+  LayOutOpenFileDialog(last);
   last->dialogCreated = true;
   return 0;
 }

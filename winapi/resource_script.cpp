@@ -44,7 +44,7 @@ const std::map<std::string, int64_t>& SystemNames() {
       {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST},
       {"CBS_SORT", CBS_SORT},
       {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
-      {"stc32", 0x045f},
+      {"stc32", stc32},
   };
   return names;
 }

@@ -28,9 +28,9 @@ struct DialogAnswers {
   bool picture = false;
 };
 
-// One control of the importer's part of the dialog, as the author found it when it opened: its
-// id, class, text, list items and selection, check state. The template's fields (dialog units,
-// styles) are left as they are by the Windows driver, which reads the live window.
+// One control of the dialog, as the author found it when it opened: its id, class, text, list
+// items and selection, check state, rectangle and visibility. The template's fields (dialog
+// units, styles) are left empty by the Windows driver, which reads the live window.
 using DialogControl = WinapiDialogControl;
 
 // A message box as the author saw it.
@@ -46,6 +46,13 @@ struct Report {
   bool dialogShown = false;
   std::string dialogTitle;
   std::vector<DialogControl> controls;  // in the child template's order
+  // The system's own controls of the open-file window (its children other than the importer's
+  // part), in the window's order: id, class, rect and visible are filled.
+  std::vector<DialogControl> systemControls;
+  // The importer's part, the child dialog from the template, and the open-file window's client
+  // area (0, 0, width, height), in the same client pixels as the controls' rectangles.
+  WinapiRect templateRect;
+  WinapiRect clientRect;
   std::vector<MessageBoxSeen> messageBoxes;
   std::vector<std::string> problems;  // what the author could not do, or did not expect
   // Paths the dialog refused when the author pressed Open (a folder that does not exist); the

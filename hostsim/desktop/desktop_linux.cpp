@@ -79,6 +79,9 @@ Report EndImport() {
     report.dialogShown = dialog.dialogCreated;
     report.dialogTitle = dialog.title;
     report.controls = controlsShown;
+    report.systemControls = dialog.systemControls;
+    report.templateRect = dialog.templateRect;
+    report.clientRect = dialog.clientRect;
     report.problems = dialog.problems;
     report.refusedPaths = dialog.rejectedPaths;
   }
