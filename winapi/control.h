@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "winapi/dialog_control.h"
 #include "winapi/win32.h"
 
 // Puts the whole desktop back as it was at load: no queued actions, no records, no live blocks
@@ -82,18 +83,6 @@ HWND WinapiOpenFileWindow();
 
 // ---- The open-file dialog: what the module asked for and what the dialog held
 
-struct WinapiDialogControl {
-  int id = 0;  // the template's 16-bit id, signed: -1 for the unnamed statics
-  std::string className;  // as the template writes it, e.g. "Static", "ComboBox", "Button"
-  std::string text;
-  int x = 0, y = 0, width = 0, height = 0;  // dialog units
-  DWORD style = 0;
-  DWORD exStyle = 0;
-  std::vector<std::string> items;  // combo boxes
-  int selection = CB_ERR;          // combo boxes
-  WPARAM check = BST_UNCHECKED;    // buttons
-};
-
 struct WinapiHookCall {
   UINT message = 0;
   UINT notifyCode = 0;  // for WM_NOTIFY
@@ -135,7 +124,9 @@ struct WinapiOpenFileRecord {
   int dialogX = 0, dialogY = 0, dialogWidth = 0, dialogHeight = 0;
   DWORD dialogStyle = 0;
   DWORD dialogExStyle = 0;
-  bool extendedTemplate = false;  // always false: the stand-in reads classic DIALOG only
+  // The stand-in reads classic DIALOG templates without caption, menu or class, so these four
+  // stay false; they are kept for the checks that a template holds none of them.
+  bool extendedTemplate = false;
   bool hasCaption = false;
   std::string caption;
   bool hasMenu = false;
@@ -143,6 +134,11 @@ struct WinapiOpenFileRecord {
   int fontSize = 0;
   std::string fontFace;
   std::vector<WinapiDialogControl> controls;
+  // Where the dialog put things once it was up, in client pixels of the top-level open-file
+  // window: the system's own controls, the child dialog, and the window's client area.
+  std::vector<WinapiDialogControl> systemControls;
+  WinapiRect templateRect;
+  WinapiRect clientRect;
 
   std::vector<WinapiHookCall> hookCalls;
   std::vector<std::string> problems;  // script actions that could not be taken, stray messages

@@ -1,6 +1,7 @@
 // The Explorer-style open-file dialog of the stand-in: checks the caller's record the way the
-// system does, builds the child dialog from the module's resource script, talks to the hook with
-// the messages the system sends, and lets the simulated user of winapi/control.h answer it.
+// system does, builds the child dialog from the module's resource script and lays it out beside
+// the system's own controls (open_file_layout.cpp), talks to the hook with the messages the system
+// sends, and lets the simulated user of winapi/control.h answer it.
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -11,6 +12,7 @@
 #include "winapi/control.h"
 #include "winapi/linux/desktop_state.h"
 #include "winapi/linux/module_registry.h"
+#include "winapi/linux/open_file_layout.h"
 #include "winapi/linux/resource_script.h"
 #include "winapi/win32.h"
 
@@ -213,7 +215,7 @@ Outcome RunUser(LPOPENFILENAMEA record) {
           state.last.problems.push_back("user cannot check control " +
                                         std::to_string(action.controlId));
         } else {
-          control->check = action.check;
+          control->check = static_cast<uintptr_t>(action.check);
         }
         break;
       }
@@ -250,6 +252,112 @@ Outcome RunUser(LPOPENFILENAMEA record) {
   return Outcome{Outcome::Kind::Cancelled, "", 0};
 }
 
+
+// The system's checks of the caller's record before it shows anything: 0 when the dialog can be
+// built, else the extended error with the reason in *why.
+DWORD CheckRecord(const OPENFILENAMEA& record, std::string* why) {
+  if (record.lStructSize != OPENFILENAME_SIZE_VERSION_400A &&
+      record.lStructSize != sizeof(OPENFILENAMEA)) {
+    *why = "lStructSize " + std::to_string(record.lStructSize) +
+           " is neither the old nor the full record's size";
+    return CDERR_STRUCTSIZE;
+  }
+  // What the stand-in simulates: the Explorer-style dialog with a hook and a child template.
+  const DWORD needed = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+  const struct {
+    bool wrong;
+    DWORD error;
+    std::string why;
+  } checks[] = {
+      {(record.Flags & needed) != needed, CDERR_DIALOGFAILURE,
+       "flags " + Hex(record.Flags) + " lack OFN_EXPLORER, OFN_ENABLEHOOK or OFN_ENABLETEMPLATE"},
+      {(record.Flags & (OFN_ENABLETEMPLATEHANDLE | OFN_ALLOWMULTISELECT)) != 0,
+       CDERR_DIALOGFAILURE, "OFN_ENABLETEMPLATEHANDLE and OFN_ALLOWMULTISELECT are not simulated"},
+      {record.lpfnHook == nullptr, CDERR_NOHOOK, "OFN_ENABLEHOOK without lpfnHook"},
+      {record.lpTemplateName == nullptr, CDERR_NOTEMPLATE,
+       "OFN_ENABLETEMPLATE without lpTemplateName"},
+      {record.hInstance == nullptr, CDERR_NOHINSTANCE, "OFN_ENABLETEMPLATE without hInstance"},
+      {record.lpstrFile == nullptr || record.nMaxFile == 0, CDERR_INITIALIZATION,
+       "no file buffer"},
+  };
+  for (const auto& check : checks) {
+    if (check.wrong) {
+      *why = check.why;
+      return check.error;
+    }
+  }
+  return 0;
+}
+
+// Builds the child dialog from the module's template into *last: 0 when it can be shown, else
+// the extended error with the reason in *why. A template that was read but is no child template
+// is still recorded.
+DWORD BuildDialog(const OPENFILENAMEA& record, WinapiOpenFileRecord* last, std::string* why) {
+  const std::string* script = WinapiModuleResources(record.hInstance);
+  if (script == nullptr) {
+    *why = "hInstance is no attached module";
+    return CDERR_FINDRESFAILURE;
+  }
+  ResourceDialog dialog;
+  if (DWORD found = FindDialogTemplate(*script, record.lpTemplateName, &dialog, why); found != 0) {
+    return found;
+  }
+  last->dialogX = dialog.x;
+  last->dialogY = dialog.y;
+  last->dialogWidth = dialog.width;
+  last->dialogHeight = dialog.height;
+  last->dialogStyle = dialog.style;
+  last->dialogExStyle = dialog.exStyle;
+  last->fontSize = dialog.fontSize;
+  last->fontFace = dialog.fontFace;
+  last->controls = dialog.controls;
+  if ((dialog.style & (WS_CHILD | DS_CONTROL)) != (WS_CHILD | DS_CONTROL)) {
+    *why = "a child template wants WS_CHILD and DS_CONTROL";
+    return CDERR_DIALOGFAILURE;
+  }
+  LayOutOpenFileDialog(last);
+  last->dialogCreated = true;
+  return 0;
+}
+
+// Shows the dialog to the hook and to the simulated user, and takes it down again.
+Outcome RunDialog(LPOPENFILENAMEA record) {
+  DialogState& state = Dialog();
+  state.up = true;
+  CallHook(record->lpfnHook, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(record));
+  Notify(record, CDN_INITDONE, nullptr);
+  if (state.onShown) {
+    state.onShown();
+  }
+  Outcome outcome = RunUser(record);
+  CallHook(record->lpfnHook, WM_DESTROY, 0, 0);
+  state.up = false;
+  return outcome;
+}
+
+// Gives the caller the chosen path, as the system writes it into the record.
+BOOL AnswerChosen(LPOPENFILENAMEA record, const std::string& path) {
+  size_t needBytes = path.size() + 1;
+  if (needBytes > record->nMaxFile) {
+    // Like the system: the first two bytes of the buffer say how many it would take.
+    if (record->nMaxFile >= sizeof(WORD)) {
+      WORD need = static_cast<WORD>(needBytes > 0xFFFF ? 0xFFFF : needBytes);
+      std::memcpy(record->lpstrFile, &need, sizeof need);
+    }
+    return Fail(FNERR_BUFFERTOOSMALL, "the chosen path does not fit nMaxFile");
+  }
+  std::memcpy(record->lpstrFile, path.c_str(), needBytes);
+  size_t separator = path.find_last_of("/\\");
+  size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+  size_t dot = path.find_last_of('.');
+  record->nFileOffset = static_cast<WORD>(nameStart);
+  record->nFileExtension =
+      static_cast<WORD>(dot == std::string::npos || dot < nameStart ? path.size() : dot + 1);
+  Dialog().lastError = 0;
+  Dialog().last.answer = TRUE;
+  return TRUE;
+}
+
 }  // namespace
 
 extern "C" BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA record) {
@@ -265,114 +373,29 @@ extern "C" BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA record) {
     return Fail(CDERR_INITIALIZATION, "no record");
   }
   state.last.structSize = record->lStructSize;
-  if (record->lStructSize != OPENFILENAME_SIZE_VERSION_400A &&
-      record->lStructSize != sizeof(OPENFILENAMEA)) {
-    return Fail(CDERR_STRUCTSIZE, "lStructSize " + std::to_string(record->lStructSize) +
-                                      " is neither the old nor the full record's size");
+  std::string why;
+  const DWORD refused = CheckRecord(*record, &why);
+  if (refused != CDERR_STRUCTSIZE) {
+    CopyRecord(*record, &state.last);  // the fields its size covers
   }
-  CopyRecord(*record, &state.last);
-
-  // What the stand-in simulates: the Explorer-style dialog with a hook and a child template.
-  const DWORD needed = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
-  if ((record->Flags & needed) != needed) {
-    return Fail(CDERR_DIALOGFAILURE, "flags " + Hex(record->Flags) +
-                                         " lack OFN_EXPLORER, OFN_ENABLEHOOK or OFN_ENABLETEMPLATE");
+  if (refused != 0) {
+    return Fail(refused, why);
   }
-  if ((record->Flags & (OFN_ENABLETEMPLATEHANDLE | OFN_ALLOWMULTISELECT)) != 0) {
-    return Fail(CDERR_DIALOGFAILURE,
-                "OFN_ENABLETEMPLATEHANDLE and OFN_ALLOWMULTISELECT are not simulated");
+  if (DWORD error = BuildDialog(*record, &state.last, &why); error != 0) {
+    return Fail(error, why);
   }
-  if (record->lpfnHook == nullptr) {
-    return Fail(CDERR_NOHOOK, "OFN_ENABLEHOOK without lpfnHook");
+  const Outcome outcome = RunDialog(record);
+  switch (outcome.kind) {
+    case Outcome::Kind::Cancelled:
+      state.lastError = 0;
+      state.last.answer = FALSE;
+      return FALSE;
+    case Outcome::Kind::Failed:
+      return Fail(outcome.error, "the simulated user's script failed the dialog");
+    case Outcome::Kind::Chosen:
+      break;
   }
-  if (record->lpTemplateName == nullptr) {
-    return Fail(CDERR_NOTEMPLATE, "OFN_ENABLETEMPLATE without lpTemplateName");
-  }
-  if (record->hInstance == nullptr) {
-    return Fail(CDERR_NOHINSTANCE, "OFN_ENABLETEMPLATE without hInstance");
-  }
-  if (record->lpstrFile == nullptr || record->nMaxFile == 0) {
-    return Fail(CDERR_INITIALIZATION, "no file buffer");
-  }
-  const std::string* script = WinapiModuleResources(record->hInstance);
-  if (script == nullptr) {
-    return Fail(CDERR_FINDRESFAILURE, "hInstance is no attached module");
-  }
-  ResourceDialog dialog;
-  std::string problem;
-  DWORD found = FindDialogTemplate(*script, record->lpTemplateName, &dialog, &problem);
-  if (found != 0) {
-    return Fail(found, problem);
-  }
-
-  WinapiOpenFileRecord& last = state.last;
-  last.dialogX = dialog.x;
-  last.dialogY = dialog.y;
-  last.dialogWidth = dialog.width;
-  last.dialogHeight = dialog.height;
-  last.dialogStyle = dialog.style;
-  last.dialogExStyle = dialog.exStyle;
-  last.hasCaption = dialog.hasCaption;
-  last.caption = dialog.caption;
-  last.hasMenu = dialog.hasMenu;
-  last.hasClass = dialog.hasClass;
-  last.fontSize = dialog.fontSize;
-  last.fontFace = dialog.fontFace;
-  for (const ResourceControl& source : dialog.controls) {
-    WinapiDialogControl control;
-    control.id = source.id;
-    control.className = source.className;
-    control.text = source.text;
-    control.x = source.x;
-    control.y = source.y;
-    control.width = source.width;
-    control.height = source.height;
-    control.style = source.style;
-    control.exStyle = source.exStyle;
-    last.controls.push_back(control);
-  }
-  if ((dialog.style & (WS_CHILD | DS_CONTROL)) != (WS_CHILD | DS_CONTROL)) {
-    return Fail(CDERR_DIALOGFAILURE, "a child template wants WS_CHILD and DS_CONTROL");
-  }
-  last.dialogCreated = true;
-
-  state.up = true;
-  CallHook(record->lpfnHook, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(record));
-  Notify(record, CDN_INITDONE, nullptr);
-  if (state.onShown) {
-    state.onShown();
-  }
-  Outcome outcome = RunUser(record);
-  CallHook(record->lpfnHook, WM_DESTROY, 0, 0);
-  state.up = false;
-
-  if (outcome.kind == Outcome::Kind::Cancelled) {
-    state.lastError = 0;
-    last.answer = FALSE;
-    return FALSE;
-  }
-  if (outcome.kind == Outcome::Kind::Failed) {
-    return Fail(outcome.error, "the simulated user's script failed the dialog");
-  }
-  size_t needBytes = outcome.path.size() + 1;
-  if (needBytes > record->nMaxFile) {
-    // Like the system: the first two bytes of the buffer say how many it would take.
-    if (record->nMaxFile >= sizeof(WORD)) {
-      WORD need = static_cast<WORD>(needBytes > 0xFFFF ? 0xFFFF : needBytes);
-      std::memcpy(record->lpstrFile, &need, sizeof need);
-    }
-    return Fail(FNERR_BUFFERTOOSMALL, "the chosen path does not fit nMaxFile");
-  }
-  std::memcpy(record->lpstrFile, outcome.path.c_str(), needBytes);
-  size_t separator = outcome.path.find_last_of("/\\");
-  size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
-  size_t dot = outcome.path.find_last_of('.');
-  record->nFileOffset = static_cast<WORD>(nameStart);
-  record->nFileExtension = static_cast<WORD>(
-      dot == std::string::npos || dot < nameStart ? outcome.path.size() : dot + 1);
-  state.lastError = 0;
-  last.answer = TRUE;
-  return TRUE;
+  return AnswerChosen(record, outcome.path);
 }
 
 extern "C" DWORD WINAPI CommDlgExtendedError(void) { return Dialog().lastError; }
@@ -433,7 +456,7 @@ extern "C" LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int itemId, UINT mess
       case BM_GETCHECK:
         return static_cast<LRESULT>(control->check);
       case BM_SETCHECK:
-        control->check = wParam;
+        control->check = static_cast<uintptr_t>(wParam);
         return 0;
       default:
         break;

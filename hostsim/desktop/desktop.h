@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "winapi/dialog_control.h"
+
 namespace hostsim::desktop {
 
 // What the author does in the open-file dialog. Unset controls stay as the dialog shows them.
@@ -26,15 +28,10 @@ struct DialogAnswers {
   bool picture = false;
 };
 
-// One control of the importer's part of the dialog, as the author found it when it opened.
-struct DialogControl {
-  int id = 0;  // -1 for the unnamed labels
-  std::string className;
-  std::string text;
-  std::vector<std::string> items;  // list items of a combo box
-  int selection = -1;              // a combo box's selected item, -1 for none
-  int check = 0;                   // a check box's state
-};
+// One control of the dialog, as the author found it when it opened: its id, class, text, list
+// items and selection, check state, rectangle and visibility. The template's fields (dialog
+// units, styles) are left empty by the Windows driver, which reads the live window.
+using DialogControl = WinapiDialogControl;
 
 // A message box as the author saw it.
 struct MessageBoxSeen {
@@ -49,6 +46,13 @@ struct Report {
   bool dialogShown = false;
   std::string dialogTitle;
   std::vector<DialogControl> controls;  // in the child template's order
+  // The system's own controls of the open-file window (its children other than the importer's
+  // part), in the window's order: id, class, rect and visible are filled.
+  std::vector<DialogControl> systemControls;
+  // The importer's part, the child dialog from the template, and the open-file window's client
+  // area (0, 0, width, height), in the same client pixels as the controls' rectangles.
+  WinapiRect templateRect;
+  WinapiRect clientRect;
   std::vector<MessageBoxSeen> messageBoxes;
   std::vector<std::string> problems;  // what the author could not do, or did not expect
   // Paths the dialog refused when the author pressed Open (a folder that does not exist); the

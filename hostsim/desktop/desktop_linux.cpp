@@ -78,16 +78,10 @@ Report EndImport() {
     const WinapiOpenFileRecord& dialog = WinapiLastOpenFile();
     report.dialogShown = dialog.dialogCreated;
     report.dialogTitle = dialog.title;
-    for (const WinapiDialogControl& control : controlsShown) {
-      DialogControl seen;
-      seen.id = control.id;
-      seen.className = control.className;
-      seen.text = control.text;
-      seen.items = control.items;
-      seen.selection = control.selection;
-      seen.check = static_cast<int>(control.check);
-      report.controls.push_back(seen);
-    }
+    report.controls = controlsShown;
+    report.systemControls = dialog.systemControls;
+    report.templateRect = dialog.templateRect;
+    report.clientRect = dialog.clientRect;
     report.problems = dialog.problems;
     report.refusedPaths = dialog.rejectedPaths;
   }

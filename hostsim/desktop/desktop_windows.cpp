@@ -176,10 +176,43 @@ DialogControl ReadControl(HWND window) {
   } else {
     control.text = TextOf(window);
     if (_stricmp(control.className.c_str(), "Button") == 0) {
-      control.check = static_cast<int>(Send(window, BM_GETCHECK, 0, 0));
+      control.check = static_cast<uintptr_t>(Send(window, BM_GETCHECK, 0, 0));
     }
   }
   return control;
+}
+
+// Where `window` lies in client pixels of `top`.
+WinapiRect RectIn(HWND top, HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(HWND_DESKTOP, top, reinterpret_cast<POINT*>(&r), 2);
+  return WinapiRect{r.left, r.top, r.right, r.bottom};
+}
+
+// The open-file window's own controls and the importer's part in it, as they were laid out.
+void ReadLayout(HWND dialog, HWND child, Report& report) {
+  for (HWND control = GetWindow(child, GW_CHILD); control != nullptr;
+       control = GetWindow(control, GW_HWNDNEXT)) {
+    DialogControl read = ReadControl(control);
+    read.rect = RectIn(dialog, control);
+    read.visible = IsWindowVisible(control) != FALSE;
+    report.controls.push_back(read);
+  }
+  for (HWND control = GetWindow(dialog, GW_CHILD); control != nullptr;
+       control = GetWindow(control, GW_HWNDNEXT)) {
+    if (control == child) continue;
+    DialogControl standard;
+    standard.id = static_cast<int16_t>(GetDlgCtrlID(control));
+    standard.className = ClassOf(control);
+    standard.rect = RectIn(dialog, control);
+    standard.visible = IsWindowVisible(control) != FALSE;
+    report.systemControls.push_back(standard);
+  }
+  report.templateRect = RectIn(dialog, child);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  report.clientRect = WinapiRect{client.left, client.top, client.right, client.bottom};
 }
 
 std::string IconName(HWND box) {
@@ -287,11 +320,7 @@ void WorkDialog(Session& session, HWND dialog) {
                ? colour
                : nullptr;
   });
-  HWND child = GetParent(colour);
-  for (HWND control = GetWindow(child, GW_CHILD); control != nullptr;
-       control = GetWindow(control, GW_HWNDNEXT)) {
-    report.controls.push_back(ReadControl(control));
-  }
+  ReadLayout(dialog, GetParent(colour), report);
   if (session.answers.picture) TakePicture(dialog, report);
 
   const DialogAnswers& answers = session.answers;

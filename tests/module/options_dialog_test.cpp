@@ -142,7 +142,7 @@ TEST_F(OptionsDialogTest, ChildDialogIsTemplate1000OfTheResourceScript) {
     int x, y, width, height;
     DWORD style;
   } kControls[] = {
-      {1119, "Static", "", 8, 8, 230, 190, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT},
+      {1119, "Static", "", 8, 8, 230, 144, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT},
       {-1, "Static", "Color:", 1, 158, 57, 9, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_RIGHT},
       {1007, "ComboBox", "", 62, 156, 80, 65, list},
       {-1, "Static", "Registration:", 1, 174, 57, 9, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_RIGHT},

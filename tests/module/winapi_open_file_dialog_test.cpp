@@ -17,22 +17,20 @@ const char kScript[] = R"rc(
 #include <windows.h>
 #define IDD_TEST 200
 #define IDC_LIST 300
-#define IDC_CHECK (IDC_LIST + 1)
-#ifdef NOT_DEFINED
-#define IDC_LIST 999
-#endif
-/* A comment over
-   two lines. */
-IDD_TEST DIALOG DISCARDABLE 0, 0, 100, 50
+#define IDC_CHECK 301
+// A comment line; another follows a statement below.
+IDD_TEST DIALOG 0, 0, 100, 50
 STYLE WS_CHILD | DS_CONTROL | DS_3DLOOK  // no FONT, so no DS_SETFONT
 BEGIN
   CONTROL "", IDC_LIST, "combobox", CBS_DROPDOWNLIST | WS_TABSTOP, 1, 2, 30, 40
-  CONTROL "Say ""hi""", IDC_CHECK, "BUTTON", BS_AUTOCHECKBOX | NOT WS_VISIBLE, 5, 6, 7, 8, 0x20
+  CONTROL "Say hi", IDC_CHECK, "BUTTON",
+          BS_AUTOCHECKBOX, -5, 6, 7, 8
   CONTROL "", -1, "Static", SS_RIGHT, 0, 0, 1, 1
   CONTROL "", 302, "ComboBox", CBS_DROPDOWNLIST | CBS_SORT, 0, 0, 1, 1
 END
-Named DIALOG 0, 0, 10, 10
+201 DIALOG 0, 0, 10, 10
 STYLE WS_CHILD | DS_CONTROL
+FONT 8, "Face"
 BEGIN
 END
 )rc";
@@ -89,45 +87,60 @@ TEST_F(OpenFileDialogTest, ReadsTheTemplateAsTheResourceCompilerDoes) {
   EXPECT_EQ(last.fontFace, "");
   ASSERT_EQ(last.controls.size(), 4u);
   EXPECT_EQ(last.controls[0].id, 300);
-  EXPECT_EQ(last.controls[0].className, "ComboBox");
+  EXPECT_EQ(last.controls[0].className, "ComboBox");  // spelled as the system spells it
   EXPECT_EQ(last.controls[0].style, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_TABSTOP);
   EXPECT_EQ(last.controls[0].y, 2);
   EXPECT_EQ(last.controls[0].height, 40);
+  // A statement over two lines, a negative coordinate.
   EXPECT_EQ(last.controls[1].id, 301);
   EXPECT_EQ(last.controls[1].className, "Button");
-  EXPECT_EQ(last.controls[1].text, "Say \"hi\"");
-  EXPECT_EQ(last.controls[1].style, WS_CHILD | BS_AUTOCHECKBOX);  // NOT clears the default
-  EXPECT_EQ(last.controls[1].exStyle, 0x20u);
+  EXPECT_EQ(last.controls[1].text, "Say hi");
+  EXPECT_EQ(last.controls[1].style, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX);
+  EXPECT_EQ(last.controls[1].x, -5);
+  EXPECT_EQ(last.controls[1].height, 8);
   EXPECT_EQ(last.controls[2].id, -1);
   EXPECT_EQ(last.controls[2].style, WS_CHILD | WS_VISIBLE | SS_RIGHT);
 }
 
-TEST_F(OpenFileDialogTest, FindsTemplatesByIdByNumberTextAndByName) {
+// Templates are found by id, as the module names its own; a text name finds none.
+TEST_F(OpenFileDialogTest, FindsTemplatesById) {
   static const struct {
     LPCSTR name;
+    bool found;
     size_t controls;
+    DWORD style;
   } kCases[] = {
-      {MAKEINTRESOURCEA(200), 4}, {"#200", 4}, {"NAMED", 0}, {"named", 0}};
+      {MAKEINTRESOURCEA(200), true, 4, WS_CHILD | DS_CONTROL | DS_3DLOOK},
+      {MAKEINTRESOURCEA(201), true, 0, WS_CHILD | DS_CONTROL | DS_SETFONT},  // FONT sets it
+      {MAKEINTRESOURCEA(202), false, 0, 0},
+      {"#200", false, 0, 0},
+      {"IDD_TEST", false, 0, 0},
+  };
   for (const auto& c : kCases) {
+    SCOPED_TRACE(IS_INTRESOURCE(c.name) ? std::to_string(reinterpret_cast<uintptr_t>(c.name))
+                                        : std::string(c.name));
     WinapiReset();
     WinapiAttachModule(kModule, kScript);
     record_.lpTemplateName = c.name;
     WinapiUserCancel();
     GetOpenFileNameA(&record_);
-    EXPECT_TRUE(WinapiLastOpenFile().dialogCreated) << WinapiLastOpenFile().failure;
-    EXPECT_EQ(WinapiLastOpenFile().controls.size(), c.controls);
+    const WinapiOpenFileRecord& last = WinapiLastOpenFile();
+    EXPECT_EQ(last.dialogCreated, c.found) << last.failure;
+    EXPECT_EQ(CommDlgExtendedError(), c.found ? 0u : CDERR_FINDRESFAILURE);
+    EXPECT_EQ(last.controls.size(), c.controls);
+    EXPECT_EQ(last.dialogStyle, c.style);
   }
+  EXPECT_EQ(WinapiFindDialogControl(300), nullptr);
 }
 
 // The system's reading of a template the stand-in cannot build still shows in the record.
-TEST_F(OpenFileDialogTest, DialogStyleDefaultsOfTheResourceCompiler) {
+TEST_F(OpenFileDialogTest, ATemplateThatIsNoChildIsRecordedAndRefused) {
   static const struct {
     const char* script;
     DWORD style;
   } kCases[] = {
-      {"1 DIALOG 0, 0, 1, 1\nBEGIN\nEND\n", WS_POPUP | WS_BORDER | WS_SYSMENU},
-      {"1 DIALOG 0, 0, 1, 1\nCAPTION \"c\"\nFONT 8, \"f\"\nBEGIN\nEND\n",
-       WS_POPUP | WS_BORDER | WS_SYSMENU | WS_CAPTION | DS_SETFONT},
+      {"1 DIALOG 0, 0, 1, 1\nSTYLE DS_3DLOOK\nBEGIN\nEND\n", DS_3DLOOK},
+      {"1 DIALOG 0, 0, 1, 1\nSTYLE WS_CHILD\nFONT 8, \"f\"\nBEGIN\nEND\n", WS_CHILD | DS_SETFONT},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.script);
@@ -140,25 +153,38 @@ TEST_F(OpenFileDialogTest, DialogStyleDefaultsOfTheResourceCompiler) {
   }
 }
 
+// What lies outside the part of the resource language the module's script is written in is
+// refused with its line, never read with a meaning of the stand-in's own.
 TEST_F(OpenFileDialogTest, UnreadableScriptsFailToLoadTheResource) {
+  const std::string head = "1 DIALOG 0, 0, 1, 1\nSTYLE WS_CHILD\n";
   static const struct {
-    const char* script;
+    std::string script;
     const char* reason;
   } kCases[] = {
-      {"1 DIALOG 0, 0, 1, 1\nSTYLE WS_CHILD | WS_NOSUCH\nBEGIN\nEND\n", "unknown name WS_NOSUCH"},
-      {"1 DIALOG 0, 0, 1, 1\nBEGIN\n", "without END"},
-      {"1 DIALOGEX 0, 0, 1, 1\nBEGIN\nEND\n", "DIALOGEX"},
-      {"1 DIALOG 0, 0, 1, 1\nBEGIN\nLTEXT \"a\", 2, 0, 0, 1, 1\nEND\n", "only CONTROL"},
-      {"1 DIALOG 0, 0, 1, 1\nCAPTION \"open\nBEGIN\nEND\n", "closing quote"},
+      {head + "BEGIN\n", "end of script: expected END"},
+      {"1 DIALOG 0, 0, 1, 1\nSTYLE WS_CHILD | WS_NOSUCH\nBEGIN\nEND\n",
+       "resource script:2: unknown name WS_NOSUCH"},
+      {"1 DIALOGEX 0, 0, 1, 1\nBEGIN\nEND\n", "expected DIALOG, not DIALOGEX"},
+      {"1 DIALOG 0, 0, 1, 1\nBEGIN\nEND\n", "expected STYLE, not BEGIN"},
+      {head + "CAPTION \"c\"\nBEGIN\nEND\n", "expected BEGIN, not CAPTION"},
+      {head + "BEGIN\nLTEXT \"a\", 2, 0, 0, 1, 1\nEND\n", "expected END, not LTEXT"},
+      {head + "BEGIN\nCONTROL \"\", 2, \"Edit\", 0, 0, 0, 1, 1\nEND\n", "class \"Edit\""},
+      {head + "BEGIN\nCONTROL \"\", 2, \"Button\", NOT WS_VISIBLE, 0, 0, 1, 1\nEND\n",
+       "unknown name NOT"},
+      {head + "BEGIN\nCONTROL \"a, 2\nEND\n", "resource script:4: text without its closing quote"},
+      {"1 DIALOG 0, 0, 1, 1\nSTYLE 0x40000000\nBEGIN\nEND\n", "malformed number"},
+      {"1 DIALOG 0, 0, 1, 70000\n", "number out of range"},
+      {"/* a comment */\n", "unexpected character '/'"},
       {"#include \"resources/no_such.h\"\n", "cannot open include file"},
-      {"#define ID(x) x\n", "macros with arguments"},
-      {"#define A B\n#define B A\n1 DIALOG 0, 0, 1, A\nBEGIN\nEND\n", "without end"},
-      {"#ifdef X\n", "without #endif"},
+      {"#include <commctrl.h>\n", "only <windows.h>"},
+      {"#define ID(x) x\n", "resource script:1: unexpected character '('"},
+      {"#define A B\n", "#define is read only as a name and a number"},
+      {"#ifdef X\n#endif\n", "resource script:1: #ifdef is not read"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.script);
     WinapiReset();
-    WinapiAttachModule(kModule, c.script);
+    WinapiAttachModule(kModule, c.script.c_str());
     int hookCalls = 0;
     hookBody = [&](HWND, UINT, WPARAM, LPARAM) -> UINT_PTR { return ++hookCalls, 0; };
     record_.lpTemplateName = MAKEINTRESOURCEA(1);
@@ -191,7 +217,7 @@ TEST_F(OpenFileDialogTest, ChecksTheRecordBeforeShowingAnything) {
       {"unattached instance",
        [](OPENFILENAMEA& r) { r.hInstance = reinterpret_cast<HINSTANCE>(uintptr_t{0x999000}); },
        CDERR_FINDRESFAILURE},
-      {"unknown template", [](OPENFILENAMEA& r) { r.lpTemplateName = MAKEINTRESOURCEA(201); },
+      {"unknown template", [](OPENFILENAMEA& r) { r.lpTemplateName = MAKEINTRESOURCEA(202); },
        CDERR_FINDRESFAILURE},
       {"no file buffer", [](OPENFILENAMEA& r) { r.lpstrFile = nullptr; }, CDERR_INITIALIZATION},
       {"empty file buffer", [](OPENFILENAMEA& r) { r.nMaxFile = 0; }, CDERR_INITIALIZATION},

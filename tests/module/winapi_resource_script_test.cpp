@@ -151,6 +151,23 @@ bool ReadCompiledDialog(const std::string& res, int id, CompiledDialog* dialog) 
 
 using ResourceScriptTest = DesktopTest;
 
+// The stand-in's dialog from template 1000 of `script`, opened and cancelled.
+const WinapiOpenFileRecord& ShowTemplate1000(const std::string& script) {
+  WinapiAttachModule(kModule, script.c_str());
+  char file[260] = "";
+  OPENFILENAMEA record{};
+  record.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+  record.hInstance = kModule;
+  record.lpstrFile = file;
+  record.nMaxFile = sizeof file;
+  record.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+  record.lpfnHook = [](HWND, UINT, WPARAM, LPARAM) -> UINT_PTR { return 0; };
+  record.lpTemplateName = MAKEINTRESOURCEA(1000);
+  WinapiUserCancel();
+  GetOpenFileNameA(&record);
+  return WinapiLastOpenFile();
+}
+
 TEST_F(ResourceScriptTest, StandInReadsTheTemplateTheWindowsBuildCompiles) {
   if (std::system((std::string("command -v ") + kResourceCompiler + " >/dev/null 2>&1").c_str()) !=
       0) {
@@ -169,20 +186,7 @@ TEST_F(ResourceScriptTest, StandInReadsTheTemplateTheWindowsBuildCompiles) {
   CompiledDialog compiled;
   ASSERT_TRUE(ReadCompiledDialog(res, 1000, &compiled)) << "no dialog 1000 in the compiled file";
 
-  const std::string script = OptionsDialogScript();
-  WinapiAttachModule(kModule, script.c_str());
-  char file[260] = "";
-  OPENFILENAMEA record{};
-  record.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
-  record.hInstance = kModule;
-  record.lpstrFile = file;
-  record.nMaxFile = sizeof file;
-  record.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
-  record.lpfnHook = [](HWND, UINT, WPARAM, LPARAM) -> UINT_PTR { return 0; };
-  record.lpTemplateName = MAKEINTRESOURCEA(1000);
-  WinapiUserCancel();
-  GetOpenFileNameA(&record);
-  const WinapiOpenFileRecord& shown = WinapiLastOpenFile();
+  const WinapiOpenFileRecord& shown = ShowTemplate1000(OptionsDialogScript());
   ASSERT_TRUE(shown.dialogCreated) << shown.failure;
 
   EXPECT_EQ(shown.dialogStyle, compiled.style);
@@ -211,6 +215,24 @@ TEST_F(ResourceScriptTest, StandInReadsTheTemplateTheWindowsBuildCompiles) {
     EXPECT_EQ(got.style, want.style);
     EXPECT_EQ(got.exStyle, want.exStyle);
   }
+}
+
+// A further option row is one more CONTROL line in the template, in the words the others use.
+TEST_F(ResourceScriptTest, AnAddedCheckBoxIsReadLikeTheOthers) {
+  std::string script = OptionsDialogScript();
+  const size_t end = script.rfind("\nEND");
+  ASSERT_NE(end, std::string::npos);
+  script.insert(end, "\n  CONTROL \"Another option\", 1009, \"Button\",\n"
+                     "          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 62, 212, 155, 9");
+  const WinapiOpenFileRecord& shown = ShowTemplate1000(script);
+  ASSERT_TRUE(shown.dialogCreated) << shown.failure;
+  ASSERT_EQ(shown.controls.size(), 8u);
+  const WinapiDialogControl& added = shown.controls.back();
+  EXPECT_EQ(added.id, 1009);
+  EXPECT_EQ(added.className, "Button");
+  EXPECT_EQ(added.text, "Another option");
+  EXPECT_EQ(added.style, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX);
+  EXPECT_EQ(added.y, 212);
 }
 
 }  // namespace

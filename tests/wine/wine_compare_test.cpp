@@ -20,6 +20,7 @@
 #include "hostsim/imaging/formats.h"
 #include "tests/host/support/page_fixture.h"
 #include "tests/host/support/tool_run.h"
+#include "tests/module/winapi_dialog_layout.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -143,23 +144,56 @@ class WineCompareTest : public ::testing::Test {
 const std::string kExamplePage = std::string(LM_EXAMPLES) + "/navbar/index.html";
 
 // The importer's part of the dialog as template 1000 and the hook make it, with the list
-// selections and check box states the stored options give.
+// selections and check box states the stored options give, where the system placed each control:
+// the placeholder made the size of the standard controls, the four option rows below them.
 json ExpectedControls(int colour, int registration, int toScore, int behaviours) {
   auto control = [](int id, const char* cls, const char* text, json items, int selection,
-                    int check) {
-    return json{{"id", id},       {"class", cls},         {"text", text},
-                {"items", items}, {"selection", selection}, {"check", check}};
+                    int check, json rect) {
+    return json{{"id", id},       {"class", cls},           {"text", text},
+                {"items", items}, {"selection", selection}, {"check", check},
+                {"rect", rect},   {"visible", true}};
   };
   return json::array({
-      control(1119, "Static", "", json::array(), -1, 0),
-      control(-1, "Static", "Color:", json::array(), -1, 0),
-      control(1007, "ComboBox", "", {"32-Bit with Alpha", "24-Bit", "16-Bit"}, colour, 0),
-      control(-1, "Static", "Registration:", json::array(), -1, 0),
+      control(1119, "Static", "", json::array(), -1, 0, {14, 13, 504, 252}),
+      control(-1, "Static", "Color:", json::array(), -1, 0, {2, 262, 102, 277}),
+      control(1007, "ComboBox", "", {"32-Bit with Alpha", "24-Bit", "16-Bit"}, colour, 0,
+              {109, 259, 249, 280}),
+      control(-1, "Static", "Registration:", json::array(), -1, 0, {2, 288, 102, 303}),
       control(1006, "ComboBox", "", {"Default", "Common Center Point", "Common Top-Left Point"},
-              registration, 0),
-      control(1005, "Button", "Import to Score", json::array(), -1, toScore),
-      control(1008, "Button", "Import Rollover Behaviors as Norvo", json::array(), -1, behaviours),
+              registration, 0, {109, 285, 380, 306}),
+      control(1005, "Button", "Import to Score", json::array(), -1, toScore, {109, 311, 380, 326}),
+      control(1008, "Button", "Import Rollover Behaviors as Norvo", json::array(), -1, behaviours,
+              {109, 330, 380, 345}),
   });
+}
+
+WinapiRect RectOf(const json& rect) {
+  return WinapiRect{rect.at(0).get<int>(), rect.at(1).get<int>(), rect.at(2).get<int>(),
+                    rect.at(3).get<int>()};
+}
+
+lmtest::DialogLayout LayoutOf(const json& dialog) {
+  lmtest::DialogLayout layout;
+  for (const auto& [key, list] : {std::pair{"controls", &layout.options},
+                                  std::pair{"systemControls", &layout.system}}) {
+    for (const json& c : dialog.at(key)) {
+      list->push_back({c.at("id").get<int>(), c.value("text", ""), RectOf(c.at("rect")),
+                       c.at("visible").get<bool>()});
+    }
+  }
+  layout.templateRect = RectOf(dialog.at("templateRect"));
+  layout.clientRect = RectOf(dialog.at("clientRect"));
+  return layout;
+}
+
+// The system lays the dialog out itself: every option shows inside the importer's part, nothing
+// overlaps, the rows keep their order; the stand-in's layout (compared whole by Both) agrees.
+TEST_F(WineCompareTest, TheDialogShowsEveryOptionAndNothingOverlaps) {
+  const auto [linux, wine] = Both({kExamplePage, "--no-prefs", "--cancel"});
+  ASSERT_TRUE(wine.dialog.is_object()) << wine.err;
+  EXPECT_THAT(lmtest::LayoutFaults(LayoutOf(wine.dialog)), ::testing::IsEmpty());
+  EXPECT_GT(wine.dialog["systemControls"].size(), 5u);
+  EXPECT_EQ(wine.dialog["clientRect"], wine.dialog["templateRect"]);
 }
 
 TEST_F(WineCompareTest, TheExamplePageInEveryRegistrationModeAndColourDepth) {

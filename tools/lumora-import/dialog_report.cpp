@@ -2,6 +2,14 @@
 
 using nlohmann::json;
 
+namespace {
+
+json RectJson(const WinapiRect& rect) {
+  return json::array({rect.left, rect.top, rect.right, rect.bottom});
+}
+
+}  // namespace
+
 json DialogReportJson(const hostsim::desktop::Report& report) {
   json controls = json::array();
   for (const hostsim::desktop::DialogControl& control : report.controls) {
@@ -10,7 +18,16 @@ json DialogReportJson(const hostsim::desktop::Report& report) {
                         {"text", control.text},
                         {"items", control.items},
                         {"selection", control.selection},
-                        {"check", control.check}});
+                        {"check", control.check},
+                        {"rect", RectJson(control.rect)},
+                        {"visible", control.visible}});
+  }
+  json systemControls = json::array();
+  for (const hostsim::desktop::DialogControl& control : report.systemControls) {
+    systemControls.push_back({{"id", control.id},
+                              {"class", control.className},
+                              {"rect", RectJson(control.rect)},
+                              {"visible", control.visible}});
   }
   json boxes = json::array();
   for (const hostsim::desktop::MessageBoxSeen& box : report.messageBoxes) {
@@ -23,6 +40,9 @@ json DialogReportJson(const hostsim::desktop::Report& report) {
   return {{"dialogShown", report.dialogShown},
           {"title", report.dialogTitle},
           {"controls", controls},
+          {"systemControls", systemControls},
+          {"templateRect", RectJson(report.templateRect)},
+          {"clientRect", RectJson(report.clientRect)},
           {"messageBoxes", boxes},
           {"problems", report.problems},
           {"refusedPaths", report.refusedPaths},

@@ -1,45 +1,32 @@
 // Inside the stand-in: the resource compiler's part, for the dialog templates of a module's
-// resource script, as much of it as the module's own script uses. Reads the classic DIALOG
-// statement (STYLE, CAPTION, FONT, MENU, CLASS and CONTROL lines) with the preprocessor lines a
-// script needs (#include, #define, #ifdef, #pragma), and gives values the meaning the Windows
-// resource compiler gives them: a DIALOG without STYLE is WS_POPUP | WS_BORDER | WS_SYSMENU,
-// CAPTION adds WS_CAPTION, FONT adds DS_SETFONT, and a CONTROL starts from WS_CHILD | WS_VISIBLE,
-// which NOT can clear. Anything else is refused with the line it is on, never misread.
+// resource script, in the part of the resource language the module's own script is written in:
+// line comments, #include of <windows.h> and of the repository's headers, #define of a name as a
+// number, #pragma once, and DIALOG templates with STYLE, FONT and CONTROL lines whose values are
+// numbers and names joined by |. Values mean what the Windows resource compiler makes of them:
+// FONT adds DS_SETFONT, and a CONTROL starts from WS_CHILD | WS_VISIBLE. Anything else is refused
+// with the line it is on, never misread.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "winapi/dialog_control.h"
 #include "winapi/win32.h"
 
-struct ResourceControl {
-  int id = 0;  // the 16-bit id, signed
-  std::string className;
-  std::string text;
-  int x = 0, y = 0, width = 0, height = 0;
-  DWORD style = 0;
-  DWORD exStyle = 0;
-};
-
 struct ResourceDialog {
-  bool named = false;  // a template named by text rather than by number
   int id = 0;
-  std::string name;
   int x = 0, y = 0, width = 0, height = 0;
   DWORD style = 0;
   DWORD exStyle = 0;
-  bool hasCaption = false;
-  std::string caption;
-  bool hasMenu = false;
-  bool hasClass = false;
   int fontSize = 0;
   std::string fontFace;
-  std::vector<ResourceControl> controls;
+  std::vector<WinapiDialogControl> controls;  // as the template gives them
 };
 
-// Finds the dialog template `templateName` (an id made with MAKEINTRESOURCEA, or a name) in
-// `script`. Answers 0 with *dialog filled; CDERR_FINDRESFAILURE when the script holds no such
-// dialog; CDERR_LOADRESFAILURE when the script cannot be read, with the reason in *problem.
+// Finds the dialog template `templateName` (an id made with MAKEINTRESOURCEA; the module's
+// templates have no text names) in `script`. Answers 0 with *dialog filled; CDERR_FINDRESFAILURE
+// when the script holds no such dialog; CDERR_LOADRESFAILURE when the script cannot be read.
+// Either way the reason is in *problem.
 DWORD FindDialogTemplate(const std::string& script, LPCSTR templateName, ResourceDialog* dialog,
                          std::string* problem);
 
