@@ -1,4 +1,4 @@
-#include "hostsim/values/value_store.h"
+#include "hostsim/core/value_store.h"
 
 #include <algorithm>
 #include <cctype>
