@@ -16,7 +16,7 @@
 #include <jpeglib.h>
 #include <spng.h>
 
-#include "jpeg_error_jump.h"
+#include "hostsim/imaging/jpeg_error_jump.h"
 
 namespace {
 
@@ -112,9 +112,8 @@ bool DecodeGif(const std::vector<uint8_t>& bytes) {
 
 bool DecodeJpeg(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* row) {
   jpeg_decompress_struct info;
-  JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = &JpegFail;
+  hostsim::JpegErrors errors;
+  info.err = hostsim::JpegErrorJump(&errors);
   if (setjmp(errors.jump) != 0) {
     jpeg_destroy_decompress(&info);
     return false;

@@ -14,9 +14,9 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
-#include <spng.h>
 
-#include "jpeg_error_jump.h"
+#include "hostsim/imaging/jpeg_error_jump.h"
+#include "tools/common/png_file.h"
 
 #include "page_generator.h"
 
@@ -88,23 +88,10 @@ bool WritePng(const fs::path& path, const std::vector<uint8_t>& rgba, int width,
     pixels.reserve(static_cast<size_t>(width) * height * 3);
     for (size_t i = 0; i < rgba.size(); i += 4) pixels.insert(pixels.end(), &rgba[i], &rgba[i + 3]);
   }
-  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr ihdr{};
-  ihdr.width = static_cast<uint32_t>(width);
-  ihdr.height = static_cast<uint32_t>(height);
-  ihdr.bit_depth = 8;
-  ihdr.color_type = alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
-  spng_set_ihdr(ctx, &ihdr);
-  int error = spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG,
-                                SPNG_ENCODE_FINALIZE);
-  size_t size = 0;
-  void* encoded = error == 0 ? spng_get_png_buffer(ctx, &size, &error) : nullptr;
-  spng_ctx_free(ctx);
-  if (encoded == nullptr) return false;
-  const bool written = WriteBytes(path, encoded, size);
-  std::free(encoded);
-  return written;
+  std::string png;
+  std::string error;
+  return EncodePng(pixels, width, height, alpha, PngCompression::kDefault, &png, &error) &&
+         WriteBytes(path, png.data(), png.size());
 }
 
 bool WriteGif(const fs::path& path, const std::vector<uint8_t>& rgba, int width, int height) {
@@ -137,9 +124,8 @@ bool WriteJpeg(const fs::path& path, const std::vector<uint8_t>& rgba, int width
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   jpeg_compress_struct info;
-  JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = &JpegFail;
+  hostsim::JpegErrors errors;
+  info.err = hostsim::JpegErrorJump(&errors);
   if (setjmp(errors.jump) != 0) {
     jpeg_destroy_compress(&info);
     std::fclose(file);

@@ -66,6 +66,15 @@ class DocumentPool {
   size_t used_ = 0;
 };
 
+// Bytes of the page read per run, the page's name, and the layers found per run where counted.
+void Report(benchmark::State& state, const std::string& page, int64_t layers = -1) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+  if (layers >= 0) {
+    state.counters["layers"] = benchmark::Counter(static_cast<double>(layers) / state.iterations());
+  }
+  state.SetLabel(kPageNames[state.range(0)]);
+}
+
 void BM_MemchrPass(benchmark::State& state) {
   const std::string& page = PageNamed(static_cast<int>(state.range(0)));
   // The text as LoadFile leaves it in its host block.
@@ -83,8 +92,7 @@ void BM_MemchrPass(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(found);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-  state.SetLabel(kPageNames[state.range(0)]);
+  Report(state, page);
 }
 
 void BM_FindLayers(benchmark::State& state) {
@@ -97,9 +105,7 @@ void BM_FindLayers(benchmark::State& state) {
       ++layers;
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-  state.counters["layers"] = benchmark::Counter(static_cast<double>(layers) / state.iterations());
-  state.SetLabel(kPageNames[state.range(0)]);
+  Report(state, page, layers);
 }
 
 void BM_LayerWalk(benchmark::State& state) {
@@ -123,9 +129,7 @@ void BM_LayerWalk(benchmark::State& state) {
       ++layers;
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-  state.counters["layers"] = benchmark::Counter(static_cast<double>(layers) / state.iterations());
-  state.SetLabel(kPageNames[state.range(0)]);
+  Report(state, page, layers);
 }
 
 void BM_LoadFile(benchmark::State& state) {
@@ -138,8 +142,7 @@ void BM_LoadFile(benchmark::State& state) {
     benchmark::DoNotOptimize(document.TextLength());
   }
   std::fclose(stream);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-  state.SetLabel(kPageNames[state.range(0)]);
+  Report(state, page);
 }
 
 BENCHMARK(BM_MemchrPass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

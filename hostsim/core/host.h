@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "host/abi.h"
-#include "hostsim/values/value_store.h"
+#include "hostsim/core/value_store.h"
 
 namespace hostsim {
 

@@ -86,6 +86,122 @@ void LookUpLine(const GifPixelType* line, size_t count, const uint8_t table[256]
   }
 }
 
+// Reads the records up to the first image and its descriptor, noting the transparent index of a
+// graphic control extension met on the way.
+ResultCode ReachFirstImage(GifFileType* gif, int* transparentIndex) {
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &type) != GIF_OK) return kHostErrCorruptImage;
+    if (type == EXTENSION_RECORD_TYPE) {
+      if (!ReadExtension(gif, transparentIndex)) return kHostErrCorruptImage;
+      continue;
+    }
+    if (type == IMAGE_DESC_RECORD_TYPE) break;
+    return kHostErrCorruptImage;  // the stream ended before its first image
+  }
+  return DGifGetImageDesc(gif) == GIF_OK ? kOk : kHostErrCorruptImage;
+}
+
+// Where the frame lands on the logical screen: the columns of each of its lines that fall on the
+// screen, and whether it covers the whole screen (then nothing outside it needs clearing).
+struct Placement {
+  bool coversScreen = false;
+  int64_t firstX = 0;   // the frame's first column on the screen
+  size_t visible = 0;   // how many of its columns are on the screen
+  size_t screenX = 0;   // the screen column that first one lands in
+};
+
+Placement PlaceFrame(const GifImageDesc& frame, int64_t screenWidth, int64_t screenHeight) {
+  Placement place;
+  place.coversScreen = frame.Left == 0 && frame.Top == 0 && frame.Width >= screenWidth &&
+                       frame.Height >= screenHeight;
+  place.firstX = frame.Left < 0 ? -static_cast<int64_t>(frame.Left) : 0;
+  int64_t lastX = frame.Width;
+  if (static_cast<int64_t>(frame.Left) + lastX > screenWidth) lastX = screenWidth - frame.Left;
+  place.visible = lastX > place.firstX ? static_cast<size_t>(lastX - place.firstX) : 0;
+  place.screenX = static_cast<size_t>(frame.Left + place.firstX);
+  return place;
+}
+
+// The frame's lines, read one at a time and written into screen rows of `channels` bytes a pixel.
+struct FrameLines {
+  GifFileType* gif;
+  const GifImageDesc& frame;
+  const Placement& place;
+  const uint8_t (*table)[4];
+  int32_t channels;
+  size_t rowBytes;
+  GifPixelType* line;
+
+  bool ReadNext() const { return DGifGetLine(gif, line, frame.Width) == GIF_OK; }
+  // Writes the current line into its part of a screen row.
+  void LookUp(uint8_t* out) const {
+    if (place.visible > 0) {
+      LookUpLine(line + place.firstX, place.visible, table, channels,
+                 out + place.screenX * static_cast<size_t>(channels));
+    }
+  }
+  // The same into a fresh row; only the screen the frame leaves uncovered needs clearing, since
+  // the frame's pixels overwrite the rest.
+  void Place(uint8_t* out) const {
+    if (!place.coversScreen) std::memset(out, 0, rowBytes);
+    LookUp(out);
+  }
+};
+
+// An interlaced frame stores its lines in four passes, so it is decoded whole onto the screen
+// and then passed on row by row.
+ResultCode DeliverInterlaced(const FrameLines& lines, int64_t screenHeight, RowSink* sink) {
+  static const int kPassStart[4] = {0, 4, 2, 1};
+  static const int kPassStep[4] = {8, 8, 4, 2};
+  const int32_t height = static_cast<int32_t>(screenHeight);
+  uint8_t* screen = sink->FrameRoom();
+  if (screen == nullptr) return kHostErrNoMemory;
+  if (!lines.place.coversScreen) std::memset(screen, 0, lines.rowBytes * static_cast<size_t>(height));
+  for (int pass = 0; pass < 4; ++pass) {
+    for (int row = kPassStart[pass]; row < lines.frame.Height; row += kPassStep[pass]) {
+      if (!lines.ReadNext()) return kHostErrCorruptImage;
+      const int64_t y = static_cast<int64_t>(lines.frame.Top) + row;
+      if (y < 0 || y >= screenHeight) continue;
+      lines.LookUp(screen + static_cast<size_t>(y) * lines.rowBytes);
+    }
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    if (ResultCode code = sink->TakeRow(y, screen + static_cast<size_t>(y) * lines.rowBytes)) {
+      return code;
+    }
+  }
+  return kOk;
+}
+
+// Screen rows above the frame are transparent; then the frame's lines, those below the screen
+// still read so that damage there is found; then the transparent rows below the frame.
+ResultCode DeliverInOrder(const FrameLines& lines, int64_t screenHeight, RowSink* sink) {
+  const int32_t height = static_cast<int32_t>(screenHeight);
+  int32_t next = 0;  // the next screen row to pass on
+  auto passTransparentRowsUpTo = [&](int64_t end) -> ResultCode {
+    for (; next < end; ++next) {
+      uint8_t* out = sink->RowRoom(next);
+      if (out == nullptr) return kHostErrNoMemory;
+      std::memset(out, 0, lines.rowBytes);
+      if (ResultCode code = sink->TakeRow(next, out)) return code;
+    }
+    return kOk;
+  };
+  const int64_t frameTop = lines.frame.Top < screenHeight ? lines.frame.Top : screenHeight;
+  if (ResultCode code = passTransparentRowsUpTo(frameTop)) return code;
+  for (int row = 0; row < lines.frame.Height; ++row) {
+    if (!lines.ReadNext()) return kHostErrCorruptImage;
+    if (next >= height) continue;
+    uint8_t* out = sink->RowRoom(next);
+    if (out == nullptr) return kHostErrNoMemory;
+    lines.Place(out);
+    if (ResultCode code = sink->TakeRow(next, out)) return code;
+    ++next;
+  }
+  return passTransparentRowsUpTo(height);
+}
+
 }  // namespace
 
 ResultCode DecodeGifToSink(const uint8_t* bytes, size_t size, RowSink* sink) {
@@ -100,104 +216,30 @@ ResultCode DecodeGifToSink(const uint8_t* bytes, size_t size, RowSink* sink) {
   if (!GifDataCanFit(screenWidth, screenHeight, size)) return kHostErrCorruptImage;
 
   int transparentIndex = NO_TRANSPARENT_COLOR;
-  for (;;) {
-    GifRecordType type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &type) != GIF_OK) return kHostErrCorruptImage;
-    if (type == EXTENSION_RECORD_TYPE) {
-      if (!ReadExtension(gif.get(), &transparentIndex)) return kHostErrCorruptImage;
-      continue;
-    }
-    if (type == IMAGE_DESC_RECORD_TYPE) break;
-    return kHostErrCorruptImage;  // the stream ended before its first image
-  }
-  if (DGifGetImageDesc(gif.get()) != GIF_OK) return kHostErrCorruptImage;
-
+  if (ResultCode code = ReachFirstImage(gif.get(), &transparentIndex)) return code;
   const GifImageDesc& frame = gif->Image;
   if (ResultCode code = SizeCode(frame.Width, frame.Height)) return code;
   const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
   if (colours == nullptr || colours->Colors == nullptr) return kHostErrCorruptImage;
 
-  const bool coversScreen = frame.Left == 0 && frame.Top == 0 && frame.Width >= screenWidth &&
-                            frame.Height >= screenHeight;
-  const bool alpha = GifHasAlpha(transparentIndex != NO_TRANSPARENT_COLOR, coversScreen);
-  const int32_t height = static_cast<int32_t>(screenHeight);
+  const Placement place = PlaceFrame(frame, screenWidth, screenHeight);
+  const bool alpha = GifHasAlpha(transparentIndex != NO_TRANSPARENT_COLOR, place.coversScreen);
   int32_t channels = 0;
-  if (ResultCode code = sink->Begin(static_cast<int32_t>(screenWidth), height, alpha, &channels)) {
+  if (ResultCode code = sink->Begin(static_cast<int32_t>(screenWidth),
+                                    static_cast<int32_t>(screenHeight), alpha, &channels)) {
     return code;
   }
-  const size_t rowBytes = static_cast<size_t>(screenWidth) * static_cast<size_t>(channels);
 
   uint8_t table[256][4];
   MakePixelTable(*colours, transparentIndex, table);
   std::unique_ptr<GifPixelType[]> line(new (std::nothrow)
                                            GifPixelType[static_cast<size_t>(frame.Width)]);
   if (!line) return kHostErrNoMemory;
-  // The part of each line that lands on the screen.
-  const int64_t firstX = frame.Left < 0 ? -static_cast<int64_t>(frame.Left) : 0;
-  int64_t lastX = frame.Width;
-  if (static_cast<int64_t>(frame.Left) + lastX > screenWidth) lastX = screenWidth - frame.Left;
-  const size_t visible = lastX > firstX ? static_cast<size_t>(lastX - firstX) : 0;
-  const size_t screenX = static_cast<size_t>(frame.Left + firstX);
-  // Writes the frame's current line into its part of a screen row.
-  auto lookUpLine = [&](uint8_t* out) {
-    if (visible > 0) {
-      LookUpLine(line.get() + firstX, visible, table, channels, out + screenX * channels);
-    }
-  };
-  // The same into a fresh row; only the screen the frame leaves uncovered needs clearing, since
-  // the frame's pixels overwrite the rest.
-  auto placeLine = [&](uint8_t* out) {
-    if (!coversScreen) std::memset(out, 0, rowBytes);
-    lookUpLine(out);
-  };
-
-  if (frame.Interlace) {
-    // Four passes; this maps each stored line to its row.
-    static const int kPassStart[4] = {0, 4, 2, 1};
-    static const int kPassStep[4] = {8, 8, 4, 2};
-    uint8_t* screen = sink->FrameRoom();
-    if (screen == nullptr) return kHostErrNoMemory;
-    if (!coversScreen) std::memset(screen, 0, rowBytes * static_cast<size_t>(height));
-    for (int pass = 0; pass < 4; ++pass) {
-      for (int row = kPassStart[pass]; row < frame.Height; row += kPassStep[pass]) {
-        if (DGifGetLine(gif.get(), line.get(), frame.Width) != GIF_OK) return kHostErrCorruptImage;
-        const int64_t y = static_cast<int64_t>(frame.Top) + row;
-        if (y < 0 || y >= screenHeight) continue;
-        lookUpLine(screen + static_cast<size_t>(y) * rowBytes);
-      }
-    }
-    for (int32_t y = 0; y < height; ++y) {
-      if (ResultCode code = sink->TakeRow(y, screen + static_cast<size_t>(y) * rowBytes)) {
-        return code;
-      }
-    }
-    return kOk;
-  }
-
-  // Screen rows above the frame are transparent; then the frame's lines, those below the screen
-  // still read so that damage there is found; then the transparent rows below the frame.
-  int32_t next = 0;  // the next screen row to pass on
-  auto passTransparentRowsUpTo = [&](int64_t end) -> ResultCode {
-    for (; next < end; ++next) {
-      uint8_t* out = sink->RowRoom(next);
-      if (out == nullptr) return kHostErrNoMemory;
-      std::memset(out, 0, rowBytes);
-      if (ResultCode code = sink->TakeRow(next, out)) return code;
-    }
-    return kOk;
-  };
-  const int64_t frameTop = frame.Top < screenHeight ? frame.Top : screenHeight;
-  if (ResultCode code = passTransparentRowsUpTo(frameTop)) return code;
-  for (int row = 0; row < frame.Height; ++row) {
-    if (DGifGetLine(gif.get(), line.get(), frame.Width) != GIF_OK) return kHostErrCorruptImage;
-    if (next >= height) continue;
-    uint8_t* out = sink->RowRoom(next);
-    if (out == nullptr) return kHostErrNoMemory;
-    placeLine(out);
-    if (ResultCode code = sink->TakeRow(next, out)) return code;
-    ++next;
-  }
-  return passTransparentRowsUpTo(height);
+  const FrameLines lines{gif.get(), frame, place, table, channels,
+                         static_cast<size_t>(screenWidth) * static_cast<size_t>(channels),
+                         line.get()};
+  return frame.Interlace ? DeliverInterlaced(lines, screenHeight, sink)
+                         : DeliverInOrder(lines, screenHeight, sink);
 }
 
 }  // namespace hostsim

@@ -11,18 +11,10 @@
 #include "hostsim/core/host_codes.h"
 #include "hostsim/imaging/decoders.h"
 #include "hostsim/imaging/formats.h"
+#include "hostsim/imaging/jpeg_error_jump.h"
 
 namespace hostsim {
 namespace {
-
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void JpegFail(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
-}
 
 // The library reports damaged data, a file cut short included, as a warning and goes on with
 // made-up pixels; a reader that answers "decoded" for such a file would hide the damage.
@@ -51,8 +43,7 @@ ResultCode RunJpeg(const uint8_t* bytes, size_t size, RowSink* sink,
   jpeg_decompress_struct info;
   JpegErrors errors;
   std::memset(&info, 0, sizeof(info));
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = &JpegFail;
+  info.err = JpegErrorJump(&errors);
   errors.manager.emit_message = &JpegMessage;
   errors.manager.output_message = &JpegSilence;
   if (setjmp(errors.jump) != 0) {

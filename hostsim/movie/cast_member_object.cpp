@@ -1,20 +1,13 @@
 #include "hostsim/movie/cast_member_object.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "hostsim/core/operation_table.h"
 #include "hostsim/movie/held_values.h"
+#include "hostsim/text/names.h"
 
 namespace hostsim {
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 constexpr CastMemberOps kCastMemberOps = [] {
   CastMemberOps ops = OperationTable<CastMemberOps>();

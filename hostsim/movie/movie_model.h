@@ -17,7 +17,7 @@
 #include "host/abi.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/imaging/media_table.h"
-#include "hostsim/values/value_store.h"
+#include "hostsim/core/value_store.h"
 
 namespace hostsim {
 

@@ -1,15 +1,8 @@
 #include "hostsim/norvo/norvo_value.h"
 
-#include <cctype>
-
 namespace hostsim::norvo {
 
 void Fail(std::string text) { throw Failure{std::move(text)}; }
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool SameName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 

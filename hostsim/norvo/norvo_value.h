@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/abi.h"
+#include "hostsim/text/names.h"
 
 namespace hostsim::norvo {
 
@@ -62,7 +63,6 @@ struct Failure {
 };
 [[noreturn]] void Fail(std::string text);
 
-std::string Lower(std::string text);
 bool SameName(const std::string& a, const std::string& b);
 
 // Symbols of the kind of a value: #void, #integer, #string, #symbol, #point, #member, #sprite,

@@ -13,12 +13,13 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
-#include <spng.h>
 
 #include "hostsim/core/faults.h"
 #include "hostsim/core/ledger.h"
 #include "hostsim/imaging/decoders.h"
 #include "hostsim/imaging/formats.h"
+#include "hostsim/imaging/jpeg_error_jump.h"
+#include "tools/common/png_file.h"
 #include "image_fixtures.h"
 
 namespace {
@@ -67,23 +68,13 @@ TEST_F(ReaderSizeBoundTest, TinyFileDeclaringAHugeImageIsRefusedBeforeItsPixelsA
 
 std::vector<uint8_t> SolidPng(uint32_t side) {
   std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 3, 200);
-  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-  spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 9);
-  spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
-  spng_ihdr ihdr{};
-  ihdr.width = ihdr.height = side;
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-  spng_set_ihdr(ctx, &ihdr);
-  int error = spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG,
-                                SPNG_ENCODE_FINALIZE);
-  size_t size = 0;
-  void* encoded = error == 0 ? spng_get_png_buffer(ctx, &size, &error) : nullptr;
-  spng_ctx_free(ctx);
-  std::vector<uint8_t> file(static_cast<uint8_t*>(encoded), static_cast<uint8_t*>(encoded) + size);
-  std::free(encoded);
-  return file;
+  std::string png;
+  std::string error;
+  if (!EncodePng(pixels, static_cast<int32_t>(side), static_cast<int32_t>(side), false,
+                 PngCompression::kSmallest, &png, &error)) {
+    ADD_FAILURE() << error;
+  }
+  return std::vector<uint8_t>(png.begin(), png.end());
 }
 
 int WriteToVector(GifFileType* gif, const GifByteType* bytes, int length) {
@@ -106,18 +97,10 @@ std::vector<uint8_t> SolidGif(int side) {
   return file;
 }
 
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
 std::vector<uint8_t> SolidJpeg(JDIMENSION side) {
   jpeg_compress_struct info;
-  JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = [](j_common_ptr common) {
-    std::longjmp(reinterpret_cast<JpegErrors*>(common->err)->jump, 1);
-  };
+  hostsim::JpegErrors errors;
+  info.err = hostsim::JpegErrorJump(&errors);
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   std::vector<uint8_t> row(static_cast<size_t>(side), 128);

@@ -4,8 +4,6 @@
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
 
-#include "hostsim/files/replace_file.h"
-
 namespace {
 
 void WriteChunk(void* context, void* data, int size) {
@@ -14,14 +12,23 @@ void WriteChunk(void* context, void* data, int size) {
 
 }  // namespace
 
-bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgb, int32_t width,
-                  int32_t height, std::string* error) {
-  std::string png;
-  if (!stbi_write_png_to_func(&WriteChunk, &png, width, height, 3, rgb.data(), width * 3)) {
-    *error = "PNG encoding failed";
-    return false;
+bool EncodePng(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, bool alpha,
+               PngCompression compression, std::string* png, std::string* error) {
+  // The writer's settings are its globals; the tools encode one picture at a time.
+  const int level = stbi_write_png_compression_level;
+  const int filter = stbi_write_force_png_filter;
+  if (compression == PngCompression::kSmallest) {
+    stbi_write_png_compression_level = 9;
+    stbi_write_force_png_filter = 0;
   }
-  // Through the same safe replace as the movie document: a FIFO, a device or a folder named as the
-  // picture is refused, not opened, and an interrupted run never leaves half a file.
-  return hostsim::ReplaceFileContents(path, png, error);
+  const int channels = alpha ? 4 : 3;
+  png->clear();
+  const bool encoded = stbi_write_png_to_func(&WriteChunk, png, width, height, channels,
+                                              pixels.data(), width * channels) != 0;
+  stbi_write_png_compression_level = level;
+  stbi_write_force_png_filter = filter;
+  if (!encoded) {
+    *error = "PNG encoding failed";
+  }
+  return encoded;
 }

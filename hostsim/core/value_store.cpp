@@ -1,18 +1,10 @@
-#include "hostsim/values/value_store.h"
-
-#include <algorithm>
-#include <cctype>
+#include "hostsim/core/value_store.h"
 
 #include "hostsim/core/ledger.h"
+#include "hostsim/text/names.h"
 
 namespace hostsim {
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 const ValueStore* liveStore = nullptr;
 
