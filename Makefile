@@ -20,7 +20,14 @@ build:
 test: build
 	@ctest --test-dir build --output-on-failure -j $(JOBS) -LE wine
 
-demo: build
+# The demo builds quietly: one line while it builds, the whole log only when the build fails.
+demo:
+	@scripts/setup demo
+	@echo "demo: building into build/ (the log goes to build/demo-build.log)"
+	@mkdir -p build
+	@{ cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLM_ASSERTIONS=ON && \
+	   cmake --build build -j $(JOBS); } >build/demo-build.log 2>&1 || \
+	  { cat build/demo-build.log; echo "demo: the build failed; its log is above"; exit 1; }
 	@scripts/demo build
 
 asan:
