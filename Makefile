@@ -49,6 +49,7 @@ windows:
 	@cmake --build build-windows -j $(JOBS)
 	@scripts/check-windows-dll build-windows/liblumora_import.dll
 	@scripts/check-windows-exe build-windows/lumora-import.exe
+	@scripts/check-windows-archive build-windows
 
 bench:
 	@scripts/setup bench
