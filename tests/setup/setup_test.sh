@@ -141,6 +141,22 @@ grep 'apt-get' "$work/setup" | grep -q -e '-qq' -e '/dev/null' && fail "set-up h
 FOREIGN=i386 run_setup "$work/bin" all 0 wine
 grep -q -- '--add-architecture' "$work/log" && fail "i386 added again"
 
+# CI on a fresh machine: one set-up installs every target's packages after one update, the
+# architecture added before it.
+run_setup "$work/bin" all 0 ci
+[ "$rc" -eq 0 ] || fail "ci set-up exited $rc: $out"
+mapfile -t updates < <(grep -n '^apt-get update' "$work/log" | cut -d: -f1)
+added=$(grep -n '^dpkg --add-architecture i386' "$work/log" | cut -d: -f1)
+if [ -z "$added" ] || [ ${#updates[@]} -ne 1 ] || [ "$added" -gt "${updates[0]}" ]; then
+  fail "ci: not one update after the architecture: $(cat "$work/log")"
+fi
+[ "$(grep -c 'apt-get install' "$work/log")" -eq 1 ] || fail "ci: not one install"
+for target in windows wine asan-clang fuzz bench contact-sheet build; do
+  while read -r p; do
+    installed | grep -qxF -- "$p" || fail "ci does not install $p, which $target needs"
+  done < <(bash "$work/setup" --list "$target")
+done
+
 # 4. Nothing missing: only dpkg is asked.
 run_setup "$work/bin" "" 1000 ci
 [ "$rc" -eq 0 ] && [ ! -s "$work/log" ] || fail "with everything installed: rc $rc, $(cat "$work/log")"
