@@ -1,4 +1,5 @@
-# Entry points for people and CI. `make demo` and `make test` set up what is missing first.
+# Entry points for people and CI. Each target first has scripts/setup install what it needs and is
+# missing (`scripts/setup --list TARGET` prints the set).
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 # `make build` (and so the demo and the tool it builds) is optimised with assertions kept; the
@@ -9,47 +10,62 @@ FUZZ_SECONDS ?= 600
 .PHONY: setup build test demo asan asan-clang windows wine fuzz bench clean
 
 setup:
-	@scripts/setup
+	@scripts/setup build
 
-build: setup
+build:
+	@scripts/setup build
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLM_ASSERTIONS=ON >/dev/null
 	@cmake --build build -j $(JOBS)
 
 test: build
 	@ctest --test-dir build --output-on-failure -j $(JOBS) -LE wine
 
-demo: build
+# The demo builds quietly: one line while it builds, the whole log only when the build fails.
+demo:
+	@scripts/setup demo
+	@echo "demo: building into build/ (the log goes to build/demo-build.log)"
+	@mkdir -p build
+	@{ cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLM_ASSERTIONS=ON && \
+	   cmake --build build -j $(JOBS); } >build/demo-build.log 2>&1 || \
+	  { cat build/demo-build.log; echo "demo: the build failed; its log is above"; exit 1; }
 	@scripts/demo build
 
-asan: setup
+asan:
+	@scripts/setup asan
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLM_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE wine
 
 # The same with clang, whose undefined-behaviour checks also catch float-to-integer conversions.
-asan-clang: setup
+asan-clang:
+	@scripts/setup asan-clang
 	@CC=clang CXX=clang++ cmake -S . -B build-asan-clang -DCMAKE_BUILD_TYPE=Debug -DLM_SANITIZE=ON >/dev/null
 	@cmake --build build-asan-clang -j $(JOBS)
 	@ctest --test-dir build-asan-clang --output-on-failure -j $(JOBS) -LE wine
 
-windows: setup
+windows:
+	@scripts/setup windows
 	@cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
 	@cmake --build build-windows -j $(JOBS)
 	@scripts/check-windows-dll build-windows/liblumora_import.dll
 	@scripts/check-windows-exe build-windows/lumora-import.exe
+	@scripts/check-windows-archive build-windows
 
-bench: setup
+bench:
+	@scripts/setup bench
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DLM_ASSERTIONS=ON >/dev/null
 	@cmake --build build-release -j $(JOBS)
 	@scripts/bench build-release
 
 # The Windows build run under Wine, compared with the Linux build import by import.
 wine: windows
+	@scripts/setup wine
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLM_WINDOWS_BUILD=$(CURDIR)/build-windows >/dev/null
 	@cmake --build build -j $(JOBS)
 	@ctest --test-dir build --output-on-failure -L wine
 
-fuzz: setup
+fuzz:
+	@scripts/setup fuzz
 	@scripts/fuzz $(FUZZ_SECONDS)
 
 clean:

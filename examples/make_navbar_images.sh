@@ -1,5 +1,5 @@
 #!/bin/sh
-# Makes the images of the navbar example page with ImageMagick. The page itself (navbar/index.html)
+# Makes the images of the navbar example page with ImageMagick and the DejaVu fonts. The page itself (navbar/index.html)
 # is kept by hand; run this again only to change the images, and commit what it writes.
 set -eu
 cd "$(dirname "$0")/navbar/images"
@@ -8,21 +8,28 @@ cd "$(dirname "$0")/navbar/images"
 convert -size 180x60 xc:none -fill '#1f5fa8' -draw 'roundrectangle 0,0 179,59 14,14' \
         -fill '#f2b632' -draw 'circle 40,30 40,12' -strip -depth 8 PNG32:logo.png
 
-# Navigation buttons: 120 by 32 GIFs, one image per state.
-button() { # name colour bar-colour
-  convert -size 120x32 "xc:$2" -fill "$3" -draw 'rectangle 0,26 119,31' \
-          -fill white -draw 'rectangle 12,12 60,18' -strip "$1.gif"
+# Navigation buttons: 120 by 32 GIFs, one image per state, each with its button's label so that any
+# picture of the stage tells the buttons apart. The over and down images carry a yellow bar under
+# the label; a button switched ON is lighter with a white bar.
+button() { # name label colour bar-colour
+  convert -size 120x32 "xc:$3" -fill "$4" -draw 'rectangle 0,27 119,31' \
+          -font DejaVu-Sans-Bold -pointsize 14 -fill white -gravity center \
+          -annotate +0-2 "$2" -strip "$1.gif"
 }
-button nav_home      '#2d3e50' '#2d3e50'
-button nav_home_over '#34506b' '#f2b632'
-button nav_home_down '#1b2733' '#f2b632'
-button nav_about      '#2d3e50' '#2d3e50'
-button nav_about_over '#34506b' '#f2b632'
-button nav_about_down '#1b2733' '#f2b632'
-button nav_news      '#2d3e50' '#2d3e50'
-button nav_news_on   '#4a6b8a' '#ffffff'
-button nav_contact      '#2d3e50' '#2d3e50'
-button nav_contact_over '#34506b' '#f2b632'
+button nav_home      Home '#2d3e50' '#2d3e50'
+button nav_home_over Home '#34506b' '#f2b632'
+button nav_home_down Home '#1b2733' '#f2b632'
+button nav_about      About '#2d3e50' '#2d3e50'
+button nav_about_over About '#34506b' '#f2b632'
+button nav_about_down About '#1b2733' '#f2b632'
+# News is a multi-state button: over, then down (also its ON image), then ON with the pointer
+# over it.
+button nav_news         News '#2d3e50' '#2d3e50'
+button nav_news_over    News '#34506b' '#f2b632'
+button nav_news_on      News '#4a6b8a' '#ffffff'
+button nav_news_on_over News '#5a7fa3' '#ffffff'
+button nav_contact      Contact '#2d3e50' '#2d3e50'
+button nav_contact_over Contact '#34506b' '#f2b632'
 
 # A photograph that shows its caption on rollover, and the caption over it with soft alpha.
 convert -size 240x160 'gradient:#9fc4ff-#20406e' -fill '#f2b632' -draw 'circle 180,50 180,30' \

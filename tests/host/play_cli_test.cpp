@@ -156,11 +156,9 @@ TEST_F(PlayCliTest, RenderEachDrawsEveryStepAndAGoneMediaFileAsAnEmptyRectangle)
             lmtest::ReadAll(dir / "stages" / "step-001.png"));
 }
 
-// The sample page: Home and About are three-state buttons, News a navigation button with a single
-// state layer (a multi-state button whose images n+2 and n+3 are Contact's), Contact a rollover,
-// the photo shows the caption while the pointer is over it. The page is kept as exported: the
-// table shows what the multi-state behaviour then does (News's down and ON images are Contact's,
-// drawn where Contact is, so News ON can no longer be clicked where it was).
+// The sample page: Home and About are three-state buttons, News a multi-state button with its
+// three state layers (over, down and ON, ON with the pointer over it), Contact a rollover, the
+// photo shows the caption while the pointer is over it.
 TEST_F(PlayCliTest, SamplePageSessionOverEveryButton) {
   static const struct {
     const char* event;
@@ -168,24 +166,24 @@ TEST_F(PlayCliTest, SamplePageSessionOverEveryButton) {
     const char* members;  // channels 1-7: logo, Home, About, News, Contact, photo, caption
     bool caption;         // channel 7 visible
   } kSession[] = {
-      {"start", 0, "1 2 5 8 10 12 13", false},
-      {"move 280,40", 2, "1 3 5 8 10 12 13", false},  // over Home
-      {"down", 2, "1 4 5 8 10 12 13", false},         // Home pressed
-      {"up", 2, "1 4 5 8 10 12 13", false},           // Home ON
-      {"move 400,40", 3, "1 4 6 8 10 12 13", false},  // over About
-      {"down", 3, "1 4 7 8 10 12 13", false},
-      {"up", 3, "1 2 7 8 10 12 13", false},           // About ON, Home OFF
-      {"move 520,40", 4, "1 2 7 9 10 12 13", false},  // over News
-      {"down", 0, "1 2 7 8 10 12 13", false},         // its down image (10) lies at Contact's place
-      {"up", 0, "1 2 5 10 10 12 13", false},          // News ON shows Contact's image; About OFF
-      {"move 650,40", 5, "1 2 5 10 11 12 13", false},  // over Contact
-      {"move 100,150", 6, "1 2 5 10 10 12 13", true},  // over the photo: the caption shows
-      {"move 100,235", 7, "1 2 5 10 10 12 13", true},  // over the caption, still over the photo
-      {"move 520,40", 0, "1 2 5 10 10 12 13", false},  // where News was: nothing there now
-      {"move 280,40", 2, "1 3 5 10 10 12 13", false},
-      {"down", 2, "1 4 5 10 10 12 13", false},
-      {"up", 2, "1 4 5 8 10 12 13", false},  // Home ON switches News OFF
-      {"move 10,470", 0, "1 4 5 8 10 12 13", false},
+      {"start", 0, "1 2 5 8 12 14 15", false},
+      {"move 280,40", 2, "1 3 5 8 12 14 15", false},  // over Home
+      {"down", 2, "1 4 5 8 12 14 15", false},         // Home pressed
+      {"up", 2, "1 4 5 8 12 14 15", false},           // Home ON
+      {"move 400,40", 3, "1 4 6 8 12 14 15", false},  // over About
+      {"down", 3, "1 4 7 8 12 14 15", false},
+      {"up", 3, "1 2 7 8 12 14 15", false},           // About ON, Home OFF
+      {"move 520,40", 4, "1 2 7 9 12 14 15", false},  // over News
+      {"down", 4, "1 2 7 10 12 14 15", false},        // News pressed
+      {"up", 4, "1 2 5 10 12 14 15", false},          // News ON; About OFF
+      {"move 650,40", 5, "1 2 5 10 13 14 15", false},  // over Contact
+      {"move 100,150", 6, "1 2 5 10 12 14 15", true},  // over the photo: the caption shows
+      {"move 100,235", 7, "1 2 5 10 12 14 15", true},  // over the caption, still over the photo
+      {"move 520,40", 4, "1 2 5 11 12 14 15", false},  // over News while it is ON
+      {"move 280,40", 2, "1 3 5 10 12 14 15", false},
+      {"down", 2, "1 4 5 10 12 14 15", false},
+      {"up", 2, "1 4 5 8 12 14 15", false},  // Home ON switches News OFF
+      {"move 10,470", 0, "1 4 5 8 12 14 15", false},
   };
   std::string events;
   for (size_t i = 1; i < std::size(kSession); ++i)
