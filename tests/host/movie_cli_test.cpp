@@ -355,12 +355,12 @@ TEST_F(MovieCliTest, SummarySaysWhatTheScoreGotAndWhereTheMovieWasSaved) {
   ASSERT_EQ(run.exit, 0) << run.err;
   EXPECT_NE(run.out.find("score: channels 1 to 7, frames 1 to 5\n"
                          "behaviours attached to 5 sprites:\n"
-                         "  channel 2: member 18 \"LM 3 State Button\"\n"
-                         "  channel 3: member 18 \"LM 3 State Button\"\n"
-                         "  channel 4: member 17 \"LM Multi State Button\"\n"
-                         "  channel 5: member 16 \"LM Rollover Member Change\"\n"
-                         "  channel 6: member 19 \"LM Rollover Changes next Sprite Visibility\"\n"
-                         "frame script of frame 5: member 15 \"LM Hold on Current Frame\"\n"),
+                         "  channel 2: member 20 \"LM 3 State Button\"\n"
+                         "  channel 3: member 20 \"LM 3 State Button\"\n"
+                         "  channel 4: member 19 \"LM Multi State Button\"\n"
+                         "  channel 5: member 18 \"LM Rollover Member Change\"\n"
+                         "  channel 6: member 21 \"LM Rollover Changes next Sprite Visibility\"\n"
+                         "frame script of frame 5: member 17 \"LM Hold on Current Frame\"\n"),
             std::string::npos)
       << run.out;
   // The outputs come last, each named by its absolute path.
@@ -387,8 +387,8 @@ TEST_F(MovieCliTest, SummarySaysWhatTheScoreGotAndWhereTheMovieWasSaved) {
        nullptr},
       {{"--selection", "[[3, 4, 10, 12]]"},
        "score: channels 3 to 9, frames 10 to 12\nbehaviours attached to 5 sprites:\n"
-       "  channel 4: member 18",
-       "frame script of frame 12: member 15 \"LM Hold on Current Frame\"\n"},
+       "  channel 4: member 20",
+       "frame script of frame 12: member 17 \"LM Hold on Current Frame\"\n"},
       {{"--cancel"}, "score: unchanged, the dialog was cancelled\n", nullptr},
   };
   for (const auto& c : kCases) {
