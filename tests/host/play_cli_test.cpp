@@ -1,6 +1,7 @@
 // lumora-play as scripts use it: exit codes for usage errors and unreadable movies, the one JSON
 // document of --json, the stages of --render-each, and a realistic session over the sample page
 // of examples/ with the member and visibility of every sprite after each step.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,9 @@
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -107,6 +111,29 @@ TEST_F(PlayCliTest, UsageErrorsAndUnreadableMoviesHaveTheirExitCodes) {
   const fs::path fifo = dir / "fifo.json";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(Play({fifo.string()}).exit, 1);
+}
+
+// Whatever a library throws on a hostile movie (here a script error quoting half a letter, which
+// the JSON writer may refuse) ends the run with a message and a status, never in an abort.
+TEST_F(PlayCliTest, NothingAMovieMakesThrowAbortsTheRun) {
+  std::ofstream(dir / "letter.json") << R"({"frame": 1, "castLibs": [{"number": 1, "members": [
+      {"number": 1, "type": "script", "scriptType": "score",
+       "scriptText": "on exitFrame me\r  x = \u00e9\rend\r"}]}],
+      "score": {"frames": [{"frame": 1, "script": {"castLib": 1, "member": 1}}]}})";
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "--json" : "lines");
+    std::vector<std::string> args{(dir / "letter.json").string()};
+    if (json) args.push_back("--json");
+    const lmtest::ToolRun run = Play(args);
+    EXPECT_THAT(run.err, Not(HasSubstr("terminate")));
+    if (run.exit == 0) {
+      if (json) Document(run);
+      EXPECT_THAT(run.out, HasSubstr("syntax error"));
+    } else {
+      EXPECT_EQ(run.exit, 1) << run.err;
+      EXPECT_THAT(run.err, StartsWith("lumora-play: "));
+    }
+  }
 }
 
 TEST_F(PlayCliTest, JsonHoldsOneDocumentWithAStepPerEvent) {
