@@ -8,11 +8,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "support/tool_run.h"
+#include "support/black_png.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LM_HAS_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef LM_HAS_ADDRESS_SANITIZER
+#define LM_HAS_ADDRESS_SANITIZER 0
+#endif
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -46,6 +57,33 @@ class PlayCliTest : public ::testing::Test {
         lmtest::RunTool(LM_TOOL_PATH, {page, "--no-prefs", "--save", saved}, dir / "import.txt");
     EXPECT_EQ(run.exit, 0) << run.err;
     return saved;
+  }
+  // lumora-play under limits a run far within them never meets: `seconds` of CPU and, outside the
+  // sanitizer build (whose shadow memory takes address space of its own), `megabytes` of it.
+  lmtest::ToolRun PlayWithin(int seconds, int megabytes, const std::vector<std::string>& args) {
+    std::string limits = "ulimit -t " + std::to_string(seconds);
+#if !defined(__SANITIZE_ADDRESS__) && !LM_HAS_ADDRESS_SANITIZER
+    limits += " && ulimit -v " + std::to_string(megabytes * 1024);
+#else
+    (void)megabytes;
+#endif
+    std::vector<std::string> shell = {"-c", limits + " && exec \"$0\" \"$@\"", LM_PLAY_TOOL_PATH};
+    shell.insert(shell.end(), args.begin(), args.end());
+    return lmtest::RunTool("/bin/sh", shell, dir / "stderr.txt");
+  }
+  // A movie of one frame whose sprites show the members given, each at `loc`.
+  std::string Movie(const json& members, const std::vector<int>& shown, json loc) {
+    json sprites = json::array();
+    for (size_t i = 0; i < shown.size(); ++i) {
+      sprites.push_back({{"channel", i + 1}, {"member", {{"castLib", 1}, {"member", shown[i]}}},
+                         {"loc", loc}});
+    }
+    const json doc = {{"frame", 1},
+                      {"castLibs", {{{"number", 1}, {"members", members}}}},
+                      {"score", {{"frames", {{{"frame", 1}, {"sprites", sprites}}}}}}};
+    const std::string path = (dir / "drawn.json").string();
+    std::ofstream(path) << doc.dump();
+    return path;
   }
   json Document(const lmtest::ToolRun& run) {
     json doc = json::parse(run.out, nullptr, false);
@@ -181,6 +219,45 @@ TEST_F(PlayCliTest, RenderEachDrawsEveryStepAndAGoneMediaFileAsAnEmptyRectangle)
   // The stage changes with the button's image.
   EXPECT_NE(lmtest::ReadAll(dir / "stages" / "step-000.png"),
             lmtest::ReadAll(dir / "stages" / "step-001.png"));
+}
+
+// What a drawing costs follows the stage: outlines of members declared as large as the document
+// allows, whose far edges alone fall on the stage, are drawn in a moment (walking every position
+// of them took seconds each).
+TEST_F(PlayCliTest, RenderEachDrawsOutlinesDeclaredHugeInAMoment) {
+  json huge = json::array();
+  for (int n = 1; n <= 40; ++n) {
+    huge.push_back({{"number", n}, {"type", "bitmap"}, {"format", "png"},
+                    {"width", 2147483647}, {"height", 2147483647},
+                    {"regPoint", {{"h", 2147483647}, {"v", 2147483647}}}});
+  }
+  std::vector<int> all(40);
+  std::iota(all.begin(), all.end(), 1);
+  const std::string outlines = Movie(huge, all, {{"h", 100}, {"v", 50}});
+  const lmtest::ToolRun drawn =
+      PlayWithin(30, 1024, {outlines, "--events", "frame", "--render-each", (dir / "a").string()});
+  ASSERT_EQ(drawn.exit, 0) << drawn.err;
+  EXPECT_TRUE(fs::is_regular_file(dir / "a" / "step-001.png"));
+}
+
+// A large image that many members name is decoded once for the whole run and shared (decoded per
+// member and copied per sprite, it took 64 MB a sprite).
+TEST_F(PlayCliTest, RenderEachDecodesAMediaFileOncePerRun) {
+  // 4000 by 4000 pixels, 64 MB decoded, from a file of a few kilobytes.
+  const int side = 4000;
+  lmtest::WriteBlackPng(dir / "wide.png", side, side);
+  json wide = json::array();
+  for (int n = 1; n <= 6; ++n) {
+    wide.push_back({{"number", n}, {"type", "bitmap"}, {"format", "png"}, {"width", side},
+                    {"height", side}, {"mediaFile", (dir / "wide.png").string()},
+                    {"regPoint", {{"h", side - 100}, {"v", side - 100}}}});
+  }
+  const std::string shared = Movie(wide, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6}, {{"h", 0}, {"v", 0}});
+  const lmtest::ToolRun once =
+      PlayWithin(60, 400, {shared, "--events", "frame", "--render-each", (dir / "b").string()});
+  ASSERT_EQ(once.exit, 0) << once.err;
+  EXPECT_EQ(once.err, "");
+  EXPECT_TRUE(fs::is_regular_file(dir / "b" / "step-001.png"));
 }
 
 // The sample page: Home and About are three-state buttons, News a navigation button with a single

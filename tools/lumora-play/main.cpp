@@ -8,14 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "../common/stage_png.h"
+#include "../common/stage_render.h"
 #include "events.h"
-#include "hostsim/files/regular_file.h"
-#include "hostsim/imaging/formats.h"
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/player/player.h"
 
@@ -29,8 +26,6 @@ constexpr int kExitUnreadable = 1;
 constexpr int kExitUsage = 2;
 // A movie document larger than this is not one lumora-import wrote.
 constexpr uintmax_t kMaxMovieBytes = 256u << 20;
-// Larger than any image a member's media could have been built from.
-constexpr uintmax_t kMaxImageBytes = 256u << 20;
 
 ordered_json RefJson(MemberRef r) {
   return ordered_json{{"castLib", r.castLib}, {"member", r.member}};
@@ -63,59 +58,6 @@ std::string StepLine(size_t index, const PlayStep& step) {
   for (const std::string& m : step.unanswered) line << "; unanswered #" << m;
   return line.str();
 }
-
-// The images of bitmap members, read from the files the saved movie names, once each.
-class MediaFiles {
- public:
-  explicit MediaFiles(const MovieModel& movie) : movie_(movie) {}
-
-  PlacedImage Place(const PlayedSprite& sprite) {
-    PlacedImage placed;
-    const MemberData* member = movie_.Member(sprite.member);
-    const MediaRecord* media = member ? movie_.media->Get(member->media) : nullptr;
-    if (member == nullptr || member->type != "bitmap" || media == nullptr) return placed;
-    const HostPoint reg = member->regPoint.value_or(HostPoint{0, 0});
-    placed.left = int64_t{sprite.loc.h} - reg.h;
-    placed.top = int64_t{sprite.loc.v} - reg.v;
-    placed.width = media->width;
-    placed.height = media->height;
-    placed.image = Image(sprite.member, *media);
-    return placed;
-  }
-
- private:
-  DecodedImage Image(MemberRef ref, const MediaRecord& media) {
-    auto key = std::make_pair(ref.castLib, ref.member);
-    auto found = images_.find(key);
-    if (found != images_.end()) return found->second;
-    DecodedImage image;
-    std::string problem;
-    std::vector<uint8_t> bytes;
-    std::string why;
-    if (media.file.empty()) {
-      problem = "the movie names no media file";
-    } else if (!ReadRegularFileStart(media.file, kMaxImageBytes + 1, &bytes, &why)) {
-      // Checked and read through one opening: a file swapped for a FIFO or a folder between a
-      // check and a read could otherwise hold the player up for ever.
-      problem = media.file + " " + why;
-    } else if (bytes.size() > kMaxImageBytes) {
-      problem = media.file + " is too large for an image";
-    } else if (DecodeImage(IdentifyFormat(bytes.data(), bytes.size()), bytes.data(), bytes.size(),
-                           &image) != 0) {
-      image = DecodedImage{};
-      problem = media.file + " does not decode";
-    }
-    if (!problem.empty()) {
-      std::cerr << "lumora-play: member " << ref.member << " of castLib " << ref.castLib << ": "
-                << problem << "; drawn as an empty rectangle\n";
-    }
-    images_[key] = image;
-    return image;
-  }
-
-  const MovieModel& movie_;
-  std::map<std::pair<int32_t, int32_t>, DecodedImage> images_;
-};
 
 // What the command line asked for, as parsed.
 struct PlayOptions {
@@ -234,22 +176,22 @@ struct PlaySession {
   const std::vector<norvo::ScriptError>& errors;
 };
 
-// Each step's stage into `dir`/step-NNN.png. False when a picture was not written, each said on
-// standard error; the others are still drawn.
+// Each step's stage into `dir`/step-NNN.png, every media file decoded once for the run. False
+// when a picture was not written, each said on standard error; the others are still drawn.
 bool WriteStages(const PlaySession& session, const std::string& dir) {
-  MediaFiles media(session.movie);
+  StageRenderer renderer(session.movie, [](const std::string& note) {
+    std::cerr << "lumora-play: " << note << "\n";
+  });
   bool written = true;
   for (size_t i = 0; i < session.steps.size(); ++i) {
-    std::vector<PlacedImage> images;
+    std::vector<StageSprite> sprites;
     for (const PlayedSprite& sprite : session.steps[i].sprites) {
-      if (!sprite.visible) continue;
-      PlacedImage placed = media.Place(sprite);
-      if (placed.width > 0 && placed.height > 0) images.push_back(std::move(placed));
+      if (sprite.visible) sprites.push_back(StageSprite{sprite.member, sprite.loc});
     }
     char name[32];
     std::snprintf(name, sizeof name, "step-%03zu.png", i);
     std::string error;
-    if (!WriteStagePng(images, (fs::path(dir) / name).string(), &error)) {
+    if (!renderer.WritePng(sprites, (fs::path(dir) / name).string(), &error)) {
       std::cerr << "lumora-play: " << error << "\n";
       written = false;
     }
