@@ -221,6 +221,43 @@ TEST_F(PlayCliTest, RenderEachDrawsEveryStepAndAGoneMediaFileAsAnEmptyRectangle)
             lmtest::ReadAll(dir / "stages" / "step-001.png"));
 }
 
+// The render folder may be shared and its names are predictable: a link planted there as one of
+// the pictures is replaced itself, and nothing is written through it into another folder; a
+// picture that cannot be written (a folder in its place) fails the run with 1, the others drawn.
+TEST_F(PlayCliTest, RenderEachReplacesPlantedLinksAndFailsWithOneOnAPictureNotWritten) {
+  const std::string movie = SavedExample();
+  const fs::path stages = dir / "stages";
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::create_directories(stages);
+  fs::create_directories(elsewhere);
+  std::ofstream(elsewhere / "passwd") << "root:x:0:0";
+  fs::create_symlink(elsewhere / "passwd", stages / "step-000.png");     // to a file
+  fs::create_symlink(elsewhere / "later.png", stages / "step-001.png");  // to where nothing is
+  fs::create_symlink("step-001.png", stages / "step-002.png");           // to another link
+  fs::create_symlink(elsewhere, stages / "step-003.png");                // to a folder
+  const lmtest::ToolRun run =
+      Play({movie, "--events", "move 280,40; down; up", "--render-each", stages.string()});
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_TRUE(lmtest::ReadAll(elsewhere / "passwd") == "root:x:0:0") << "the link's target written";
+  EXPECT_FALSE(fs::exists(elsewhere / "later.png"));
+  for (const char* name : {"step-000.png", "step-001.png", "step-002.png", "step-003.png"}) {
+    EXPECT_FALSE(fs::is_symlink(stages / name)) << name;
+    EXPECT_EQ(lmtest::ReadAll(stages / name).substr(1, 3), "PNG") << name;
+  }
+  for (const auto& entry : fs::directory_iterator(elsewhere)) {
+    EXPECT_EQ(entry.path().filename(), "passwd") << "nothing written into another folder";
+  }
+
+  fs::remove(stages / "step-001.png");
+  fs::create_directories(stages / "step-001.png");
+  const lmtest::ToolRun failed =
+      Play({movie, "--events", "move 280,40; down", "--render-each", stages.string()});
+  EXPECT_EQ(failed.exit, 1) << failed.err;
+  EXPECT_THAT(failed.err, HasSubstr((stages / "step-001.png").string() + " is a folder"));
+  EXPECT_TRUE(fs::is_directory(stages / "step-001.png"));
+  EXPECT_EQ(lmtest::ReadAll(stages / "step-002.png").substr(1, 3), "PNG");
+}
+
 // What a drawing costs follows the stage: outlines of members declared as large as the document
 // allows, whose far edges alone fall on the stage, are drawn in a moment (walking every position
 // of them took seconds each).

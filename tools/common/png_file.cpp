@@ -9,7 +9,7 @@
 #include "hostsim/files/replace_file.h"
 
 bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgb, int32_t width,
-                  int32_t height, std::string* error) {
+                  int32_t height, std::string* error, hostsim::LinkAtPath link) {
   std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
   if (!ctx) {
     *error = "no PNG encoder";
@@ -37,7 +37,7 @@ bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgb, int3
   // Through the same safe replace as the movie document: a FIFO, a device or a folder named as the
   // picture is refused, not opened, and an interrupted run never leaves half a file.
   const bool written = hostsim::ReplaceFileContents(
-      path, std::string_view(static_cast<const char*>(png), size), error);
+      path, std::string_view(static_cast<const char*>(png), size), error, link);
   std::free(png);
   return written;
 }

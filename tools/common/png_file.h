@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
-// Answers false with the reason when the file cannot be encoded or written.
+#include "hostsim/files/replace_file.h"
+
+// Answers false with the reason when the file cannot be encoded or written. `link` says what
+// becomes of a symbolic link at `path` (see replace_file.h).
 bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgb, int32_t width,
-                  int32_t height, std::string* error);
+                  int32_t height, std::string* error,
+                  hostsim::LinkAtPath link = hostsim::LinkAtPath::kFollow);

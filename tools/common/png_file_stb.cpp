@@ -15,7 +15,7 @@ void WriteChunk(void* context, void* data, int size) {
 }  // namespace
 
 bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgb, int32_t width,
-                  int32_t height, std::string* error) {
+                  int32_t height, std::string* error, hostsim::LinkAtPath link) {
   std::string png;
   if (!stbi_write_png_to_func(&WriteChunk, &png, width, height, 3, rgb.data(), width * 3)) {
     *error = "PNG encoding failed";
@@ -23,5 +23,5 @@ bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgb, int3
   }
   // Through the same safe replace as the movie document: a FIFO, a device or a folder named as the
   // picture is refused, not opened, and an interrupted run never leaves half a file.
-  return hostsim::ReplaceFileContents(path, png, error);
+  return hostsim::ReplaceFileContents(path, png, error, link);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/files/replace_file.h"
 #include "hostsim/imaging/decoders.h"
 
 // Positions in 64 bits: a location and a registration point may each be anywhere in 32 bits (a
@@ -40,6 +41,7 @@ bool StageSize(const std::vector<PlacedImage>& images, int32_t* width, int32_t* 
 // reach beyond the stage's limit.
 bool DrawStage(const std::vector<PlacedImage>& images, StagePicture* picture, std::string* error);
 
-// Draws `images` and writes the stage to `path`. False with the reason.
+// Draws `images` and writes the stage to `path`, treating a symbolic link there as `link` says.
+// False with the reason.
 bool WriteStagePng(const std::vector<PlacedImage>& images, const std::string& path,
-                   std::string* error);
+                   std::string* error, hostsim::LinkAtPath link = hostsim::LinkAtPath::kFollow);

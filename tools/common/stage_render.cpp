@@ -110,9 +110,9 @@ bool StageRenderer::Draw(const std::vector<StageSprite>& sprites, StagePicture* 
 }
 
 bool StageRenderer::WritePng(const std::vector<StageSprite>& sprites, const std::string& path,
-                             std::string* error) {
+                             std::string* error, LinkAtPath link) {
   std::vector<PlacedImage> placed;
-  return Place(sprites, &placed, error) && WriteStagePng(placed, path, error);
+  return Place(sprites, &placed, error) && WriteStagePng(placed, path, error, link);
 }
 
 std::shared_ptr<const DecodedImage> StageRenderer::Image(MemberRef ref, int32_t record,

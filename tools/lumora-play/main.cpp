@@ -3,7 +3,7 @@
 // document with --json. --render-each draws each step's stage as the player has it.
 //
 // Exit status: 0 after a run (script errors are reported in it), 1 for a movie that cannot be
-// read, 2 for a usage error.
+// read or a picture that cannot be written, 2 for a usage error.
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +22,8 @@ using ordered_json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int kExitUnreadable = 1;
+// A movie that cannot be read, or a picture that cannot be written.
+constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 // A movie document larger than this is not one lumora-import wrote.
 constexpr uintmax_t kMaxMovieBytes = 256u << 20;
@@ -191,7 +192,10 @@ bool WriteStages(const PlaySession& session, const std::string& dir) {
     char name[32];
     std::snprintf(name, sizeof name, "step-%03zu.png", i);
     std::string error;
-    if (!renderer.WritePng(sprites, (fs::path(dir) / name).string(), &error)) {
+    // The folder may be shared and its names are predictable: a link planted as one of them is
+    // replaced itself, never written through.
+    if (!renderer.WritePng(sprites, (fs::path(dir) / name).string(), &error,
+                           LinkAtPath::kReplace)) {
       std::cerr << "lumora-play: " << error << "\n";
       written = false;
     }
@@ -232,7 +236,7 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   }
   MovieModel movie;
-  if (!LoadMovie(request.moviePath, &movie)) return kExitUnreadable;
+  if (!LoadMovie(request.moviePath, &movie)) return kExitFailed;
 
   Player player(movie, request.startFrame.value_or(movie.frame));
   const std::vector<PlayStep> steps = PlaySteps(player, request.events);
@@ -251,7 +255,7 @@ int Run(int argc, char** argv) {
     if (!path.empty() && !output.write(session, path)) written = false;
   }
   PrintSession(session, request.json);
-  return written ? 0 : kExitUsage;
+  return written ? 0 : kExitFailed;
 }
 
 }  // namespace
@@ -265,5 +269,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     std::cerr << "lumora-play: an unexpected error\n";
   }
-  return kExitUnreadable;
+  return kExitFailed;
 }
