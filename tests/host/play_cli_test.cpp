@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <numeric>
 #include <nlohmann/json.hpp>
@@ -27,6 +28,7 @@
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -194,10 +196,15 @@ TEST_F(PlayCliTest, JsonHoldsOneDocumentWithAStepPerEvent) {
       "statement": "sendAllSprites #Toggle_On, the currentSpriteNum"})"));
   EXPECT_EQ(up["messages"], json::parse(R"(["Toggle_On", "Toggle_Off", "Toggle_Off"])"));
 
-  // Without --json, one short line per step.
+  // Without --json, one short line per step, a sendAllSprites that no behaviour answered said
+  // as what it is.
   const lmtest::ToolRun lines = Play({SavedExample(), "--events", "frame"});
   EXPECT_EQ(lines.exit, 0);
   EXPECT_EQ(std::count(lines.out.begin(), lines.out.end(), '\n'), 2) << lines.out;
+  const lmtest::ToolRun pressed =
+      Play({SavedExample(), "--frame", "2", "--events", "move 280,40; down; up"});
+  EXPECT_THAT(pressed.out, HasSubstr("; no behaviour answered sendAllSprites #Toggle_On;"));
+  EXPECT_THAT(pressed.out, Not(HasSubstr("unanswered")));
 }
 
 TEST_F(PlayCliTest, RenderEachDrawsEveryStepAndAGoneMediaFileAsAnEmptyRectangle) {
@@ -214,11 +221,39 @@ TEST_F(PlayCliTest, RenderEachDrawsEveryStepAndAGoneMediaFileAsAnEmptyRectangle)
   for (const char* name : {"step-000.png", "step-001.png", "step-002.png"}) {
     EXPECT_TRUE(fs::is_regular_file(dir / "stages" / name)) << name;
   }
+  const std::string stages = (dir / "stages").string();
+  EXPECT_THAT(run.out, EndsWith("\nstages drawn: 3 pictures, " + stages + "/step-000.png to " +
+                                stages + "/step-002.png\n"));
   EXPECT_NE(run.err.find("logo.png does not exist"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("photo.jpg is a FIFO"), std::string::npos) << run.err;
   // The stage changes with the button's image.
   EXPECT_NE(lmtest::ReadAll(dir / "stages" / "step-000.png"),
             lmtest::ReadAll(dir / "stages" / "step-001.png"));
+}
+
+// A movie saved under Wine names its media files by drive Z:, the root of the file system there:
+// read the same way here, they are drawn as from the Linux paths. With --json the line that says
+// where the pictures went is on standard error, so standard output stays one document.
+TEST_F(PlayCliTest, RenderEachReadsMediaFilesNamedByDriveZ) {
+  const std::string movie = SavedExample();
+  json doc = json::parse(lmtest::ReadAll(movie));
+  for (json& member : doc["castLibs"][0]["members"]) {
+    if (!member.contains("mediaFile")) continue;
+    std::string file = "Z:" + member["mediaFile"].get<std::string>();
+    std::replace(file.begin(), file.end(), '/', '\\');
+    member["mediaFile"] = file;
+  }
+  std::ofstream(dir / "drive.json") << doc.dump();
+  const lmtest::ToolRun plain = Play({movie, "--render-each", (dir / "plain").string()});
+  const lmtest::ToolRun drive = Play({(dir / "drive.json").string(), "--json", "--render-each",
+                                      (dir / "drive").string()});
+  ASSERT_EQ(plain.exit, 0) << plain.err;
+  ASSERT_EQ(drive.exit, 0) << drive.err;
+  Document(drive);
+  EXPECT_FALSE(lmtest::ReadAll(dir / "plain" / "step-000.png").empty());
+  EXPECT_EQ(drive.err, "stage drawn: " + (dir / "drive" / "step-000.png").string() + "\n");
+  EXPECT_TRUE(lmtest::ReadAll(dir / "drive" / "step-000.png") ==
+              lmtest::ReadAll(dir / "plain" / "step-000.png"));
 }
 
 // The render folder may be shared and its names are predictable: a link planted there as one of
@@ -253,6 +288,9 @@ TEST_F(PlayCliTest, RenderEachReplacesPlantedLinksAndFailsWithOneOnAPictureNotWr
   const lmtest::ToolRun failed =
       Play({movie, "--events", "move 280,40; down", "--render-each", stages.string()});
   EXPECT_EQ(failed.exit, 1) << failed.err;
+  EXPECT_THAT(failed.out, HasSubstr("stages drawn: 2 of 3 pictures, " + (stages / "step-000.png").string() +
+                                    " to " + (stages / "step-002.png").string() +
+                                    "; the others could not be written"));
   EXPECT_THAT(failed.err, HasSubstr((stages / "step-001.png").string() + " is a folder"));
   EXPECT_TRUE(fs::is_directory(stages / "step-001.png"));
   EXPECT_EQ(lmtest::ReadAll(stages / "step-002.png").substr(1, 3), "PNG");

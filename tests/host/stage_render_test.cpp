@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -284,6 +285,25 @@ TEST_F(StageRendererTest, WhatKeepsAnImageFromBeingDrawnIsSaidOncePerImage) {
       "member 4 of castLib 1: the movie names no media file; drawn as an empty rectangle",
       "member 5 of castLib 1: the movie names no media file; drawn as an empty rectangle"));
   EXPECT_EQ(picture.rgb[0], 160) << "the outlines";
+}
+
+TEST_F(StageRendererTest, ADrivePathIsReadAsWineMapsDriveZWhenItNamesNoFileHere) {
+  std::ofstream(dir / "a.png") << "x";
+  const std::string at = dir.string();
+  std::string backslashed = at;
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  static const struct {
+    std::string given, read;
+  } kCases[] = {
+      {"Z:" + backslashed + "\\a.png", at + "/a.png"},
+      {"z:" + at + "/a.png", at + "/a.png"},
+      {"Z:" + backslashed + "\\gone.png", at + "/gone.png"},  // said as missing when read
+      {"C:" + backslashed + "\\a.png", "C:" + backslashed + "\\a.png"},  // no other drive
+      {"Z:a.png", "Z:a.png"},  // relative to the drive's own folder: not the root
+      {at + "/a.png", at + "/a.png"},
+      {"Z:", "Z:"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(MediaFileToRead(c.given), c.read) << c.given;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "stage_render.h"
 
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "hostsim/core/host_codes.h"
@@ -71,6 +72,22 @@ std::string MiB(size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
 }  // namespace
 
+std::string MediaFileToRead(const std::string& file) {
+#ifdef _WIN32
+  return file;
+#else
+  const bool driveZ = file.size() >= 3 && (file[0] == 'Z' || file[0] == 'z') && file[1] == ':' &&
+                      (file[2] == '\\' || file[2] == '/');
+  std::error_code code;
+  if (!driveZ || std::filesystem::exists(std::filesystem::symlink_status(file, code))) return file;
+  std::string mapped = file.substr(2);
+  for (char& c : mapped) {
+    if (c == '\\') c = '/';
+  }
+  return mapped;
+#endif
+}
+
 StageRenderer::StageRenderer(const MovieModel& movie, Note note, size_t decodedBudget)
     : movie_(movie), note_(std::move(note)), budget_(decodedBudget) {}
 
@@ -136,7 +153,7 @@ std::shared_ptr<const DecodedImage> StageRenderer::Image(MemberRef ref, int32_t 
   } else {
     // Checked and read through one opening: a file swapped for a FIFO or a folder between a
     // check and a read could otherwise hold the drawing up for ever.
-    const std::string& file = media.file;
+    const std::string file = MediaFileToRead(media.file);
     std::vector<uint8_t> bytes;
     std::string why;
     if (!ReadRegularFileStart(file, kMaxImageFileBytes + 1, &bytes, &why)) {

@@ -69,3 +69,8 @@ class StageRenderer {
   size_t decodedBytes_ = 0;
   std::map<ImageKey, std::shared_ptr<const hostsim::DecodedImage>> images_;
 };
+
+// The path a media file is read from. On Linux a drive path that names no file here ("Z:\...",
+// as a movie saved by the Windows build under Wine names its files) is read the way Wine maps
+// it: drive Z: is the root of the file system. Any other path is read as it is.
+std::string MediaFileToRead(const std::string& file);

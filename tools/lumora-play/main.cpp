@@ -56,7 +56,9 @@ std::string StepLine(size_t index, const PlayStep& step) {
     line << " " << s.channel << "=" << s.member.member << (s.visible ? "" : "(hidden)");
   }
   for (const DoneStatement& d : step.done) line << "; do [" << d.channel << "] " << d.statement;
-  for (const std::string& m : step.unanswered) line << "; unanswered #" << m;
+  for (const std::string& m : step.unanswered) {
+    line << "; no behaviour answered sendAllSprites #" << m;
+  }
   return line.str();
 }
 
@@ -177,13 +179,21 @@ struct PlaySession {
   const std::vector<norvo::ScriptError>& errors;
 };
 
-// Each step's stage into `dir`/step-NNN.png, every media file decoded once for the run. False
-// when a picture was not written, each said on standard error; the others are still drawn.
-bool WriteStages(const PlaySession& session, const std::string& dir) {
+// What writing one output did: whether all of it was written, and the line that says where.
+struct Written {
+  bool all = true;
+  std::string where;
+};
+
+// Each step's stage into `dir`/step-NNN.png, every media file decoded once for the run. A picture
+// that is not written is said on standard error; the others are still drawn.
+Written WriteStages(const PlaySession& session, const std::string& dir) {
   StageRenderer renderer(session.movie, [](const std::string& note) {
     std::cerr << "lumora-play: " << note << "\n";
   });
-  bool written = true;
+  size_t written = 0;
+  std::string first;
+  std::string last;
   for (size_t i = 0; i < session.steps.size(); ++i) {
     std::vector<StageSprite> sprites;
     for (const PlayedSprite& sprite : session.steps[i].sprites) {
@@ -191,16 +201,32 @@ bool WriteStages(const PlaySession& session, const std::string& dir) {
     }
     char name[32];
     std::snprintf(name, sizeof name, "step-%03zu.png", i);
+    const std::string path = (fs::path(dir) / name).string();
     std::string error;
     // The folder may be shared and its names are predictable: a link planted as one of them is
     // replaced itself, never written through.
-    if (!renderer.WritePng(sprites, (fs::path(dir) / name).string(), &error,
-                           LinkAtPath::kReplace)) {
+    if (!renderer.WritePng(sprites, path, &error, LinkAtPath::kReplace)) {
       std::cerr << "lumora-play: " << error << "\n";
-      written = false;
+      continue;
     }
+    ++written;
+    if (first.empty()) first = path;
+    last = path;
   }
-  return written;
+  const size_t steps = session.steps.size();
+  std::ostringstream where;
+  if (written == 0) {
+    where << "stages drawn: none of the " << steps << " pictures could be written";
+  } else if (steps == 1) {
+    where << "stage drawn: " << first;
+  } else {
+    where << "stages drawn: ";
+    if (written < steps) where << written << " of ";
+    where << steps << " pictures, " << first;
+    if (written > 1) where << " to " << last;
+    if (written < steps) where << "; the others could not be written";
+  }
+  return Written{written == steps, where.str()};
 }
 
 // Standard output: one JSON document, or a line per step and one per script error.
@@ -242,20 +268,26 @@ int Run(int argc, char** argv) {
   const std::vector<PlayStep> steps = PlaySteps(player, request.events);
   const PlaySession session{movie, steps, player.errors()};
 
-  // The files a run writes, each when asked for; standard output comes after them.
+  // The files a run writes, each when asked for. Where they went is said after the steps: on
+  // standard output, or on standard error when that holds only the JSON document.
   static const struct {
     std::string PlayRequest::*path;
-    bool (*write)(const PlaySession&, const std::string&);
+    Written (*write)(const PlaySession&, const std::string&);
   } kOutputs[] = {
       {&PlayRequest::renderDir, &WriteStages},
   };
-  bool written = true;
+  bool all = true;
+  std::vector<std::string> where;
   for (const auto& output : kOutputs) {
     const std::string& path = request.*output.path;
-    if (!path.empty() && !output.write(session, path)) written = false;
+    if (path.empty()) continue;
+    const Written written = output.write(session, path);
+    all = all && written.all;
+    where.push_back(written.where);
   }
   PrintSession(session, request.json);
-  return written ? 0 : kExitFailed;
+  for (const std::string& line : where) (request.json ? std::cerr : std::cout) << line << "\n";
+  return all ? 0 : kExitFailed;
 }
 
 }  // namespace
