@@ -17,17 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include "support/black_png.h"
+#include "support/limited_run.h"
 #include "support/page_fixture.h"
 #include "support/tool_run.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LM_HAS_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef LM_HAS_ADDRESS_SANITIZER
-#define LM_HAS_ADDRESS_SANITIZER 0
-#endif
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -208,8 +200,7 @@ TEST_F(HostileInputTest, RenderingSpritesAtTheScannersLimitDoesNotWrap) {
 
 // Layers of millions of pixels reaching beyond the stage: the render is refused before any layer
 // is decoded for it, so the run stays within a little more than the import's own memory (holding
-// every layer decoded took 16 MB each). The limit is left out in the sanitizer build, whose shadow
-// memory takes address space of its own.
+// every layer decoded took 16 MB each).
 TEST_F(HostileInputTest, RenderingLayersBeyondTheStageDecodesNoneOfThem) {
   lmtest::WriteBlackPng(dir / "wide.png", 2000, 2000);
   std::ofstream page(dir / "p.html");
@@ -218,15 +209,11 @@ TEST_F(HostileInputTest, RenderingLayersBeyondTheStageDecodesNoneOfThem) {
          << "px; top:0px\"><img src=\"wide.png\"></div>\n";
   }
   page.close();
-  std::string limits = "ulimit -t " + std::to_string(kToolSeconds);
-#if !defined(__SANITIZE_ADDRESS__) && !LM_HAS_ADDRESS_SANITIZER
-  limits += " && ulimit -v " + std::to_string(150 * 1024);
-#endif
-  const lmtest::ToolRun run = lmtest::RunTool(
-      "/bin/sh",
-      {"-c", limits + " && exec \"$0\" \"$@\"", LM_TOOL_PATH, (dir / "p.html").string(),
-       "--no-prefs", "--render", (dir / "out.png").string()},
-      dir / "stderr.txt");
+  const lmtest::ToolRun run =
+      lmtest::RunToolWithin(kToolSeconds, 150, LM_TOOL_PATH,
+                            {(dir / "p.html").string(), "--no-prefs", "--render",
+                             (dir / "out.png").string()},
+                            dir / "stderr.txt");
   EXPECT_EQ(run.exit, 1) << run.err;
   EXPECT_THAT(run.err, HasSubstr("--render: the frame's sprites reach beyond an 8192-pixel stage"));
   EXPECT_FALSE(fs::exists(dir / "out.png"));

@@ -16,15 +16,7 @@
 
 #include "support/tool_run.h"
 #include "support/black_png.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LM_HAS_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef LM_HAS_ADDRESS_SANITIZER
-#define LM_HAS_ADDRESS_SANITIZER 0
-#endif
+#include "support/limited_run.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -60,18 +52,8 @@ class PlayCliTest : public ::testing::Test {
     EXPECT_EQ(run.exit, 0) << run.err;
     return saved;
   }
-  // lumora-play under limits a run far within them never meets: `seconds` of CPU and, outside the
-  // sanitizer build (whose shadow memory takes address space of its own), `megabytes` of it.
   lmtest::ToolRun PlayWithin(int seconds, int megabytes, const std::vector<std::string>& args) {
-    std::string limits = "ulimit -t " + std::to_string(seconds);
-#if !defined(__SANITIZE_ADDRESS__) && !LM_HAS_ADDRESS_SANITIZER
-    limits += " && ulimit -v " + std::to_string(megabytes * 1024);
-#else
-    (void)megabytes;
-#endif
-    std::vector<std::string> shell = {"-c", limits + " && exec \"$0\" \"$@\"", LM_PLAY_TOOL_PATH};
-    shell.insert(shell.end(), args.begin(), args.end());
-    return lmtest::RunTool("/bin/sh", shell, dir / "stderr.txt");
+    return lmtest::RunToolWithin(seconds, megabytes, LM_PLAY_TOOL_PATH, args, dir / "stderr.txt");
   }
   // A movie of one frame whose sprites show the members given, each at `loc`.
   std::string Movie(const json& members, const std::vector<int>& shown, json loc) {
