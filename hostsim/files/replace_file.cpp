@@ -83,20 +83,23 @@ fs::perms NewFilePermissions() {
 
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, std::string_view contents, std::string* error) {
+bool ReplaceFileContents(const std::string& path, std::string_view contents, std::string* error,
+                         LinkAtPath link) {
   if (path.empty()) {
     *error = "an empty path names no file";
     return false;
   }
-  fs::path target;
-  if (!FollowLinks(path, &target, error)) return false;
+  fs::path target = path;
+  if (link == LinkAtPath::kFollow && !FollowLinks(path, &target, error)) return false;
 
   fs::perms permissions = NewFilePermissions();
   std::error_code code;
-  const fs::file_status status = fs::status(target, code);
+  // A link still there is one to replace: the rename below puts the file in its place.
+  const fs::file_status status = fs::symlink_status(target, code);
   if (status.type() == fs::file_type::regular) {
     permissions = status.permissions();
-  } else if (status.type() != fs::file_type::not_found) {
+  } else if (status.type() != fs::file_type::not_found &&
+             status.type() != fs::file_type::symlink) {
     if (code) {
       *error = "cannot write " + path + ": " + code.message();
     } else {

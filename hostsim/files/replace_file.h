@@ -13,8 +13,14 @@
 
 namespace hostsim {
 
+// What becomes of a symbolic link at the path. Following it suits a file the user named (--save);
+// in a folder of predictable names (--render-each) another user may have planted the link, so
+// there the link itself is replaced and nothing is written through it into another folder.
+enum class LinkAtPath { kFollow, kReplace };
+
 // Answers false with the reason in *error (naming the file) when the file was not replaced;
 // the target is then as it was.
-bool ReplaceFileContents(const std::string& path, std::string_view contents, std::string* error);
+bool ReplaceFileContents(const std::string& path, std::string_view contents, std::string* error,
+                         LinkAtPath link = LinkAtPath::kFollow);
 
 }  // namespace hostsim
