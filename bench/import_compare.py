@@ -12,7 +12,9 @@ The 64 MiB page (padded.html) adds the walk beside a memchr pass over the same b
 one layer_walk process. With valgrind present, instruction counts of (a) and (b) on the small page
 follow: a figure that a noisy machine does not move.
 With --before OTHER_BUILD, the import of that build (an earlier commit, say) runs in the same
-rounds as (a0), so a change is measured side by side with what it changes.
+rounds as (a0), so a change is measured side by side with what it changes: (a0) and (a) swap places
+every other round, since the first of two imports of a page in a row can be the slower one, and
+(a)/(a0) is given per round as median and range. That build's layer walk runs beside (c) too.
 Usage: import_compare.py --build BUILD --pages PAGES [--rounds N] [--before BUILD] [--no-callgrind]
 """
 import argparse
@@ -89,26 +91,31 @@ def main():
     floor = os.path.join(args.build, "bench", "decode_floor")
     walker = os.path.join(args.build, "bench", "layer_walk")
     before = os.path.join(args.before, "tools", "lumora-import") if args.before else None
+    walker0 = os.path.join(args.before, "bench", "layer_walk") if args.before else None
     results = {kind: {"a0": [], "a": [], "b": [], "c": [], "ra0": [], "ra": [], "rb": [],
-                      "walk": []} for kind in KINDS}
-    for _ in range(args.rounds):
+                      "walk": [], "walk0": []} for kind in KINDS}
+    for round_number in range(args.rounds):
         for kind in KINDS:
             page, images = page_and_images(args.pages, kind)
             r = results[kind]
-            if before:
-                seconds, rss, _ = timed([before, "--no-prefs", "--no-score", page])
-                r["a0"].append(seconds)
-                r["ra0"].append(rss)
-            seconds, rss, _ = timed([importer, "--no-prefs", "--no-score", page])
-            r["a"].append(seconds)
-            r["ra"].append(rss)
+            imports = [("a0", before), ("a", importer)] if before else [("a", importer)]
+            walks = [("walk0", walker0), ("walk", walker)] if before else [("walk", walker)]
+            if round_number % 2 == 1:
+                imports.reverse()
+                walks.reverse()
+            for key, program in imports:
+                seconds, rss, _ = timed([program, "--no-prefs", "--no-score", page])
+                r[key].append(seconds)
+                r["r" + key].append(rss)
             seconds, rss, _ = timed([floor] + images)
             r["b"].append(seconds)
             r["rb"].append(rss)
-            seconds, _, out = timed([walker, page])
-            r["c"].append(seconds)
-            fields = out.split()
-            r["walk"].append(float(fields[1]) / float(fields[3]))
+            for key, program in walks:
+                seconds, _, out = timed([program, page])
+                if key == "walk":
+                    r["c"].append(seconds)
+                fields = out.split()
+                r[key].append(float(fields[1]) / float(fields[3]))
 
     median = statistics.median
     print(f"{args.rounds} interleaved rounds; times are medians in seconds, (a)/(b) per round.")
@@ -116,8 +123,8 @@ def main():
     head = "| page |"
     rule = "|---|"
     if before:
-        head += " (a0) before | (a0)/(b) | peak RSS (a0) MiB |"
-        rule += "---:|---:|---:|"
+        head += " (a0) before | (a0)/(b) | peak RSS (a0) MiB | (a)/(a0) |"
+        rule += "---:|---:|---:|---:|"
     head += (" (a) import | (b) floor | (a)/(b) median | (a)/(b) range | (c) walk "
              "| peak RSS (a) MiB | peak RSS (b) MiB | RSS budget MiB |")
     rule += "---:|---:|---:|---:|---:|---:|---:|---:|"
@@ -129,8 +136,9 @@ def main():
         line = f"| {kind} |"
         if before:
             ratios0 = [a / b for a, b in zip(r["a0"], r["b"])]
+            against = [a / a0 for a, a0 in zip(r["a"], r["a0"])]
             line += (f" {median(r['a0']):.3f} | {median(ratios0):.2f} ({spread(ratios0)}) "
-                     f"| {max(r['ra0']) / 1024:.1f} |")
+                     f"| {max(r['ra0']) / 1024:.1f} | {median(against):.2f} ({spread(against)}) |")
         line += (f" {median(r['a']):.3f} | {median(r['b']):.3f} | {median(ratios):.2f} "
                  f"| {spread(ratios)} | {median(r['c']):.3f} | {max(r['ra']) / 1024:.1f} "
                  f"| {max(r['rb']) / 1024:.1f} ")
@@ -141,6 +149,9 @@ def main():
     print()
     print(f"Layer walk with every reader / memchr('<') pass, 64 MiB page, in one process: "
           f"median {median(walks):.2f}x, range {spread(walks)}")
+    if before:
+        walks0 = results["padded-64MiB"]["walk0"]
+        print(f"  (a0)'s build: median {median(walks0):.2f}x, range {spread(walks0)}")
 
     if args.no_callgrind or shutil.which("valgrind") is None:
         return 0

@@ -18,9 +18,6 @@ void HtmlDocument::LoadFile(std::FILE* stream, HandleAllocator* allocatorIn) {
   layerStart = 0;
   imageStart = 0;
   layerEnd = 0;
-  layerTagEnd = kEndUnknown;
-  imageTagEnd = kEndUnknown;
-  layerKeysIndexed = false;
   textLength = 0;
   text = nullptr;
   textHandle = nullptr;

@@ -110,14 +110,6 @@ class HtmlDocument {
   bool HasTextHandle() const { return textHandle != nullptr; }
 
  private:
-  // Where the layer tag's keys first occur, each as FindKeyInTag would answer it; valid while
-  // layerKeysIndexed, which FindNextLayer clears whenever it moves to another layer.
-  struct LayerKeys {
-    int32_t left = -1;
-    int32_t top = -1;
-    int32_t visibility = -1;
-  };
-
   void LoadFile(std::FILE* stream, HandleAllocator* allocator);
   void CloseDocument();
 
@@ -141,20 +133,14 @@ class HtmlDocument {
       ++cursor;
     }
   }
+  // The offset of the first ">" at or after `at`, or textLength.
+  int32_t TagEndFrom(int32_t at) const;
+  // The first "-" of the next "-->" that starts at or after `from` and below textLength - 3.
+  // Without a match there the answer is textLength - 3, or `from` if that is further on.
+  int32_t CommentEndFrom(int32_t from) const;
   // The offset at or after `at` where `key` begins inside the tag, blanks passed over; -1 when a
-  // ">" or textLength comes first, or for an empty key. `knownEnd` is the tag's ">" (or
-  // textLength) when the layer finder has already found it from `at`, else kEndUnknown.
-  int32_t FindKeyInTag(int32_t at, int32_t knownEnd, const char* key) const;
-  // The end of the tag searched from `at`, as FindKeyInTag takes it.
-  int32_t TagEnd(int32_t at, int32_t knownEnd) const;
-  // Fills layerKeys, once per layer: ReadPosition and IsLayerVisible each look for a key in the
-  // same tag, and one pass finds all three.
-  void IndexLayerKeys();
-  // The number after a key found at `found` (-1: absent) whose text is `keyLength` long, read as
-  // ReadStyleNumber reads it; moves `cursor` past the digits.
-  int32_t NumberAfterKey(int32_t found, int32_t keyLength);
-  // ReadStyleNumber for a key of the layer tag's index, under its own lock.
-  int32_t ReadIndexedNumber(int32_t LayerKeys::*key, int32_t keyLength);
+  // ">" or textLength comes first, or for an empty key.
+  int32_t FindKeyInTag(int32_t at, const char* key) const;
 
   HandleAllocator* allocator = nullptr;
   HostHandle textHandle = nullptr;
@@ -164,12 +150,4 @@ class HtmlDocument {
   int32_t layerStart = 0;
   int32_t imageStart = 0;
   int32_t layerEnd = 0;
-  // The ">" ending the layer's div tag and its img tag, as the layer finder met them, so that
-  // the readers search those tags without scanning them for their end again; kEndUnknown until
-  // the finder has found the tag in question.
-  static constexpr int32_t kEndUnknown = -1;
-  int32_t layerTagEnd = kEndUnknown;
-  int32_t imageTagEnd = kEndUnknown;
-  LayerKeys layerKeys;
-  bool layerKeysIndexed = false;
 };

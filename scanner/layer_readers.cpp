@@ -1,7 +1,8 @@
-// The layer finder and the readers of the current layer's attributes. The import run calls
-// FindNextLayer until it answers -1 and, for each layer, ReadImageSource; the layout reads
-// ReadPosition, IsLayerVisible and ReadRolloverInfo. Each operation locks the text for its own
-// duration only, and searches only its layer's short ranges.
+// The layer finder and the readers of the current layer's attributes. The import run
+// (import/run_import.cpp) calls FindNextLayer until it answers -1 and, for each layer, reads
+// ReadPosition, IsLayerVisible, ReadRolloverInfo and ReadImageSource, and hands what they answer
+// to the layout. Each operation locks the text for its own duration only, and searches only its
+// layer's short ranges.
 #include <climits>
 #include <cstring>
 
@@ -11,22 +12,11 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The two names the layer finder looks for, packed as the tag reader packs names.
-constexpr uint32_t kDiv = tag_scan::PackedName("div");
-constexpr uint32_t kImg = tag_scan::PackedName("img");
+// Tag names are compared whole: "div" matches "div" and not "divx".
+bool NameIs(const char* name, const char* want) { return std::strcmp(name, want) == 0; }
 
-// Lengths of the keys and tag openings the readers step over, taken from their texts.
-template <size_t N>
-constexpr int32_t KeyLength(const char (&)[N]) {
-  return static_cast<int32_t>(N - 1);
-}
-constexpr char kSourceKey[] = "src=";
-constexpr char kLeftKey[] = "left:";
-constexpr char kTopKey[] = "top:";
-constexpr char kVisibilityKey[] = "visibility:";
 // A layer's attributes are searched from after "<div", an image's from after "<img".
-constexpr int32_t kTagOpenLength = KeyLength("<div");
-static_assert(KeyLength("<img") == kTagOpenLength);
+constexpr int32_t kTagOpenLength = 4;
 
 }  // namespace
 
@@ -41,52 +31,39 @@ int32_t HtmlDocument::FindNextLayer() {
   }
   layerStart = -1;
   imageStart = -1;
-  layerTagEnd = kEndUnknown;
-  imageTagEnd = kEndUnknown;
-  layerKeysIndexed = false;
   layerEnd = textLength;
 
-  // The tags are read on locals and `cursor` is stored once on the way out, where the tag
-  // reader would have left it.
-  const char* const t = text;
-  const int32_t length = textLength;
-  int32_t at = cursor;
+  char name[kTagNameSize];
+  bool closing = false;
   for (;;) {
-    const tag_scan::Tag tag = tag_scan::ReadTag(t, length, at);
-    at = tag.next;
-    if (!tag.closing && tag.name == kDiv) {
-      layerStart = tag.start;
-      layerTagEnd = at;
+    const int32_t tag = NextTag(name, &closing);
+    if (!closing && NameIs(name, "div")) {
+      layerStart = tag;
       break;
     }
-    if (at >= length) {
-      cursor = at;
+    if (cursor >= textLength) {
       return result;
     }
   }
 
   do {
-    const tag_scan::Tag tag = tag_scan::ReadTag(t, length, at);
-    at = tag.next;
-    if (tag.name == kImg) {
+    const int32_t tag = NextTag(name, &closing);
+    if (NameIs(name, "img")) {
       if (imageStart < 0) {
-        imageStart = tag.start;
-        imageTagEnd = at;
+        imageStart = tag;
       }
-    } else if (tag.name == kDiv) {
+    } else if (NameIs(name, "div")) {
       if (imageStart >= 0) {
-        if (tag.closing) {
-          layerEnd = tag.start;
+        if (closing) {
+          layerEnd = tag;
           break;
         }
       } else {
         // Nested or closed divs before the img: the layer begins at the last one.
-        layerStart = tag.start;
-        layerTagEnd = at;
+        layerStart = tag;
       }
     }
-  } while (at < length);
-  cursor = at;
+  } while (cursor < textLength);
 
   if (imageStart >= 0) {
     result = layerStart;
@@ -98,19 +75,12 @@ int32_t HtmlDocument::FindNextLayer() {
 // is looked for at every other offset. That is the same as finding the tag's ">" first and then
 // the key's first byte before it, one candidate after another: a blank is neither ">" nor the
 // first byte of a key that can be found after skipping blanks.
-// NextTag leaves the cursor on the ">" found from the end of the tag's name, and no ">" lies
-// between the fourth byte of a div or img tag and the end of its three-letter name, so the end
-// the finder met is the one a search from `at` would find.
-int32_t HtmlDocument::TagEnd(int32_t at, int32_t knownEnd) const {
-  return knownEnd != kEndUnknown ? knownEnd : tag_scan::TagEndFrom(text, textLength, at);
-}
-
-int32_t HtmlDocument::FindKeyInTag(int32_t at, int32_t knownEnd, const char* key) const {
+int32_t HtmlDocument::FindKeyInTag(int32_t at, const char* key) const {
   const char first = key[0];
   if (first == '\0' || IsBlank(first) || at >= textLength) {
     return -1;
   }
-  const int32_t tagEnd = TagEnd(at, knownEnd);
+  const int32_t tagEnd = TagEndFrom(at);
   while (at < tagEnd) {
     const void* found = std::memchr(text + at, first, static_cast<size_t>(tagEnd - at));
     if (found == nullptr) {
@@ -125,48 +95,6 @@ int32_t HtmlDocument::FindKeyInTag(int32_t at, int32_t knownEnd, const char* key
   return -1;
 }
 
-// Each of the three keys ends in its only ":", so every place a key begins is a ":" of the tag
-// preceded by the rest of the key; going from one ":" to the next finds each key's first place
-// in the order FindKeyInTag would meet it, in one pass however many candidates a key's first
-// letter has. A key found before the tag's ">" also ends before it: neither ">" nor the NUL at
-// textLength is part of a key.
-void HtmlDocument::IndexLayerKeys() {
-  layerKeysIndexed = true;
-  layerKeys = LayerKeys{};
-  const int32_t from = layerStart + kTagOpenLength;
-  if (from >= textLength) {
-    return;
-  }
-  const char* const t = text;
-  const int32_t tagEnd = TagEnd(from, layerTagEnd);
-  // A key's text before its ":" is at `colon - length`, which must not come before `from`.
-  const auto keyEndsAt = [t, from](int32_t colon, const char* key, int32_t length) {
-    return colon - length >= from && std::memcmp(t + colon - length, key, static_cast<size_t>(length)) == 0;
-  };
-  constexpr int32_t kLeft = KeyLength(kLeftKey) - 1;
-  constexpr int32_t kTop = KeyLength(kTopKey) - 1;
-  constexpr int32_t kVisibility = KeyLength(kVisibilityKey) - 1;
-  int32_t missing = 3;
-  for (int32_t at = from; missing > 0 && at < tagEnd;) {
-    const void* found = std::memchr(t + at, ':', static_cast<size_t>(tagEnd - at));
-    if (found == nullptr) {
-      break;
-    }
-    const int32_t colon = static_cast<int32_t>(static_cast<const char*>(found) - t);
-    if (layerKeys.left < 0 && keyEndsAt(colon, kLeftKey, kLeft)) {
-      layerKeys.left = colon - kLeft;
-      --missing;
-    } else if (layerKeys.top < 0 && keyEndsAt(colon, kTopKey, kTop)) {
-      layerKeys.top = colon - kTop;
-      --missing;
-    } else if (layerKeys.visibility < 0 && keyEndsAt(colon, kVisibilityKey, kVisibility)) {
-      layerKeys.visibility = colon - kVisibility;
-      --missing;
-    }
-    at = colon + 1;
-  }
-}
-
 void HtmlDocument::ReadImageSource(char* buffer, int32_t capacity) {
   TextLock lock(*this);
   if (buffer == nullptr || capacity < 1) {
@@ -176,27 +104,22 @@ void HtmlDocument::ReadImageSource(char* buffer, int32_t capacity) {
   if (!lock) {
     return;
   }
-  const int32_t found = FindKeyInTag(imageStart + kTagOpenLength, imageTagEnd, kSourceKey);
+  const int32_t found = FindKeyInTag(imageStart + kTagOpenLength, "src=");
   if (found < 0) {
     return;
   }
-  cursor = found + KeyLength(kSourceKey);
+  cursor = found + 4;
   SkipBlanks();
   if (text[cursor] != '"') {
     return;
   }
   ++cursor;
-  // The path ends at its closing quote, not at ">", and is cut to the capacity; the quote is
-  // found first, so the copy is a plain loop. It runs on locals: a store into `buffer` could
-  // otherwise change the document's own fields.
-  const char* const t = text + cursor;
-  const int32_t room = capacity - 1 < textLength - cursor ? capacity - 1 : textLength - cursor;
-  const void* quote = std::memchr(t, '"', static_cast<size_t>(room));
-  const int32_t copied = quote != nullptr ? static_cast<int32_t>(static_cast<const char*>(quote) - t) : room;
-  for (int32_t i = 0; i < copied; ++i) {
-    buffer[i] = t[i] == '/' ? '\\' : t[i];
+  // The path ends at its closing quote, not at ">", and is cut to the capacity.
+  int32_t copied = 0;
+  while (copied < capacity - 1 && cursor < textLength && text[cursor] != '"') {
+    const char c = text[cursor++];
+    buffer[copied++] = c == '/' ? '\\' : c;
   }
-  cursor += copied;
   buffer[copied] = '\0';
 }
 
@@ -205,26 +128,11 @@ int32_t HtmlDocument::ReadStyleNumber(const char* key) {
   if (!lock) {
     return 0;
   }
-  return NumberAfterKey(FindKeyInTag(layerStart + kTagOpenLength, layerTagEnd, key),
-                        static_cast<int32_t>(std::strlen(key)));
-}
-
-int32_t HtmlDocument::ReadIndexedNumber(int32_t LayerKeys::*key, int32_t keyLength) {
-  TextLock lock(*this);
-  if (!lock) {
-    return 0;
-  }
-  if (!layerKeysIndexed) {
-    IndexLayerKeys();
-  }
-  return NumberAfterKey(layerKeys.*key, keyLength);
-}
-
-int32_t HtmlDocument::NumberAfterKey(int32_t found, int32_t keyLength) {
+  const int32_t found = FindKeyInTag(layerStart + kTagOpenLength, key);
   if (found < 0) {
     return 0;
   }
-  cursor = found + keyLength;
+  cursor = found + static_cast<int32_t>(std::strlen(key));
   SkipBlanks();
   // The digits are converted in place, as "%d" would convert them, except that a run beyond the
   // 32-bit range stops at its largest value instead of being undefined.
@@ -239,8 +147,8 @@ int32_t HtmlDocument::NumberAfterKey(int32_t found, int32_t keyLength) {
 }
 
 void HtmlDocument::ReadPosition(HostPoint* point) {
-  point->h = ReadIndexedNumber(&LayerKeys::left, KeyLength(kLeftKey));
-  point->v = ReadIndexedNumber(&LayerKeys::top, KeyLength(kTopKey));
+  point->h = ReadStyleNumber("left:");
+  point->v = ReadStyleNumber("top:");
 }
 
 bool HtmlDocument::IsLayerVisible() {
@@ -248,15 +156,12 @@ bool HtmlDocument::IsLayerVisible() {
   if (!lock) {
     return true;
   }
-  if (!layerKeysIndexed) {
-    IndexLayerKeys();
-  }
-  const int32_t found = layerKeys.visibility;
+  const int32_t found = FindKeyInTag(layerStart + kTagOpenLength, "visibility:");
   if (found < 0) {
     return true;
   }
   // No blanks are skipped between the colon and the value.
-  cursor = found + KeyLength(kVisibilityKey);
+  cursor = found + 11;
   return !BeginsWith(cursor, "invisible");
 }
 

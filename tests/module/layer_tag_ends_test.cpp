@@ -1,10 +1,9 @@
-// The readers search the layer's div and img tags up to the ">" the layer finder met instead of
-// finding it again, and the position and visibility come from one pass over the layer tag that
-// notes where each of their keys first occurs. Over pages of awkward tags, every layer's answers
-// are checked against the readers' rule applied from scratch: the tag runs from four bytes after
-// its "<" to the first ">" at or after that point, and a key counts at its first place in that
-// range. The readers are also run before the first layer and after the last, where the document
-// still names a layer tag (or none, at offset -1) and the rule applies the same.
+// The readers search the layer's div and img tags up to the tag's ">", and each key counts at its
+// first place there. Over pages of awkward tags, every layer's answers are checked against the
+// readers' rule applied from scratch: the tag runs from four bytes after its "<" to the first ">"
+// at or after that point, and a key counts at its first place in that range. The readers are also
+// run before the first layer and after the last, where the document still names a layer tag (or
+// none, at offset -1) and the rule applies the same.
 #include <gtest/gtest.h>
 
 #include <climits>
