@@ -14,6 +14,7 @@
 
 #include "../common/stage_png.h"
 #include "events.h"
+#include "hostsim/core/text_bytes.h"
 #include "hostsim/files/regular_file.h"
 #include "hostsim/imaging/formats.h"
 #include "hostsim/movie/movie_document.h"
@@ -36,6 +37,9 @@ ordered_json RefJson(MemberRef r) {
   return ordered_json{{"castLib", r.castLib}, {"member", r.member}};
 }
 
+// A script's texts are bytes: the escaped form keeps the document writable whatever they hold.
+ordered_json Text(const std::string& bytes) { return TextJson<ordered_json>(bytes); }
+
 ordered_json StepJson(const PlayStep& step) {
   ordered_json sprites = ordered_json::array();
   for (const PlayedSprite& s : step.sprites) {
@@ -44,12 +48,16 @@ ordered_json StepJson(const PlayStep& step) {
   }
   ordered_json done = ordered_json::array();
   for (const DoneStatement& d : step.done) {
-    done.push_back(ordered_json{{"channel", d.channel}, {"statement", d.statement}});
+    done.push_back(ordered_json{{"channel", d.channel}, {"statement", Text(d.statement)}});
   }
   return ordered_json{{"event", step.event},        {"frame", step.frame},
                       {"rollover", step.rollover},  {"mouse", step.mouseDown ? "down" : "up"},
                       {"sprites", sprites},         {"do", done},
-                      {"messages", step.unanswered}};
+                      {"messages", [&] {
+                         ordered_json names = ordered_json::array();
+                         for (const std::string& name : step.unanswered) names.push_back(Text(name));
+                         return names;
+                       }()}};
 }
 
 std::string StepLine(size_t index, const PlayStep& step) {
@@ -220,9 +228,9 @@ int main(int argc, char** argv) {
     ordered_json errors = ordered_json::array();
     for (const norvo::ScriptError& e : player.errors()) {
       errors.push_back(ordered_json{{"member", RefJson(e.member)},
-                                    {"handler", e.handler},
+                                    {"handler", Text(e.handler)},
                                     {"line", e.line},
-                                    {"text", e.text}});
+                                    {"text", Text(e.text)}});
     }
     std::cout << ordered_json{{"steps", stepsJson}, {"errors", errors}}.dump(2) << "\n";
   } else {
