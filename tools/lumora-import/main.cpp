@@ -357,14 +357,21 @@ int Run(int argc, char** argv) {
 
   // The document is made only when it is written: for a long score it costs more than the import.
   const bool wantDocument = options.json || !options.savePath.empty();
-  const std::string document = wantDocument ? DocumentToJson(movie, run).dump(2) + "\n" : "";
+  // With --save, both name media files as the saved document does: relative to its folder.
+  const std::string folder = options.savePath.empty() ? "" : DocumentFolderOf(options.savePath);
+  const std::string document =
+      wantDocument ? DocumentToJson(movie, run, folder).dump(2) + "\n" : "";
   int exitCode = run.result == kOk ? 0 : kExitImportFailed;
   if (!options.savePath.empty() && !ReplaceFileContents(options.savePath, document, &error)) {
     std::cerr << "--save: " << error << "\n";
     exitCode = kExitImportFailed;
   }
   if (!options.dialogReportPath.empty() &&
-      !ReplaceFileContents(options.dialogReportPath, DialogReportJson(outcome.desktop).dump(2) + "\n",
+      !ReplaceFileContents(options.dialogReportPath,
+                           // A path the dialog showed may be in any bytes: shown, not thrown.
+                           DialogReportJson(outcome.desktop)
+                                   .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+                               "\n",
                            &error)) {
     std::cerr << "--dialog-report: " << error << "\n";
     exitCode = kExitImportFailed;
