@@ -40,4 +40,16 @@ ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* o
 ResultCode ReadGifStructure(const uint8_t* bytes, size_t size, ImageStructure* out);
 ResultCode ReadJpegStructure(const uint8_t* bytes, size_t size, ImageStructure* out);
 
+// A progressive JPEG is decoded once over per scan, and the format lets a file hold hundreds of
+// refinement scans: a 320 KB file of 10000 by 10000 pixels takes half a minute. No encoder writes
+// more than a few dozen, so a file of more scans than this is refused as corrupt, counted from
+// the markers alone before anything is decoded; ReadJpegStructure applies it, and so does the
+// libjpeg-turbo decoder before its library sees the file.
+constexpr int kMaxJpegScans = 500;
+// The number of scans (start-of-scan markers) up to the end of the image, or up to the end of
+// the bytes for a file cut short; it stops counting one past kMaxJpegScans.
+int CountJpegScans(const uint8_t* bytes, size_t size);
+// kOk, or kHostErrCorruptImage for more than kMaxJpegScans scans.
+ResultCode JpegScansCode(const uint8_t* bytes, size_t size);
+
 }  // namespace hostsim
