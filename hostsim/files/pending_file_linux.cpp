@@ -113,6 +113,10 @@ std::string UniqueName(const std::string& folder, const std::string& target, uns
 
 std::string Reason(int code) { return std::strerror(code); }
 
+bool Named(const std::string& folder, const std::string& target, const std::string& shownPath,
+           std::string_view contents, unsigned permissions, const Options& options,
+           std::string* error);
+
 bool Unnamed(int descriptor, const std::string& folder, const std::string& target,
              const std::string& shownPath, std::string_view contents, unsigned permissions,
              const Options& options, std::string* error) {
@@ -122,27 +126,41 @@ bool Unnamed(int descriptor, const std::string& folder, const std::string& targe
     return false;
   }
   const std::string handle = "/proc/self/fd/" + std::to_string(descriptor);
-  HoldSignals held;
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::string named = UniqueName(folder, target, attempt);
-    if (::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      if (errno == EEXIST) continue;
-      *error = "cannot write beside " + shownPath + ": " + Reason(errno);
-      ::close(descriptor);
-      return false;
+  enum { kReplaced, kFailed, kNoLink, kNoName } outcome = kNoName;
+  {
+    HoldSignals held;
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+      const std::string named = UniqueName(folder, target, attempt);
+      // Through /proc, or where it is not mounted by the descriptor itself (which needs a
+      // privilege); without either, the text goes again through a named temporary.
+      if (::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+          (errno == EEXIST ||
+           ::linkat(descriptor, "", AT_FDCWD, named.c_str(), AT_EMPTY_PATH) != 0)) {
+        if (errno == EEXIST) continue;
+        outcome = kNoLink;
+        break;
+      }
+      if (::rename(named.c_str(), target.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(named.c_str());
+        *error = "cannot replace " + shownPath + ": " + Reason(code);
+        outcome = kFailed;
+      } else {
+        outcome = kReplaced;
+      }
+      break;
     }
-    ::close(descriptor);
-    if (::rename(named.c_str(), target.c_str()) != 0) {
-      const int code = errno;
-      ::unlink(named.c_str());
-      *error = "cannot replace " + shownPath + ": " + Reason(code);
-      return false;
-    }
-    return true;
   }
   ::close(descriptor);
-  *error = "cannot write beside " + shownPath + ": no unused name for the new file";
-  return false;
+  if (outcome == kNoLink) {
+    Options again = options;
+    again.midWrite = nullptr;  // the hook has seen this write once
+    return Named(folder, target, shownPath, contents, permissions, again, error);
+  }
+  if (outcome == kNoName) {
+    *error = "cannot write beside " + shownPath + ": no unused name for the new file";
+  }
+  return outcome == kReplaced;
 }
 
 bool Named(const std::string& folder, const std::string& target, const std::string& shownPath,
