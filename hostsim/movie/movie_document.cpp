@@ -535,6 +535,11 @@ bool MovieFromJson(const json& document, MovieModel& model, std::string* error,
   return true;
 }
 
+bool ParseMovieText(const std::string& text, const std::string& name, json* document,
+                    std::string* error) {
+  return ParseBounded(text, name, document, error);
+}
+
 bool LoadMovieFile(const std::string& path, MovieModel& model, std::string* error) {
   std::string text;
   std::string problem;
@@ -550,7 +555,7 @@ bool LoadMovieFile(const std::string& path, MovieModel& model, std::string* erro
     return false;
   }
   json document;
-  if (!ParseBounded(text, path, &document, error)) return false;
+  if (!ParseMovieText(text, path, &document, error)) return false;
   return MovieFromJson(document, model, error, DocumentFolderOf(path));
 }
 

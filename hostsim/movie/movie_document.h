@@ -57,7 +57,13 @@ std::string DocumentFolderOf(const std::string& documentPath);
 // a movie. A relative "mediaFile" is taken against `documentFolder` when one is given.
 bool MovieFromJson(const nlohmann::json& document, MovieModel& model, std::string* error,
                    const std::string& documentFolder = "");
-// Reads a document file and loads it as MovieFromJson does.
+// Parses a document's text within the loader's bounds (see LoadMovieFile); false with the reason,
+// naming `name`, for text that is no JSON or costs too much.
+bool ParseMovieText(const std::string& text, const std::string& name, nlohmann::json* document,
+                    std::string* error);
+// Reads a document file and loads it as MovieFromJson does. A file over 256 MiB, nested deeper
+// than 64 levels, or whose parsed form would cost more than 16 times its text (1 GiB at most) is
+// refused naming the file, before that memory is taken.
 bool LoadMovieFile(const std::string& path, MovieModel& model, std::string* error);
 
 }  // namespace hostsim
