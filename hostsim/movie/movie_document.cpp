@@ -501,7 +501,12 @@ std::string DocumentFolderOf(const std::string& documentPath) {
   std::string path = documentPath;
   if (!IsAbsolutePath(path)) {
     std::error_code code;
-    std::string current = std::filesystem::current_path(code).string();
+    std::string current;
+    try {
+      current = std::filesystem::current_path(code).string();
+    } catch (const std::exception&) {
+      current.clear();  // a folder this system cannot name in bytes: the path stays relative
+    }
     if (!current.empty() && !IsSeparator(current.back())) current += kSeparator;
     path = current + path;
   }
