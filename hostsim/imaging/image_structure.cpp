@@ -53,6 +53,7 @@ ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* o
     return ChunkCrc32(type, length + 4) == BigEndian32(type + 4 + length);
   };
   bool transparencyChunk = false;
+  int textChunks = 0;
   bool seenData = false;
   const uint8_t* lastDataType = nullptr;  // the last image data chunk whose CRC is still to check
   uint32_t lastDataLength = 0;
@@ -74,6 +75,11 @@ ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* o
     }
     if (std::memcmp(type, "IEND", 4) == 0) return kHostErrCorruptImage;  // no image data at all
     if (std::memcmp(type, "tRNS", 4) == 0) transparencyChunk = true;
+    if (!seenData && (std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0 ||
+                      std::memcmp(type, "iTXt", 4) == 0 || std::memcmp(type, "sPLT", 4) == 0) &&
+        ++textChunks > kMaxPngTextChunks) {
+      return kHostErrCorruptImage;
+    }
     seenData = seenData || isData;
     at += 12 + length;
   }

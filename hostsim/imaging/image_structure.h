@@ -34,6 +34,11 @@ struct ImageStructure {
 // (libspng). The chunks before the image data are checked either way. Left to the decoder, a
 // failing CRC in an earlier data chunk is refused with the same code once the rows before it were
 // delivered, and the file is read once instead of twice.
+//
+// A PNG with more than kMaxPngTextChunks text and palette-suggestion chunks (tEXt, zTXt, iTXt,
+// sPLT) before its image data is refused as corrupt: libspng keeps each such chunk and refuses a
+// file of more, so the stb back end, which skips them, refuses the same files.
+constexpr int kMaxPngTextChunks = 1000;
 enum class PngDataCrc { kEveryChunk, kLastChunkOnly };
 ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* out,
                             PngDataCrc dataCrc = PngDataCrc::kEveryChunk);

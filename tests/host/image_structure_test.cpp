@@ -262,4 +262,66 @@ TEST(ImageStructureTest, AJpegOfMoreThanFiveHundredScansIsRefusedBeforeItIsDecod
   EXPECT_LT(begun, 501);
 }
 
+// Text chunks before the image data: libspng keeps each and refuses a file of more than a
+// thousand; the shared rule refuses the same files, so the back end that skips them does too.
+// Other chunks, and text after the image data, do not count.
+TEST(ImageStructureTest, APngOfMoreThanAThousandTextChunksIsRefusedAsTheLibraryRefusesIt) {
+  const auto chunk = [](const char* type, const std::string& data) {
+    std::string out(4, '\0');
+    const uint32_t length = static_cast<uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i) out[static_cast<size_t>(i)] = static_cast<char>(length >> (24 - 8 * i));
+    const std::string body = std::string(type, 4) + data;
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    out += body;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(crc >> (24 - 8 * i));
+    return out;
+  };
+  const auto repeat = [](const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+  };
+  const std::string text = chunk("tEXt", std::string("a\0b", 3));
+  const std::string international = chunk("iTXt", std::string("a\0\0\0\0\0b", 7));
+  const std::string palette = chunk("sPLT", std::string("p\0\x08", 3) + std::string(6, '\0'));
+  const std::string unknown = chunk("prIv", "x");
+  const auto page = [&](const std::string& before, const std::string& after) {
+    std::string header(13, '\0');
+    header[3] = 4;   // width 4
+    header[7] = 4;   // height 4
+    header[8] = 8;   // bit depth
+    std::string raw;
+    for (int y = 0; y < 4; ++y) raw += std::string(5, '\0');
+    std::string deflated(compressBound(static_cast<uLong>(raw.size())), '\0');
+    uLongf size = static_cast<uLongf>(deflated.size());
+    compress(reinterpret_cast<Bytef*>(deflated.data()), &size,
+             reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
+    deflated.resize(size);
+    const std::string file = "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + before +
+                             chunk("IDAT", deflated) + after + chunk("IEND", "");
+    return std::vector<uint8_t>(file.begin(), file.end());
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> file;
+    ResultCode code;
+  } kCases[] = {
+      {"a thousand", page(repeat(text, 1000), ""), kOk},
+      {"a thousand and one", page(repeat(text, 1001), ""), hostsim::kHostErrCorruptImage},
+      {"of three kinds", page(repeat(text, 500) + repeat(international, 400) + repeat(palette, 101), ""),
+       hostsim::kHostErrCorruptImage},
+      {"with unknown chunks", page(repeat(text, 1000) + repeat(unknown, 1001), ""), kOk},
+      {"after the image data", page("", repeat(text, 1001)), kOk},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    hostsim::ImageStructure structure;
+    EXPECT_EQ(hostsim::ReadPngStructure(c.file.data(), c.file.size(), &structure), c.code);
+    hostsim::DecodedImage image;
+    EXPECT_EQ(hostsim::DecodeImage(hostsim::kPngFormatId, c.file.data(), c.file.size(), &image),
+              c.code);
+  }
+}
+
 }  // namespace
