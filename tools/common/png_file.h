@@ -24,7 +24,7 @@ bool EncodePng(const std::vector<uint8_t>& pixels, int32_t width, int32_t height
 // file. `link` says what becomes of a symbolic link at `path` (see replace_file.h).
 inline bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgb, int32_t width,
                          int32_t height, std::string* error,
-                         hostsim::LinkAtPath link = hostsim::LinkAtPath::kFollow) {
+                         hostsim::LinkRule link = hostsim::LinkRule::kFollow) {
   std::string png;
   return EncodePng(rgb, width, height, false, PngCompression::kDefault, &png, error) &&
          hostsim::ReplaceFileContents(path, png, error, link);

@@ -125,7 +125,7 @@ bool DrawStage(const std::vector<PlacedImage>& images, StagePicture* picture,
 }
 
 bool WriteStagePng(const std::vector<PlacedImage>& images, const std::string& path,
-                   std::string* error, hostsim::LinkAtPath link) {
+                   std::string* error, hostsim::LinkRule link) {
   StagePicture picture;
   if (!DrawStage(images, &picture, error)) return false;
   return WritePngFile(path, picture.rgb, picture.width, picture.height, error, link);

@@ -44,4 +44,4 @@ bool DrawStage(const std::vector<PlacedImage>& images, StagePicture* picture, st
 // Draws `images` and writes the stage to `path`, treating a symbolic link there as `link` says.
 // False with the reason.
 bool WriteStagePng(const std::vector<PlacedImage>& images, const std::string& path,
-                   std::string* error, hostsim::LinkAtPath link = hostsim::LinkAtPath::kFollow);
+                   std::string* error, hostsim::LinkRule link = hostsim::LinkRule::kFollow);

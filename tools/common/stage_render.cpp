@@ -127,7 +127,7 @@ bool StageRenderer::Draw(const std::vector<StageSprite>& sprites, StagePicture* 
 }
 
 bool StageRenderer::WritePng(const std::vector<StageSprite>& sprites, const std::string& path,
-                             std::string* error, LinkAtPath link) {
+                             std::string* error, LinkRule link) {
   std::vector<PlacedImage> placed;
   return Place(sprites, &placed, error) && WriteStagePng(placed, path, error, link);
 }

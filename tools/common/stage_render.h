@@ -49,7 +49,7 @@ class StageRenderer {
   bool Draw(const std::vector<StageSprite>& sprites, StagePicture* picture, std::string* error);
   // `link` says what becomes of a symbolic link at `path` (see replace_file.h).
   bool WritePng(const std::vector<StageSprite>& sprites, const std::string& path,
-                std::string* error, hostsim::LinkAtPath link = hostsim::LinkAtPath::kFollow);
+                std::string* error, hostsim::LinkRule link = hostsim::LinkRule::kFollow);
 
   // The bytes of the decoded images held, at most the budget.
   size_t decodedBytes() const { return decodedBytes_; }

@@ -13,6 +13,9 @@
 
 #include "../common/stage_render.h"
 #include "events.h"
+#include "hostsim/core/text_bytes.h"
+#include "hostsim/files/regular_file.h"
+#include "hostsim/imaging/formats.h"
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/player/player.h"
 
@@ -32,6 +35,9 @@ ordered_json RefJson(MemberRef r) {
   return ordered_json{{"castLib", r.castLib}, {"member", r.member}};
 }
 
+// A script's texts are bytes: the escaped form keeps the document writable whatever they hold.
+ordered_json Text(const std::string& bytes) { return TextJson<ordered_json>(bytes); }
+
 ordered_json StepJson(const PlayStep& step) {
   ordered_json sprites = ordered_json::array();
   for (const PlayedSprite& s : step.sprites) {
@@ -40,12 +46,16 @@ ordered_json StepJson(const PlayStep& step) {
   }
   ordered_json done = ordered_json::array();
   for (const DoneStatement& d : step.done) {
-    done.push_back(ordered_json{{"channel", d.channel}, {"statement", d.statement}});
+    done.push_back(ordered_json{{"channel", d.channel}, {"statement", Text(d.statement)}});
   }
   return ordered_json{{"event", step.event},        {"frame", step.frame},
                       {"rollover", step.rollover},  {"mouse", step.mouseDown ? "down" : "up"},
                       {"sprites", sprites},         {"do", done},
-                      {"messages", step.unanswered}};
+                      {"messages", [&] {
+                         ordered_json names = ordered_json::array();
+                         for (const std::string& name : step.unanswered) names.push_back(Text(name));
+                         return names;
+                       }()}};
 }
 
 std::string StepLine(size_t index, const PlayStep& step) {
@@ -205,7 +215,7 @@ Written WriteStages(const PlaySession& session, const std::string& dir) {
     std::string error;
     // The folder may be shared and its names are predictable: a link planted as one of them is
     // replaced itself, never written through.
-    if (!renderer.WritePng(sprites, path, &error, LinkAtPath::kReplace)) {
+    if (!renderer.WritePng(sprites, path, &error, LinkRule::kReplaceLink)) {
       std::cerr << "lumora-play: " << error << "\n";
       continue;
     }
@@ -237,9 +247,9 @@ void PrintSession(const PlaySession& session, bool json) {
     ordered_json errors = ordered_json::array();
     for (const norvo::ScriptError& e : session.errors) {
       errors.push_back(ordered_json{{"member", RefJson(e.member)},
-                                    {"handler", e.handler},
+                                    {"handler", Text(e.handler)},
                                     {"line", e.line},
-                                    {"text", e.text}});
+                                    {"text", Text(e.text)}});
     }
     std::cout << ordered_json{{"steps", stepsJson}, {"errors", errors}}.dump(2) << "\n";
     return;
