@@ -69,12 +69,12 @@ TEST_F(DialogLayoutTest, APlaceholderEnclosingTheOptionRowsHidesOne) {
   ASSERT_TRUE(dialog.dialogCreated) << dialog.failure;
   const std::vector<std::string> faults = lmtest::LayoutFaults(LayoutOf(dialog));
   EXPECT_THAT(faults,
-              ::testing::Contains(::testing::StartsWith("1007 [109,254,249,275] overlaps 1008")));
+              ::testing::Contains(::testing::StartsWith("1007 [93,234,213,254] overlaps 1008")));
   EXPECT_THAT(faults, ::testing::Contains(::testing::HasSubstr("is not below")));
 }
 
-// The rule, control by control: dialog units of the template's font (7 and 13 pixels per 4 and 8
-// units), the placeholder made the standard area's size (490 by 239), and the others moved by the
+// The rule, control by control: dialog units of the template's font (6 and 12 pixels per 4 and 8
+// units), the placeholder made the standard area's size (420 by 220), and the others moved by the
 // difference when they lie below it or to its right.
 TEST_F(DialogLayoutTest, ControlsBelowAndRightOfThePlaceholderMoveByTheDifference) {
   const char kScript[] = R"rc(
@@ -91,13 +91,13 @@ END
 )rc";
   const WinapiOpenFileRecord& dialog = Show(kScript, 1);
   ASSERT_TRUE(dialog.dialogCreated) << dialog.failure;
-  // The placeholder is 70 by 26 pixels at 14,13: the others move by 420 and by 213.
+  // The placeholder is 60 by 24 pixels at 12,12: the others move by 360 and by 196.
   static const struct {
     int id;
     WinapiRect rect;
   } kWant[] = {
-      {stc32, {14, 13, 504, 252}}, {10, {18, 16, 25, 23}},      {11, {14, 278, 49, 291}},
-      {12, {525, 13, 560, 26}},    {13, {525, 278, 560, 291}},  {14, {14, 294, 84, 315}},
+      {stc32, {12, 12, 432, 232}}, {10, {15, 15, 21, 21}},      {11, {12, 256, 42, 268}},
+      {12, {450, 12, 480, 24}},    {13, {450, 256, 480, 268}},  {14, {12, 271, 72, 291}},
   };
   ASSERT_EQ(dialog.controls.size(), std::size(kWant));
   for (size_t i = 0; i < std::size(kWant); ++i) {
@@ -107,14 +107,14 @@ END
     EXPECT_TRUE(dialog.controls[i].visible);
   }
   // The child grows by what the standard area needs beyond the placeholder.
-  EXPECT_EQ(dialog.templateRect, (WinapiRect{0, 0, 175 + 420, 114 + 213}));
+  EXPECT_EQ(dialog.templateRect, (WinapiRect{0, 0, 150 + 360, 105 + 196}));
   EXPECT_EQ(dialog.clientRect, dialog.templateRect);
-  // The standard controls sit in the placeholder's place: Open at 389,179 of the area.
+  // The standard controls sit in the placeholder's place: Open at 333,165 of the area.
   const auto open = std::find_if(
       dialog.systemControls.begin(), dialog.systemControls.end(),
       [](const WinapiDialogControl& c) { return c.className == "Button" && c.id == IDOK; });
   ASSERT_NE(open, dialog.systemControls.end());
-  EXPECT_EQ(open->rect, (WinapiRect{403, 192, 498, 215}));
+  EXPECT_EQ(open->rect, (WinapiRect{345, 177, 426, 198}));
   EXPECT_TRUE(open->visible);
 }
 
@@ -137,15 +137,15 @@ END
   const WinapiOpenFileRecord& tall = Show(kScript, 1);
   ASSERT_TRUE(tall.dialogCreated) << tall.failure;
   ASSERT_EQ(tall.controls.size(), 2u);
-  // 200 units are 325 pixels, the area 239: the box below moves up by 86.
-  EXPECT_EQ(tall.controls[1].rect, (WinapiRect{0, 325 - 86, 35, 338 - 86}));
-  EXPECT_EQ(tall.templateRect, (WinapiRect{0, 0, 525, 390}));
+  // 200 units are 300 pixels, the area 220: the box below moves up by 80.
+  EXPECT_EQ(tall.controls[1].rect, (WinapiRect{0, 300 - 80, 30, 312 - 80}));
+  EXPECT_EQ(tall.templateRect, (WinapiRect{0, 0, 450, 360}));
 
   const WinapiOpenFileRecord& none = Show(kScript, 2);
   ASSERT_TRUE(none.dialogCreated) << none.failure;
-  EXPECT_EQ(none.controls[0].rect, (WinapiRect{0, 239, 35, 252}));
-  EXPECT_EQ(none.templateRect, (WinapiRect{0, 0, 490, 33 + 239}));
-  EXPECT_EQ(none.systemControls.front().rect, (WinapiRect{7, 10, 82, 23}));
+  EXPECT_EQ(none.controls[0].rect, (WinapiRect{0, 220, 30, 232}));
+  EXPECT_EQ(none.templateRect, (WinapiRect{0, 0, 420, 30 + 220}));
+  EXPECT_EQ(none.systemControls.front().rect, (WinapiRect{6, 9, 71, 21}));
 }
 
 }  // namespace

@@ -154,16 +154,16 @@ json ExpectedControls(int colour, int registration, int toScore, int behaviours)
                 {"rect", rect},   {"visible", true}};
   };
   return json::array({
-      control(1119, "Static", "", json::array(), -1, 0, {14, 13, 504, 252}),
-      control(-1, "Static", "Color:", json::array(), -1, 0, {2, 262, 102, 277}),
+      control(1119, "Static", "", json::array(), -1, 0, {12, 12, 432, 232}),
+      control(-1, "Static", "Color:", json::array(), -1, 0, {2, 241, 88, 255}),
       control(1007, "ComboBox", "", {"32-Bit with Alpha", "24-Bit", "16-Bit"}, colour, 0,
-              {109, 259, 249, 280}),
-      control(-1, "Static", "Registration:", json::array(), -1, 0, {2, 288, 102, 303}),
+              {93, 238, 213, 258}),
+      control(-1, "Static", "Registration:", json::array(), -1, 0, {2, 265, 88, 279}),
       control(1006, "ComboBox", "", {"Default", "Common Center Point", "Common Top-Left Point"},
-              registration, 0, {109, 285, 380, 306}),
-      control(1005, "Button", "Import to Score", json::array(), -1, toScore, {109, 311, 380, 326}),
+              registration, 0, {93, 262, 326, 282}),
+      control(1005, "Button", "Import to Score", json::array(), -1, toScore, {93, 286, 326, 300}),
       control(1008, "Button", "Import Rollover Behaviors as Norvo", json::array(), -1, behaviours,
-              {109, 330, 380, 345}),
+              {93, 304, 326, 318}),
   });
 }
 
