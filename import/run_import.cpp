@@ -132,7 +132,7 @@ ResultCode ImportRunner::FindTarget() {
 
 // The dialog, the saved options, the open page and its folder.
 ResultCode ImportRunner::OpenPage(char* htmlFolder) {
-  if (ChooseHtmlFile(htmlFolder, kPathSize, &instance_->options) == 0) {
+  if (ChooseHtmlFile(htmlFolder, kPathSize, &instance_->options, &instance_->updateMembers) == 0) {
     return ErrImportFailed;
   }
   HostCallback* callback = instance_->header.hostCallback;
@@ -143,10 +143,7 @@ ResultCode ImportRunner::OpenPage(char* htmlFolder) {
   path->ops->SetPathText(path, htmlFolder, -1, 0, 0);
 
   // Saved before the page is read, so the choice persists even if the import fails later.
-  if (PreferenceStore* store = instance_->preferenceStore) {
-    store->ops->SetPreference(store, kValueTypeBytes, &instance_->options, sizeof(ImportOptions),
-                              kOptionsKey);
-  }
+  SavePreferences(instance_);
 
   held_.htmlFile = std::fopen(htmlFolder, "r");
   if (held_.htmlFile == nullptr) return ErrImportFailed;

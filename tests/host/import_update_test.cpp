@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +60,62 @@ TEST_F(ImportUpdateTest, ThePlainImportMakesTheHostCallsItMadeBefore) {
   const std::string expected = lmtest::ReadAll(fixture);
   ASSERT_FALSE(expected.empty()) << fixture;
   EXPECT_EQ(trace, expected);
+}
+
+// The flag is kept under its own key, one byte, apart from the option record: written when it is
+// on or when the store already holds it, so a store that never saw it on stays as it was; read
+// after the record, anything but a one-byte 1 as off.
+TEST(ImportUpdateFlagTest, TheFlagIsStoredUnderItsOwnKeyOnlyOnceItWasOn) {
+  using Bytes = std::vector<uint8_t>;
+  static const struct {
+    const char* name;
+    std::optional<Bytes> stored;  // "updateMembers" before the import
+    std::optional<bool> answer;   // what the author sets in the dialog
+    WPARAM shown;                 // the check box as the dialog opened
+    std::optional<Bytes> after;
+  } kCases[] = {
+      {"never stored, left off", std::nullopt, std::nullopt, BST_UNCHECKED, std::nullopt},
+      {"never stored, unchecked", std::nullopt, false, BST_UNCHECKED, std::nullopt},
+      {"never stored, checked", std::nullopt, true, BST_UNCHECKED, Bytes{1}},
+      {"stored on, left", Bytes{1}, std::nullopt, BST_CHECKED, Bytes{1}},
+      {"stored on, unchecked", Bytes{1}, false, BST_CHECKED, Bytes{0}},
+      {"stored off, left", Bytes{0}, std::nullopt, BST_UNCHECKED, Bytes{0}},
+      {"stored 2 reads as off", Bytes{2}, std::nullopt, BST_UNCHECKED, Bytes{0}},
+      {"two bytes are not read", Bytes{1, 1}, std::nullopt, BST_UNCHECKED, Bytes{1, 1}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WinapiReset();
+    // A host of its own each time, into an empty movie, with the module loaded afresh.
+    hostsim::StandardHost standard;
+    hostsim::PreferenceStoreObject* store = standard.preferences();
+    ASSERT_NE(store, nullptr);
+    if (c.stored) {
+      ASSERT_EQ(store->Put("updateMembers", kValueTypeBytes, *c.stored), kOk);
+    }
+    hostsim::ImportRequest request{.modulePath = LM_MODULE_PATH, .page = kSamplePage};
+    request.updateMembers = c.answer;
+    const hostsim::ImportOutcome outcome = hostsim::RunImportSession(standard, request);
+    ASSERT_TRUE(outcome.result.has_value()) << outcome.error;
+    EXPECT_TRUE(outcome.ledger.Clean()) << ::testing::PrintToString(outcome.holders);
+    const WinapiDialogControl* box = nullptr;
+    for (const WinapiDialogControl& control : outcome.desktop.controls) {
+      if (control.id == 1009) box = &control;
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->check, c.shown);
+    const hostsim::PreferenceRecord* record = store->Find("updateMembers");
+    if (c.after) {
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->type, kValueTypeBytes);
+      EXPECT_EQ(record->bytes, *c.after);
+    } else {
+      EXPECT_EQ(record, nullptr);
+    }
+    ASSERT_NE(store->Find("myData"), nullptr);
+    EXPECT_EQ(store->Find("myData")->bytes.size(), 8u);
+    EXPECT_EQ(standard.loader().Unload(), kOk);
+  }
 }
 
 }  // namespace

@@ -145,8 +145,8 @@ const std::string kExamplePage = std::string(LM_EXAMPLES) + "/navbar/index.html"
 
 // The importer's part of the dialog as template 1000 and the hook make it, with the list
 // selections and check box states the stored options give, where the system placed each control:
-// the placeholder made the size of the standard controls, the four option rows below them.
-json ExpectedControls(int colour, int registration, int toScore, int behaviours) {
+// the placeholder made the size of the standard controls, the five option rows below them.
+json ExpectedControls(int colour, int registration, int toScore, int behaviours, int update = 0) {
   auto control = [](int id, const char* cls, const char* text, json items, int selection,
                     int check, json rect) {
     return json{{"id", id},       {"class", cls},           {"text", text},
@@ -164,6 +164,8 @@ json ExpectedControls(int colour, int registration, int toScore, int behaviours)
       control(1005, "Button", "Import to Score", json::array(), -1, toScore, {109, 311, 380, 326}),
       control(1008, "Button", "Import Rollover Behaviors as Norvo", json::array(), -1, behaviours,
               {109, 330, 380, 345}),
+      control(1009, "Button", "Update Members of an Earlier Import", json::array(), -1, update,
+              {109, 350, 380, 364}),
   });
 }
 

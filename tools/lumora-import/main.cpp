@@ -82,6 +82,7 @@ ImportRequest BuildRequest(const Options& options) {
   if (!options.color.empty()) request.colorItem = kColorItems.at(options.color);
   request.toScore = options.score;
   request.rolloverBehaviours = options.behaviours;
+  request.updateMembers = options.update;
   request.dialogPicture = !options.dialogPicturePath.empty();
   request.failCall = options.failCall;
   request.failOperation = options.failOperation;
