@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/result_codes.h"
+#include "hostsim/movie/movie_document.h"
 #include "hostsim/session/import_session.h"
 #include "support/module_fixture.h"
 #include "support/tool_run.h"
@@ -24,6 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using json = nlohmann::json;
 
 const std::string kSamplePage = std::string(LM_EXAMPLES) + "/navbar/index.html";
 
@@ -43,7 +45,105 @@ class ImportUpdateTest : public lmtest::ModuleFixture {
     EXPECT_EQ(outcome.ledger.globalBlocks, 0);
     return outcome;
   }
+
+  // The movie as its document gives it, without what one import left.
+  json Movie() { return json(hostsim::DocumentToJson(standard().movie(), {})); }
+
+  // An update of `page` into the movie as it stands, from member `first` of castLib 1.
+  hostsim::ImportOutcome Update(const std::string& page, int32_t first,
+                                hostsim::ImportRequest request = {}) {
+    standard().movie().insertAt = first;
+    request.updateMembers = true;
+    return Import(page, request);
+  }
 };
+
+// The bitmaps with "useAlpha" as the host reads it (0 when never written), for comparing a movie
+// whose members were updated with one whose members were only created.
+json AlphaRead(json castLibs) {
+  for (json& lib : castLibs) {
+    for (json& member : lib["members"]) {
+      if (member["type"] == "bitmap" && !member.contains("useAlpha")) member["useAlpha"] = 0;
+    }
+  }
+  return castLibs;
+}
+
+// Member by member, so that a difference names its member and not the whole cast.
+void ExpectSameMembers(const json& got, const json& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t lib = 0; lib < want.size(); ++lib) {
+    const json& gotMembers = got[lib]["members"];
+    const json& wantMembers = want[lib]["members"];
+    ASSERT_EQ(gotMembers.size(), wantMembers.size()) << "castLib " << lib + 1;
+    for (size_t i = 0; i < wantMembers.size(); ++i) {
+      EXPECT_EQ(gotMembers[i], wantMembers[i]) << "member " << wantMembers[i]["number"];
+    }
+  }
+  EXPECT_EQ(got, want);
+}
+
+// The same page again, in each registration mode and colour depth: every member keeps its number,
+// name and dither, and ends as the plain import made it; the score is as it was.
+struct ModeCase {
+  int registration;
+  int colour;
+};
+
+class ImportUpdateModeTest : public ImportUpdateTest,
+                             public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ImportUpdateModeTest, AnUpdateWithTheSamePageLeavesTheMovieAsTheImportMadeIt) {
+  {
+    const ModeCase c = GetParam();
+    hostsim::ImportRequest request;
+    request.registrationItem = c.registration;
+    request.colorItem = c.colour;
+    ASSERT_EQ(Import(kSamplePage, request).result, kOk);
+    const json before = Movie();
+    ASSERT_EQ(before["castLibs"][0]["members"].size(), 21u);
+
+    const hostsim::ImportOutcome update = Update(kSamplePage, 1, request);
+    EXPECT_EQ(update.result, kOk);
+    EXPECT_THAT(update.messages, ::testing::IsEmpty());
+    const json after = Movie();
+    ExpectSameMembers(after["castLibs"], AlphaRead(before["castLibs"]));
+    EXPECT_EQ(after["score"], before["score"]);
+    EXPECT_EQ(after["frame"], before["frame"]);
+  }
+}
+
+// Default, Common Center Point, Common Top-Left Point; 32-bit, 24-bit, 16-bit.
+INSTANTIATE_TEST_SUITE_P(EachMode, ImportUpdateModeTest,
+                         ::testing::Values(ModeCase{0, 0}, ModeCase{1, 1}, ModeCase{2, 2}));
+
+// Refused: nothing in the movie changes, the author is told the first difference, and the run
+// answers its own code.
+TEST_F(ImportUpdateTest, AnInsertionPointOneOffIsRefusedWithTheFirstDifference) {
+  ASSERT_EQ(Import(kSamplePage).result, kOk);
+  const json before = Movie();
+  static const struct {
+    int32_t first;
+    const char* message;
+  } kCases[] = {
+      {2, "The HTML does not match the earlier import: image \"logo.png\" but member 2 is "
+          "\"nav_home.gif\". Nothing was updated."},
+      // Where no member is, the member is none.
+      {6, "The HTML does not match the earlier import: image \"logo.png\" but member 6 is "
+          "\"nav_about_over.gif\". Nothing was updated."},
+      {0, "The HTML does not match the earlier import: image \"logo.png\" but member 0 is "
+          "none. Nothing was updated."},
+      {50, "The HTML does not match the earlier import: image \"logo.png\" but member 50 is "
+           "none. Nothing was updated."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("from member " + std::to_string(c.first));
+    const hostsim::ImportOutcome update = Update(kSamplePage, c.first);
+    EXPECT_EQ(update.result, ErrUpdateRefused);
+    EXPECT_THAT(update.messages, ::testing::ElementsAre(c.message));
+    EXPECT_EQ(Movie(), before);
+  }
+}
 
 // The sample's plain import makes the same host calls, in the same order, as before the update
 // mode was added. (The one preference more is read when the store is handed over, before the run
