@@ -31,6 +31,7 @@ ordered_json MemberJson(const MovieModel& model, int32_t number, const MemberDat
     out["format"] = media->format;
     out["depth"] = media->depth;
     if (!media->file.empty()) out["mediaFile"] = media->file;
+    if (!media->digest.empty()) out["mediaDigest"] = media->digest;
   }
   if (member.scriptType) out["scriptType"] = *member.scriptType;
   if (member.scriptText) out["scriptText"] = *member.scriptText;
@@ -194,6 +195,7 @@ void ReadCastLibs(const json& doc, const MovieModel& limits, Loaded& out) {
         media.width = Int32Or(m, "width", 0, path);
         media.height = Int32Or(m, "height", 0, path);
         if (m.contains("mediaFile")) media.file = TextAt(m, "mediaFile", path);
+        if (m.contains("mediaDigest")) media.digest = TextAt(m, "mediaDigest", path);
         out.media.emplace_back(MemberRef{number, n}, std::move(media));
       }
       data.members.emplace(n, std::move(member));

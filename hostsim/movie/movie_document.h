@@ -34,7 +34,7 @@ struct RunRecord {
 
 // The movie's keys only: "frame", "activeCastLib", "castLibs", "score", "statements" (and
 // "failedStatements"). A bitmap member whose media came from a file keeps its path as
-// "mediaFile".
+// "mediaFile", and a digest of the file's bytes as "mediaDigest".
 nlohmann::ordered_json MovieToJson(const MovieModel& model);
 // The whole document: "result" and "messages" first, then the movie, then "preferences" and
 // "ledger".
