@@ -4,12 +4,15 @@
 // calls are compared with a trace recorded before the mode existed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,36 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 const std::string kSamplePage = std::string(LM_EXAMPLES) + "/navbar/index.html";
+// The sample as the designer exported it again (examples/make_navbar_images.sh --reexport): the
+// logo redrawn at its size, the photograph wider, the caption layer moved 10 right and 6 up.
+const std::string kReexportPage = std::string(LM_FIXTURES) + "/navbar_reexport/index.html";
+
+// A folder of its own for each test, removed after it.
+class TempFolder {
+ public:
+  TempFolder() {
+    path_ = fs::path(testing::TempDir()) /
+            ("import_update_" +
+             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(::getpid()));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+json ReadJson(const fs::path& path) { return json::parse(lmtest::ReadAll(path), nullptr, false); }
+
+// The members of castLib 1 by number.
+std::map<int, json> MembersOf(const json& doc) {
+  std::map<int, json> members;
+  for (const json& member : doc["castLibs"][0]["members"]) members[member["number"]] = member;
+  return members;
+}
 
 class ImportUpdateTest : public lmtest::ModuleFixture {
  protected:
@@ -216,6 +249,102 @@ TEST(ImportUpdateFlagTest, TheFlagIsStoredUnderItsOwnKeyOnlyOnceItWasOn) {
     EXPECT_EQ(store->Find("myData")->bytes.size(), 8u);
     EXPECT_EQ(standard.loader().Unload(), kOk);
   }
+}
+
+// The whole round through the command line: the sample imported and saved, the author's work on
+// it (a sprite moved, a behaviour of their own on a sprite, a member of their own after the
+// import's), the re-export updated into it; then the same page a second time.
+TEST(ImportUpdateCliTest, AnUpdateIntoTheSavedMovieKeepsTheAuthorsWork) {
+  TempFolder dir;
+  const fs::path first = dir.path() / "first.json";
+  const fs::path edited = dir.path() / "edited.json";
+  const fs::path updated = dir.path() / "updated.json";
+  auto tool = [&dir](const std::vector<std::string>& args) {
+    return lmtest::RunTool(LM_TOOL_PATH, args, dir.path() / "stderr.txt");
+  };
+  ASSERT_EQ(tool({kSamplePage, "--no-prefs", "--save", first.string()}).exit, 0);
+
+  json movie = ReadJson(first);
+  ASSERT_FALSE(movie.is_discarded());
+  ASSERT_EQ(MembersOf(movie).size(), 21u) << "16 bitmaps and 5 behaviours";
+  const json authorsScript = {{"number", 23},
+                              {"type", "script"},
+                              {"name", "my click"},
+                              {"scriptType", "score"},
+                              {"scriptText", "on mouseUp me\r  beep\rend\r"}};
+  const json authorsNote = {{"number", 22}, {"type", "script"}, {"name", "notes"},
+                            {"scriptType", "movie"}, {"scriptText", "-- to do\r"}};
+  movie["castLibs"][0]["members"].push_back(authorsNote);
+  movie["castLibs"][0]["members"].push_back(authorsScript);
+  // The logo's sprite moved, and the author's behaviour on the photograph's sprite.
+  for (json& frame : movie["score"]["frames"]) {
+    for (json& sprite : frame["sprites"]) {
+      if (sprite["member"]["member"] == 1) sprite["loc"]["h"] = sprite["loc"]["h"].get<int>() + 40;
+      if (sprite["member"]["member"] == 14) {
+        sprite["scriptList"].push_back({{"castLib", 1}, {"member", 23}});
+      }
+    }
+  }
+  std::ofstream(edited) << movie.dump(2);
+  const json before = ReadJson(edited);
+
+  const lmtest::ToolRun run = tool({kReexportPage, "--no-prefs", "--update", "--movie",
+                                    edited.string(), "--insert-at", "1", "--save",
+                                    updated.string()});
+  ASSERT_EQ(run.exit, 0) << run.out << lmtest::ReadAll(dir.path() / "stderr.txt");
+  const json after = ReadJson(updated);
+  ASSERT_FALSE(after.is_discarded());
+
+  const std::map<int, json> was = MembersOf(before);
+  const std::map<int, json> now = MembersOf(after);
+  ASSERT_EQ(now.size(), was.size()) << "no member added or removed";
+  const std::set<int> redrawn = {1, 14};  // the logo and the photograph
+  for (int number = 1; number <= 16; ++number) {
+    SCOPED_TRACE("member " + std::to_string(number));
+    const json& a = now.at(number);
+    const json& b = was.at(number);
+    EXPECT_EQ(a["name"], b["name"]);
+    EXPECT_EQ(a["dither"], b["dither"]);
+    ASSERT_TRUE(a.contains("mediaDigest"));
+    EXPECT_EQ(a["mediaDigest"] != b["mediaDigest"], redrawn.count(number) == 1);
+  }
+  EXPECT_EQ(now.at(14)["width"], 260);
+  for (int number = 17; number <= 23; ++number) {
+    EXPECT_EQ(now.at(number), was.at(number)) << "member " << number;
+  }
+  EXPECT_EQ(after["score"], before["score"]);
+  EXPECT_EQ(after["frame"], before["frame"]);
+  EXPECT_EQ(after["statements"], json::array()) << "no statement run by an update";
+
+  // The summary, line by line: the three changes and the caption's sprite drawn 10 right, 6 up.
+  const char* kLines[] = {
+      "members updated: 16 (3 with a change, 13 with no change)\n",
+      "  member 1 of castLib 1 \"logo.png\": updated with a change: a new image\n",
+      "  member 2 of castLib 1 \"nav_home.gif\": updated with no change\n",
+      "  member 14 of castLib 1 \"photo.jpg\": updated with a change: a new image, size 240x160 "
+      "to 260x160\n",
+      "  member 15 of castLib 1 \"caption.png\": updated with a change: regPoint (-90, 346) to "
+      "(-84, 336)\n",
+      "  member 16 of castLib 1 \"notice.png\": updated with no change\n",
+      "sprites drawn elsewhere: 1\n",
+      "  channel 7 from frame 1: member 15, 10 right, 6 up\n",
+      "score: not edited, as an update leaves it\n",
+      "message: none\n",
+      "result: 0x00000000\n",
+  };
+  for (const char* line : kLines) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  EXPECT_EQ(run.out.find("images not imported"), std::string::npos) << run.out;
+
+  // The same page again: every member updated, none with a change, no sprite moved.
+  const lmtest::ToolRun again = tool({kReexportPage, "--no-prefs", "--update", "--movie",
+                                      updated.string(), "--insert-at", "1"});
+  ASSERT_EQ(again.exit, 0) << again.out;
+  EXPECT_NE(again.out.find("members updated: 16 (0 with a change, 16 with no change)\n"),
+            std::string::npos)
+      << again.out;
+  EXPECT_NE(again.out.find("sprites drawn elsewhere: none\n"), std::string::npos) << again.out;
 }
 
 }  // namespace
