@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -248,6 +249,177 @@ TEST(ImportUpdateFlagTest, TheFlagIsStoredUnderItsOwnKeyOnlyOnceItWasOn) {
     ASSERT_NE(store->Find("myData"), nullptr);
     EXPECT_EQ(store->Find("myData")->bytes.size(), 8u);
     EXPECT_EQ(standard.loader().Unload(), kOk);
+  }
+}
+
+// The layer of the sample page whose div has `id`, from its "<div" to its "</div>\n".
+std::string LayerOf(const std::string& html, const std::string& id) {
+  const size_t begin = html.find("<div id=\"" + id + "\"");
+  const size_t end = html.find("</div>\n", begin);
+  if (begin == std::string::npos || end == std::string::npos) return "";
+  return html.substr(begin, end + 7 - begin);
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  const size_t at = text.find(what);
+  if (at != std::string::npos && !what.empty()) text.replace(at, what.size(), with);
+  return text;
+}
+
+// A page whose layers differ from the earlier import's, in each way a designer can make them
+// differ, is refused with the first difference named, and the movie is as it was.
+TEST_F(ImportUpdateTest, APageWhoseLayersDifferIsRefusedWithNothingChanged) {
+  TempFolder dir;
+  fs::copy(fs::path(LM_EXAMPLES) / "navbar/images", dir.path() / "images");
+  fs::copy_file(dir.path() / "images/notice.png", dir.path() / "images/extra.png");
+  const std::string html = lmtest::ReadAll(kSamplePage);
+  const std::string aboutDown = LayerOf(html, "navAboutDown");
+  const std::string photo = LayerOf(html, "photo");
+  const std::string caption = LayerOf(html, "caption");
+  ASSERT_FALSE(aboutDown.empty() || photo.empty() || caption.empty());
+  const std::string extra = Replaced(LayerOf(html, "notice"), "notice.png", "extra.png");
+
+  ASSERT_EQ(Import(kSamplePage).result, kOk);
+  const json before = Movie();
+  static const std::string kStart = "The HTML does not match the earlier import: image ";
+  const struct {
+    const char* name;
+    std::string page;
+    const char* difference;
+  } kCases[] = {
+      {"one layer more", Replaced(html, "</body>", extra + "</body>"),
+       "\"extra.png\" but member 17 is \"LM Hold on Current Frame\""},
+      {"one layer fewer", Replaced(html, aboutDown, ""),
+       "\"nav_news.gif\" but member 7 is \"nav_about_down.gif\""},
+      {"two layers swapped", Replaced(html, photo + caption, caption + photo),
+       "\"caption.png\" but member 14 is \"photo.jpg\""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string& page = c.page;
+    ASSERT_NE(page, html);
+    const fs::path path = dir.path() / "page.html";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << page;
+    const hostsim::ImportOutcome update = Update(path.string(), 1);
+    EXPECT_EQ(update.result, ErrUpdateRefused);
+    EXPECT_THAT(update.messages,
+                ::testing::ElementsAre(kStart + c.difference + ". Nothing was updated."));
+    const json after = Movie();
+    EXPECT_EQ(after["castLibs"], before["castLibs"]);
+    EXPECT_EQ(after["score"], before["score"]);
+    EXPECT_EQ(after, before);
+  }
+}
+
+// Every host call of an update made to fail once, the update going from the sample's import to
+// its re-export. Nothing is left held. A failure while checking leaves the cast as it was, unless
+// it only cost the import one image, as it would a plain import; a failure while updating leaves
+// the members before the one in hand updated, those after it as they were, and at most that one
+// partly updated. The behaviour members and the score are never touched.
+TEST(ImportUpdateFaultsTest, EachHostCallOfAnUpdateFailingOnceIsHandled) {
+  constexpr ResultCode kInjected = Code(0x8004DEADu);
+  const std::set<std::string> kGivesBack = {"ValueUtilities.DropValue",
+                                            "HandleAllocator.HandleUnlock",
+                                            "HandleAllocator.HandleFree", "HostAllocator.FreeBlock"};
+  struct Run {
+    hostsim::ImportOutcome outcome;
+    json before;
+    json after;
+  };
+  auto run = [&](int64_t failCall) {
+    WinapiReset();
+    hostsim::StandardHost standard;
+    hostsim::ImportRequest plain{.modulePath = LM_MODULE_PATH, .page = kSamplePage};
+    EXPECT_EQ(hostsim::RunImportSession(standard, plain).result, kOk);
+    Run result;
+    result.before = json(hostsim::DocumentToJson(standard.movie(), {}));
+    standard.movie().insertAt = 1;
+    hostsim::ImportRequest update{.modulePath = LM_MODULE_PATH, .page = kReexportPage,
+                                  .failCall = failCall, .faultCode = kInjected};
+    update.updateMembers = true;
+    update.recordTrace = failCall == 0;
+    result.outcome = hostsim::RunImportSession(standard, update);
+    result.after = json(hostsim::DocumentToJson(standard.movie(), {}));
+    EXPECT_EQ(standard.loader().Unload(), kOk);
+    return result;
+  };
+
+  const Run clean = run(0);
+  ASSERT_EQ(clean.outcome.result, kOk);
+  const std::vector<std::string>& trace = clean.outcome.trace;
+  const auto firstAttach = std::find(trace.begin(), trace.end(), "CastMember.AttachMedia");
+  ASSERT_NE(firstAttach, trace.end());
+  const int64_t updateStarts = firstAttach - trace.begin() + 1;
+  const std::map<int, json> was = MembersOf(clean.before);
+  const std::map<int, json> done = MembersOf(clean.after);
+
+  for (int64_t n = 1; n <= clean.outcome.hostCalls; ++n) {
+    const std::string operation = trace[n - 1];
+    SCOPED_TRACE("call " + std::to_string(n) + ": " + operation);
+    const Run faulty = run(n);
+    ASSERT_TRUE(faulty.outcome.result.has_value()) << faulty.outcome.error;
+    ASSERT_THAT(faulty.outcome.injected, ::testing::ElementsAre(operation));
+    if (kGivesBack.count(operation) == 0) {
+      EXPECT_TRUE(faulty.outcome.ledger.Clean())
+          << ::testing::PrintToString(faulty.outcome.holders);
+      EXPECT_EQ(faulty.outcome.ledger.globalBlocks, 0);
+    }
+    EXPECT_EQ(faulty.after["score"], faulty.before["score"]);
+    const std::map<int, json> now = MembersOf(faulty.after);
+    ASSERT_EQ(now.size(), was.size());
+    for (int number = 17; number <= 21; ++number) EXPECT_EQ(now.at(number), was.at(number));
+
+    if (n < updateStarts) {
+      if (*faulty.outcome.result != kOk) {
+        EXPECT_EQ(faulty.after["castLibs"], faulty.before["castLibs"]);
+        continue;
+      }
+      // A call whose answer the run does not need. Or an image lost, whose member keeps its old
+      // image while the others get theirs (registration points from the page without it, as a
+      // plain import places them), and the author is told. Or the page's block failing to lock
+      // while the layers are sought, which ends the page there for an update as for an import:
+      // the members from that layer on keep their old images, and nothing is said.
+      int kept = 0;
+      int firstKept = 0;
+      bool keptRun = true;  // the kept members run to the last one
+      for (int number = 1; number <= 16; ++number) {
+        const bool updated = now.at(number)["mediaFile"] == done.at(number)["mediaFile"];
+        if (updated) {
+          keptRun = keptRun && firstKept == 0;
+          continue;
+        }
+        ++kept;
+        if (firstKept == 0) firstKept = number;
+        EXPECT_EQ(now.at(number), was.at(number)) << "member " << number;
+      }
+      const bool imageLost =
+          faulty.outcome.messages ==
+          std::vector<std::string>{"Some images referenced in the HTML could not be found."};
+      if (kept > 0 && !imageLost) {
+        EXPECT_EQ(operation, "HandleAllocator.HandleLock");
+        EXPECT_TRUE(keptRun) << "kept from member " << firstKept;
+      }
+      continue;
+    }
+    // Updated up to the member in hand, as before after it, that one either or in between.
+    int inHand = 0;
+    for (int number = 1; number <= 16 && inHand == 0; ++number) {
+      if (AlphaRead(json::array({{{"members", {now.at(number)}}}})) !=
+          AlphaRead(json::array({{{"members", {done.at(number)}}}}))) {
+        inHand = number;
+      }
+    }
+    if (inHand == 0) continue;  // every member updated (a write that failed changed nothing)
+    // A property write that fails leaves that member short of it and the run goes on, as an
+    // import's writes do; a failure that ends the run leaves the members after it as they were.
+    const bool ended = *faulty.outcome.result != kOk;
+    for (int number = inHand + 1; number <= 16; ++number) {
+      EXPECT_EQ(now.at(number), ended ? was.at(number) : done.at(number)) << "member " << number;
+    }
+    if (operation == "CastMember.AttachMedia") {
+      EXPECT_EQ(*faulty.outcome.result, kInjected);
+      EXPECT_EQ(now.at(inHand), was.at(inHand)) << "the member whose media failed is as it was";
+    }
   }
 }
 
