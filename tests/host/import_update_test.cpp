@@ -509,6 +509,16 @@ TEST(ImportUpdateCliTest, AnUpdateIntoTheSavedMovieKeepsTheAuthorsWork) {
   }
   EXPECT_EQ(run.out.find("images not imported"), std::string::npos) << run.out;
 
+  // The host failing the media of the first member: the update ends there and says so.
+  const lmtest::ToolRun failed =
+      tool({kReexportPage, "--no-prefs", "--update", "--movie", updated.string(), "--insert-at",
+            "1", "--fail-op", "CastMember.AttachMedia"});
+  EXPECT_EQ(failed.exit, 1);
+  EXPECT_NE(failed.out.find("members updated: 0 "), std::string::npos) << failed.out;
+  EXPECT_NE(failed.out.find("no member was updated, the member in hand is the first one"),
+            std::string::npos)
+      << failed.out;
+
   // The same page again: every member updated, none with a change, no sprite moved.
   const lmtest::ToolRun again = tool({kReexportPage, "--no-prefs", "--update", "--movie",
                                       updated.string(), "--insert-at", "1"});

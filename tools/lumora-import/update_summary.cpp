@@ -136,9 +136,16 @@ void PrintUpdate(std::ostream& out, const MovieModel& after, const MovieLook& be
     out << "\n";
   }
   if (run.result != kOk) {
-    out << "update ended with " << ResultText(run.result)
-        << ": the members above were updated; the next member of the earlier import and those "
-           "after it keep their old images\n";
+    // The update goes through the earlier import's members in order, so the one in hand when it
+    // ended is the one after the last updated.
+    out << "update ended with " << ResultText(run.result) << ": ";
+    if (found.members.empty()) {
+      out << "no member was updated, the member in hand is the first one\n";
+    } else {
+      const MemberKey& last = found.members.back().key;
+      out << "member " << last.member + 1 << " of castLib " << last.castLib
+          << " was in hand and keeps its old image, as do those after it\n";
+    }
   }
   if (found.sprites.empty()) {
     out << "sprites drawn elsewhere: none\n";
