@@ -165,7 +165,7 @@ json ExpectedControls(int colour, int registration, int toScore, int behaviours,
       control(1008, "Button", "Import Rollover Behaviors as Norvo", json::array(), -1, behaviours,
               {109, 330, 380, 345}),
       control(1009, "Button", "Update Members of an Earlier Import", json::array(), -1, update,
-              {109, 350, 380, 364}),
+              {109, 350, 380, 365}),
   });
 }
 
