@@ -1,8 +1,30 @@
 #!/bin/sh
 # Makes the images of the navbar example page with ImageMagick and the DejaVu fonts. The page itself (navbar/index.html)
 # is kept by hand; run this again only to change the images, and commit what it writes.
+#
+# make_navbar_images.sh --reexport DIR writes a re-export of the page into DIR, as a designer would
+# hand it over after a round of changes that keeps the layers in their order: the logo redrawn at
+# its size, the photograph enlarged (wider, inside the page's bounds), the caption layer moved 10
+# right and 6 up. The tests keep one in tests/fixtures/navbar_reexport.
 set -eu
-cd "$(dirname "$0")/navbar/images"
+example="$(cd "$(dirname "$0")" && pwd)/navbar"
+if [ "${1:-}" = "--reexport" ]; then
+  [ $# -eq 2 ] || { echo "usage: $0 [--reexport DIR]" >&2; exit 2; }
+  mkdir -p "$2/images"
+  out="$(cd "$2" && pwd)"
+  cp "$example"/images/* "$out/images/"
+  sed -e 's/left:20px; top:220px; width:240px; height:30px/left:30px; top:214px; width:240px; height:30px/' \
+      -e 's/left:20px; top:90px; width:240px; height:160px/left:20px; top:90px; width:260px; height:160px/' \
+      -e 's|src="images/photo.jpg" width="240"|src="images/photo.jpg" width="260"|' \
+      "$example/index.html" >"$out/index.html"
+  cd "$out/images"
+  convert -size 180x60 xc:none -fill '#a8321f' -draw 'roundrectangle 0,0 179,59 14,14' \
+          -fill '#f2e232' -draw 'circle 40,30 40,12' -strip -depth 8 PNG32:logo.png
+  convert -size 260x160 'gradient:#9fc4ff-#20406e' -fill '#f2b632' -draw 'circle 190,50 190,30' \
+          -quality 85 -strip photo.jpg
+  exit 0
+fi
+cd "$example/images"
 
 # The logo: a PNG with real transparency around a rounded badge.
 convert -size 180x60 xc:none -fill '#1f5fa8' -draw 'roundrectangle 0,0 179,59 14,14' \

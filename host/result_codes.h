@@ -12,3 +12,5 @@ constexpr ResultCode ErrNotProvided2000 = Code(0x800407D0u);
 constexpr ResultCode ErrNotProvided2005 = Code(0x800407D5u);
 constexpr ResultCode ErrNotProvided2015 = Code(0x800407DFu);
 constexpr ResultCode ErrImportFailed = Code(0x80045208u);
+// An update whose page does not match the members it would update: nothing was changed.
+constexpr ResultCode ErrUpdateRefused = Code(0x80045209u);

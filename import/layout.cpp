@@ -107,6 +107,18 @@ void ApplyRoles(LayoutState& state, LayerTable& table, int32_t k, bool visible,
   }
 }
 
+HostPoint FinalRegPoint(const LayoutState& state, const ImportOptions& options, HostPoint topLeft,
+                        int32_t imageWidth, int32_t imageHeight) {
+  if (options.regDefault != 0) return HostPoint{imageHeight / 2, imageWidth / 2};
+  HostPoint common{0, 0};
+  if (options.regCenter != 0) {
+    common.v = Half(state.bounds.maxBottom, state.bounds.minTop);
+    common.h = Half(state.bounds.maxRight, state.bounds.minLeft);
+  }
+  const HostPoint reg{ClampedToInt32(-int64_t{topLeft.v}), ClampedToInt32(-int64_t{topLeft.h})};
+  return HostPoint{Sum(reg.v, common.v), Sum(reg.h, common.h)};
+}
+
 void FinishLayout(LayoutState& state, LayerTable& table, const ImportOptions& options,
                   CastLibrary* castLib, ValueUtilities* values) {
   int32_t count = table.count;

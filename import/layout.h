@@ -90,6 +90,12 @@ void RecordRoles(LayoutState& state, LayerTable& table, int32_t k, bool visible,
   ApplyRoles(state, table, k, visible, options, info);
 }
 
+// The registration point FinishLayout leaves on the member of the image at `topLeft` (v = top,
+// h = left) of the given size, once every image of the page was recorded into `state` with
+// RecordLayer: so a member that already exists is given its final point in one write.
+HostPoint FinalRegPoint(const LayoutState& state, const ImportOptions& options, HostPoint topLeft,
+                        int32_t imageWidth, int32_t imageHeight);
+
 // Completes button detection at the end of the table, moves every image onto the common
 // registration point (top-left and centre modes), and settles the roles so that a record is never
 // both a three-state and a multi-state button. A record whose member the cast does not give keeps

@@ -37,12 +37,14 @@ struct WorkingOptions {
   uint8_t color24 = 0;
   uint8_t color16 = 0;
   uint8_t rolloverBehaviours = 0;
+  uint8_t updateMembers = 0;
 };
 WorkingOptions working;
 
 // A record read into the dialog may have any bytes set; the later registration mode wins, and of
 // the colours 16-bit wins over 24-bit, which wins over 32-bit (see ShowOptions).
-void LoadWorkingOptions(const ImportOptions& options) {
+void LoadWorkingOptions(const ImportOptions& options, uint8_t updateMembers) {
+  working.updateMembers = updateMembers != 0 ? 1 : 0;
   working.toScore = options.toScore;
   working.registrationChoice = kRegistrationDefault;
   if (options.regCenter != 0) {
@@ -58,7 +60,8 @@ void LoadWorkingOptions(const ImportOptions& options) {
 }
 
 // A record written back has exactly one registration byte and exactly one colour byte set.
-void StoreWorkingOptions(ImportOptions* options) {
+void StoreWorkingOptions(ImportOptions* options, uint8_t* updateMembers) {
+  *updateMembers = working.updateMembers;
   options->toScore = working.toScore;
   options->regDefault = working.registrationChoice == kRegistrationDefault ? 1 : 0;
   options->regCenter = working.registrationChoice == kRegistrationCenter ? 1 : 0;
@@ -88,6 +91,8 @@ void ShowOptions(HWND window) {
        0);
   Send(window, IDC_ROLLOVER_BEHAVIOURS, BM_SETCHECK,
        working.rolloverBehaviours != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+  Send(window, IDC_UPDATE_MEMBERS, BM_SETCHECK,
+       working.updateMembers != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // A list without a selection (which a drop-down list filled and selected at creation does not
@@ -106,6 +111,8 @@ void ReadOptions(HWND window) {
   working.toScore = Send(window, IDC_IMPORT_TO_SCORE, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
   working.rolloverBehaviours =
       Send(window, IDC_ROLLOVER_BEHAVIOURS, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+  working.updateMembers =
+      Send(window, IDC_UPDATE_MEMBERS, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 }
 
 }  // namespace
@@ -122,8 +129,8 @@ UINT_PTR CALLBACK OptionsHook(HWND window, UINT message, WPARAM /*wParam*/, LPAR
   return 0;
 }
 
-int ChooseHtmlFile(char* path, uint32_t pathSize, ImportOptions* options) {
-  if (path == nullptr || pathSize == 0 || options == nullptr) {
+int ChooseHtmlFile(char* path, uint32_t pathSize, ImportOptions* options, uint8_t* updateMembers) {
+  if (path == nullptr || pathSize == 0 || options == nullptr || updateMembers == nullptr) {
     return 0;
   }
   path[0] = '\0';
@@ -148,9 +155,9 @@ int ChooseHtmlFile(char* path, uint32_t pathSize, ImportOptions* options) {
   record.lpfnHook = OptionsHook;
   record.lpTemplateName = MAKEINTRESOURCEA(IDD_IMPORT_OPTIONS);
 
-  LoadWorkingOptions(*options);
+  LoadWorkingOptions(*options, *updateMembers);
   if (GetOpenFileNameA(&record) != 0) {
-    StoreWorkingOptions(options);
+    StoreWorkingOptions(options, updateMembers);
     return 1;
   }
   // Cancel and failure end the run alike, so the reason is fetched and dropped.

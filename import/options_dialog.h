@@ -10,10 +10,12 @@
 
 // Shows the dialog, modal to the active window. Gives 1 when the author chose a file: `path`
 // (capacity `pathSize` bytes) holds its full path with a NUL, and `options` holds what the
-// controls showed. Gives 0 on cancel or any failure of the dialog: `options` is left as it was
-// and `path` is empty (or, when the path did not fit, holds what the system wrote there). With
-// no buffer, no room in it, or no options, the dialog is not shown and the answer is 0.
-int ChooseHtmlFile(char* path, uint32_t pathSize, ImportOptions* options);
+// controls showed, and `updateMembers` the state of "Update Members of an Earlier Import" (0 or 1).
+// Gives 0 on cancel or any failure of the dialog: `options` is left as it was
+// and `path` is empty (or, when the path did not fit, holds what the system wrote there), and so is
+// the flag. With no buffer, no room in it, no options or no flag, the dialog is not shown and the
+// answer is 0.
+int ChooseHtmlFile(char* path, uint32_t pathSize, ImportOptions* options, uint8_t* updateMembers);
 
 // The dialog's hook: fills the option controls of the child dialog `window` when it is created
 // and reads them back when the author confirms a file. Gives 0 for every message.

@@ -2,7 +2,9 @@
 // movie and where new members go, asks for the page and the options, reads the page's image
 // layers, has the host's readers decode each image into this instance's pixel receiver to learn
 // its size and alpha, creates a bitmap member from the image file's own bytes, and hands over to
-// layout and score writing. Everything it takes is given back on every way out.
+// layout and score writing. With "Update Members of an Earlier Import" it instead checks that the
+// members from the insertion point on are the earlier import of the page, and gives them the new
+// images in place (see UpdateMembers). Everything it takes is given back on every way out.
 #include "import/run_import.h"
 
 #include <cstdio>
@@ -35,6 +37,10 @@ static_assert(kMessageStyle == 0x2030);
 constexpr const char* kNoImagesMessage = "No images were found in the HTML.";
 constexpr const char* kMissingImagesMessage =
     "Some images referenced in the HTML could not be found.";
+// A refused update: the page's image, the member number, and the member's name or none.
+constexpr const char* kUpdateRefusedFormat =
+    "The HTML does not match the earlier import: image \"%s\" but member %d is %s. Nothing was "
+    "updated.";
 
 // What the run holds beyond the shared ImportRun. EndNormally and EndEarly give it back, each in
 // the order the host expects for that way of ending.
@@ -68,6 +74,16 @@ class ImportRunner {
   ResultCode ImportLayers(const char* htmlFolder);
   // Imports the current layer, or skips it when its image cannot be had.
   ResultCode ImportLayer(const char* htmlFolder);
+  // The current layer's image read and decoded as an import does: *have tells whether it can be
+  // had; then `leafName` holds its name, *formatId its format and the content handle its bytes.
+  // A layer whose image cannot be had is skipped as the import skips it.
+  ResultCode ReadLayerImage(const char* htmlFolder, char* leafName, uint16_t* formatId,
+                            ReceivedImage* image, bool* have);
+  // Media from the bytes in the content handle, at this run's depth; the host owns the bytes after.
+  ResultCode MakeMedia(uint16_t formatId, HostValue* media);
+  // The update path in place of member creation, layout and score writing.
+  ResultCode UpdateMembers(const char* htmlFolder);
+  ResultCode RefuseUpdate(const char* imageName, int32_t memberNumber, const char* memberName);
   ResultCode ReadImageFile(const char* imagePath, ResultCode* unreadable);
   // Runs the decode attempts; *decoded tells whether one reader succeeded, and then *image holds
   // what it delivered; *firstCode holds the answer of the first attempt made (0 when none was).
@@ -132,7 +148,7 @@ ResultCode ImportRunner::FindTarget() {
 
 // The dialog, the saved options, the open page and its folder.
 ResultCode ImportRunner::OpenPage(char* htmlFolder) {
-  if (ChooseHtmlFile(htmlFolder, kPathSize, &instance_->options) == 0) {
+  if (ChooseHtmlFile(htmlFolder, kPathSize, &instance_->options, &instance_->updateMembers) == 0) {
     return ErrImportFailed;
   }
   HostCallback* callback = instance_->header.hostCallback;
@@ -143,10 +159,7 @@ ResultCode ImportRunner::OpenPage(char* htmlFolder) {
   path->ops->SetPathText(path, htmlFolder, -1, 0, 0);
 
   // Saved before the page is read, so the choice persists even if the import fails later.
-  if (PreferenceStore* store = instance_->preferenceStore) {
-    store->ops->SetPreference(store, kValueTypeBytes, &instance_->options, sizeof(ImportOptions),
-                              kOptionsKey);
-  }
+  SavePreferences(instance_);
 
   held_.htmlFile = std::fopen(htmlFolder, "r");
   if (held_.htmlFile == nullptr) return ErrImportFailed;
@@ -256,6 +269,22 @@ ResultCode ImportRunner::SkipImage(ResultCode code) {
   return kOk;
 }
 
+ResultCode ImportRunner::MakeMedia(uint16_t formatId, HostValue* media) {
+  ValueUtilities* values = instance_->valueUtils;
+  const HostSymbol editableMedia = Symbol(values, "editableMedia");
+  MediaParams params{};
+  const ImportOptions& options = instance_->options;
+  params.depth = (options.color32Alpha != 0 || options.color24 != 0) ? kDepthTrueColour
+                                                                      : kDepthHighColour;
+  MediaUtilities* mediaUtils = instance_->mediaUtils;
+  const ResultCode code =
+      mediaUtils->ops->MediaFromFileData(mediaUtils, editableMedia, formatId, held_.content.get(),
+                                         kMediaFromFileFlags, &params, media);
+  if (code != kOk) return code;
+  held_.content.Release();  // the host owns the file's bytes now
+  return kOk;
+}
+
 ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t formatId,
                                             const ReceivedImage& image) {
   ValueUtilities* values = instance_->valueUtils;
@@ -269,19 +298,11 @@ ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t forma
   AdvanceNextMember(run_, memberNumber);
   if (!member) return ErrImportFailed;  // the cast gave no member to build on
 
-  const HostSymbol editableMedia = Symbol(values, "editableMedia");
-  MediaParams params{};
   const ImportOptions& options = instance_->options;
-  params.depth = (options.color32Alpha != 0 || options.color24 != 0) ? kDepthTrueColour
-                                                                      : kDepthHighColour;
   {
     ScopedValue media(values);
-    MediaUtilities* mediaUtils = instance_->mediaUtils;
-    const ResultCode code = mediaUtils->ops->MediaFromFileData(
-        mediaUtils, editableMedia, formatId, held_.content.get(), kMediaFromFileFlags, &params,
-        media.Out());
+    const ResultCode code = MakeMedia(formatId, media.Out());
     if (code != kOk) return code;
-    held_.content.Release();  // the host owns the file's bytes now
     const ResultCode attached = member->ops->AttachMedia(member.get(), media.get());
     if (attached != kOk) return attached;
   }
@@ -309,6 +330,19 @@ ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t forma
 }
 
 ResultCode ImportRunner::ImportLayer(const char* htmlFolder) {
+  char leafName[kLeafSize] = "";
+  uint16_t formatId = 0;
+  ReceivedImage image;
+  bool have = false;
+  const ResultCode code = ReadLayerImage(htmlFolder, leafName, &formatId, &image, &have);
+  if (code != kOk || !have) return code;
+  return CreateBitmapMember(leafName, formatId, image);
+}
+
+ResultCode ImportRunner::ReadLayerImage(const char* htmlFolder, char* leafName,
+                                        uint16_t* formatIdOut, ReceivedImage* imageOut,
+                                        bool* have) {
+  *have = false;
   HtmlDocument& document = *held_.document;
   char source[kPathSize];
   document.ReadImageSource(source, kPathSize);
@@ -329,7 +363,6 @@ ResultCode ImportRunner::ImportLayer(const char* htmlFolder) {
   imagePath[folderLength + 1 + sourceLength] = '\0';
 
   PathObject* path = held_.pathObject.get();
-  char leafName[kLeafSize] = "";
   char identifyText[kIdentifySize] = "";
   path->ops->SetPathText(path, imagePath, -1, 0, 0);
   path->ops->GetLeafName(path, leafName, kLeafSize, 0);
@@ -360,7 +393,10 @@ ResultCode ImportRunner::ImportLayer(const char* htmlFolder) {
     held_.content.Free();
     return kOk;
   }
-  return CreateBitmapMember(leafName, formatId, image);
+  *formatIdOut = formatId;
+  *imageOut = image;
+  *have = true;
+  return kOk;
 }
 
 ResultCode ImportRunner::ImportLayers(const char* htmlFolder) {
@@ -372,6 +408,128 @@ ResultCode ImportRunner::ImportLayers(const char* htmlFolder) {
   while (run_.layers.count < kLayerTableCapacity && held_.document->FindNextLayer() >= 0) {
     const ResultCode layerCode = ImportLayer(htmlFolder);
     if (layerCode != kOk) return layerCode;
+  }
+  return kOk;
+}
+
+// What the update keeps of each image between its checks and its writes: the media made from it,
+// its name and where and how large the page puts it. The media are dropped at the end whatever
+// happened; once attached, the host holds its own.
+struct UpdateLayer {
+  char leafName[kLeafSize];
+  HostPoint topLeft;
+  int32_t width;
+  int32_t height;
+  bool hasAlpha;
+};
+
+class UpdateMedia {
+ public:
+  explicit UpdateMedia(ValueUtilities* values) : values_(values) {}
+  UpdateMedia(const UpdateMedia&) = delete;
+  UpdateMedia& operator=(const UpdateMedia&) = delete;
+  ~UpdateMedia() {
+    for (HostValue& value : media_) values_->ops->DropValue(values_, &value);
+  }
+  HostValue* Out(int32_t k) { return &media_[k]; }
+  const HostValue* get(int32_t k) const { return &media_[k]; }
+
+ private:
+  ValueUtilities* values_;
+  HostValue media_[kLayerTableCapacity]{};
+};
+
+ResultCode ImportRunner::RefuseUpdate(const char* imageName, int32_t memberNumber,
+                                      const char* memberName) {
+  // Long names are cut to what the message holds; the message still says which member it is.
+  char found[kLeafSize + 3] = "none";
+  if (memberName != nullptr && std::snprintf(found, sizeof(found), "\"%s\"", memberName) < 0) {
+    found[0] = '\0';
+  }
+  char message[kMessageSize];
+  if (std::snprintf(message, sizeof(message), kUpdateRefusedFormat, imageName,
+                    static_cast<int>(memberNumber), found) < 0) {
+    message[0] = '\0';
+  }
+  MessageBoxA(nullptr, message, nullptr, kMessageStyle);
+  return ErrUpdateRefused;
+}
+
+// The update: first the checks, which change nothing. The page's layers are read as an import
+// reads them, each image decoded and its media made; then the member at the insertion point + k
+// must exist for every image k and carry the name an import would have given the image. Only then
+// each member gets its new media, the registration point of the chosen mode and "useAlpha"; its
+// number, name and dither stay, and no member is created, so the sprites, behaviours and
+// statements of the earlier import, which find their members by number, are left as they are.
+ResultCode ImportRunner::UpdateMembers(const char* htmlFolder) {
+  HostCallback* callback = instance_->header.hostCallback;
+  ResultCode code = CreateObject(callback, kFileAccessorClassId, held_.fileAccessor.Out());
+  if (code != kOk) return code;
+  if (!held_.fileAccessor) return ErrImportFailed;
+
+  ValueUtilities* values = instance_->valueUtils;
+  UpdateMedia media(values);
+  UpdateLayer layers[kLayerTableCapacity];
+  int32_t count = 0;
+  HtmlDocument& document = *held_.document;
+  while (count < kLayerTableCapacity && document.FindNextLayer() >= 0) {
+    UpdateLayer& layer = layers[count];
+    layer.leafName[0] = '\0';
+    uint16_t formatId = 0;
+    ReceivedImage image;
+    bool have = false;
+    code = ReadLayerImage(htmlFolder, layer.leafName, &formatId, &image, &have);
+    if (code != kOk) return code;
+    if (!have) continue;
+    code = MakeMedia(formatId, media.Out(count));
+    if (code != kOk) return code;
+    layer.topLeft = HostPoint{};
+    document.ReadPosition(&layer.topLeft);
+    layer.width = image.width;
+    layer.height = image.height;
+    layer.hasAlpha = image.hasAlpha;
+    // Recorded only for the page's bounds: no member is given, so nothing is written.
+    RecordLayer(run_.layout, run_.layers, count, layer.topLeft, image.width, image.height,
+                run_.nextMember + count, nullptr, nullptr, instance_->options);
+    ++count;
+  }
+  CloseHtmlFile();
+  importedCount_ = count;
+
+  HostRef<CastMember> members[kLayerTableCapacity];
+  const HostSymbol name = Symbol(values, "name");
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t number = run_.nextMember + k;
+    run_.castLib->ops->GetMember(run_.castLib, number, members[k].Out());
+    // A number that gives no member is a difference, whatever the host answered.
+    if (!members[k]) return RefuseUpdate(layers[k].leafName, number, nullptr);
+    char memberName[kLeafSize + 1] = "";
+    {
+      ScopedValue read(values);
+      code = members[k]->ops->GetMemberProp(members[k].get(), name, read.Out());
+      if (code != kOk) return code;
+      // One character more than a leaf name holds, so a longer name cannot read as equal.
+      code = values->ops->TextFromValue(values, read.get(), memberName, kLeafSize);
+      if (code != kOk) return code;
+    }
+    memberName[kLeafSize] = '\0';
+    if (std::strcmp(memberName, layers[k].leafName) != 0) {
+      return RefuseUpdate(layers[k].leafName, number, memberName);
+    }
+  }
+
+  const HostSymbol regPoint = Symbol(values, "regPoint");
+  const HostSymbol useAlpha = Symbol(values, "useAlpha");
+  for (int32_t k = 0; k < count; ++k) {
+    CastMember* member = members[k].get();
+    code = member->ops->AttachMedia(member, media.get(k));
+    if (code != kOk) return code;
+    const UpdateLayer& layer = layers[k];
+    // Written whatever the image, so the member says of its alpha what the new image says.
+    SetHostProp(values, member, useAlpha, IntValue(values, layer.hasAlpha ? 1 : 0));
+    const HostPoint reg =
+        FinalRegPoint(run_.layout, instance_->options, layer.topLeft, layer.width, layer.height);
+    SetHostProp(values, member, regPoint, PointValue(values, reg));
   }
   return kOk;
 }
@@ -436,6 +594,12 @@ ResultCode ImportRunner::Run() {
 
   ResetLayout(run_.layout);
   run_.layers.count = 0;
+  if (instance_->updateMembers != 0) {
+    code = UpdateMembers(htmlFolder);
+    if (code != kOk) return code;
+    EndNormally();
+    return Report();
+  }
   code = ImportLayers(htmlFolder);
   if (code != kOk) return code;
 

@@ -9,6 +9,14 @@ struct ImporterInstance;
 // record of another size is not read.
 constexpr const char* kOptionsKey = "myData";
 
-// Reads the stored options into the module-wide defaults and the instance, and holds the store
+// The update flag's key: one byte, 1 for on; anything else, or another size, reads as off.
+constexpr const char* kUpdateMembersKey = "updateMembers";
+
+// Reads the stored options, then the update flag, into the module-wide defaults and the instance,
+// and holds the store
 // for the import to write back to. Always answers 0.
 ResultCode SetPreferenceStore(ImporterInstance* instance, PreferenceStore* store);
+
+// Writes the options back, and the update flag when it is on or the store already holds it, so
+// that a store which never saw the flag on stays as it was. Host results are not examined.
+void SavePreferences(ImporterInstance* instance);

@@ -23,6 +23,7 @@ struct DialogAnswers {
   std::optional<int> colorItem;         // 0 "32-Bit with Alpha", 1 "24-Bit", 2 "16-Bit"
   std::optional<bool> toScore;
   std::optional<bool> rolloverBehaviours;
+  std::optional<bool> updateMembers;
   // Take a picture of the dialog as it opened, before anything is changed (Windows only: the
   // stand-in draws nothing).
   bool picture = false;

@@ -69,6 +69,9 @@ void BeginImport(const DialogAnswers& answers) {
     WinapiUserSetCheck(IDC_ROLLOVER_BEHAVIOURS,
                        *answers.rolloverBehaviours ? BST_CHECKED : BST_UNCHECKED);
   }
+  if (answers.updateMembers) {
+    WinapiUserSetCheck(IDC_UPDATE_MEMBERS, *answers.updateMembers ? BST_CHECKED : BST_UNCHECKED);
+  }
   WinapiUserChoosePath(answers.path);
 }
 

@@ -337,7 +337,9 @@ void WorkDialog(Session& session, HWND dialog) {
     Send(registration, CB_SETCURSEL, *answers.registrationItem, 0);
   }
   const std::pair<int, std::optional<bool>> kChecks[] = {
-      {IDC_IMPORT_TO_SCORE, answers.toScore}, {IDC_ROLLOVER_BEHAVIOURS, answers.rolloverBehaviours}};
+      {IDC_IMPORT_TO_SCORE, answers.toScore},
+      {IDC_ROLLOVER_BEHAVIOURS, answers.rolloverBehaviours},
+      {IDC_UPDATE_MEMBERS, answers.updateMembers}};
   for (const auto& [id, wanted] : kChecks) {
     HWND box = FindControl(dialog, id);
     if (!wanted || box == nullptr) continue;

@@ -65,6 +65,7 @@ ResultCode MediaUtilitiesObject::MediaFromFileData(HostSymbol mediaFormat, uint3
   if (ResultCode code = takeOver(content, &record.bytes)) return code;
   record.formatId = static_cast<uint16_t>(formatId & 0xFFFFu);
   if (reads) record.file = reads->PathOf(record.bytes);
+  record.digest = MediaDigest(record.bytes);
   const uint16_t identified = IdentifyFormat(record.bytes.data(), record.bytes.size());
   record.format = FormatName(identified);
   record.depth = params->depth;

@@ -120,6 +120,7 @@ ordered_json MemberJson(const MovieModel& model, int32_t number, const MemberDat
     out["format"] = Text(media->format);
     out["depth"] = media->depth;
     if (!media->file.empty()) out["mediaFile"] = Text(MediaFileInDocument(media->file, folder));
+    if (!media->digest.empty()) out["mediaDigest"] = media->digest;
   }
   if (member.scriptType) out["scriptType"] = Text(*member.scriptType);
   if (member.scriptText) out["scriptText"] = Text(*member.scriptText);
@@ -288,6 +289,7 @@ void ReadCastLibs(const json& doc, const MovieModel& limits, const std::string& 
         if (m.contains("mediaFile")) {
           media.file = MediaFileFromDocument(TextAt(m, "mediaFile", path), folder);
         }
+        if (m.contains("mediaDigest")) media.digest = TextAt(m, "mediaDigest", path);
         out.media.emplace_back(MemberRef{number, n}, std::move(media));
       }
       data.members.emplace(n, std::move(member));

@@ -42,7 +42,8 @@ struct RunRecord {
 
 // The movie's keys only: "frame", "activeCastLib", "castLibs", "score", "statements" (and
 // "failedStatements"). A bitmap member whose media came from a file keeps its path as
-// "mediaFile", relative to `documentFolder` where it lies below it (see above).
+// "mediaFile", relative to `documentFolder` where it lies below it (see above), and a digest of
+// the file's bytes as "mediaDigest".
 nlohmann::ordered_json MovieToJson(const MovieModel& model, const std::string& documentFolder = "");
 // The whole document: "result" and "messages" first, then the movie, then "preferences" and
 // "ledger".

@@ -17,6 +17,7 @@ desktop::DialogAnswers AnswersOf(const ImportRequest& request) {
   answers.colorItem = request.colorItem;
   answers.toScore = request.toScore;
   answers.rolloverBehaviours = request.rolloverBehaviours;
+  answers.updateMembers = request.updateMembers;
   answers.picture = request.dialogPicture;
   return answers;
 }

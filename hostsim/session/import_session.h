@@ -27,6 +27,7 @@ struct ImportRequest {
   std::optional<int> colorItem;         // 0 "32-Bit with Alpha", 1 "24-Bit", 2 "16-Bit"
   std::optional<bool> toScore;
   std::optional<bool> rolloverBehaviours;
+  std::optional<bool> updateMembers;  // "Update Members of an Earlier Import"
   bool dialogPicture = false;  // a picture of the dialog in the outcome's desktop report
   // Fault injection inside RunImport only: the N-th gated host call (counted from the start of
   // RunImport), or the first call of a named operation, answers `faultCode`.

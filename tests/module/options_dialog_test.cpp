@@ -70,6 +70,7 @@ class OptionsDialogTest : public DesktopTest {
   std::string script_;
   HINSTANCE savedHandle_ = nullptr;
   char path_[1024];
+  uint8_t update_ = 0;  // "Update Members of an Earlier Import"
 };
 
 TEST_F(OptionsDialogTest, FillsTheOpenFileRecord) {
@@ -77,7 +78,7 @@ TEST_F(OptionsDialogTest, FillsTheOpenFileRecord) {
   WinapiSetActiveWindow(host);
   WinapiUserCancel();
   ImportOptions options = Options("01001000");
-  EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &options), 0);
+  EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &options, &update_), 0);
 
   const WinapiOpenFileRecord& record = WinapiLastOpenFile();
   ASSERT_EQ(WinapiOpenFileCalls(), 1u);
@@ -115,7 +116,7 @@ TEST_F(OptionsDialogTest, FillsTheOpenFileRecord) {
 TEST_F(OptionsDialogTest, ChildDialogIsTemplate1000OfTheResourceScript) {
   WinapiUserCancel();
   ImportOptions options = Options("01001000");
-  ChooseHtmlFile(path_, sizeof path_, &options);
+  ChooseHtmlFile(path_, sizeof path_, &options, &update_);
 
   const WinapiOpenFileRecord& record = WinapiLastOpenFile();
   ASSERT_TRUE(record.dialogCreated) << record.failure;
@@ -126,7 +127,7 @@ TEST_F(OptionsDialogTest, ChildDialogIsTemplate1000OfTheResourceScript) {
   EXPECT_EQ(record.dialogX, 0);
   EXPECT_EQ(record.dialogY, 0);
   EXPECT_EQ(record.dialogWidth, 250);
-  EXPECT_EQ(record.dialogHeight, 214);
+  EXPECT_EQ(record.dialogHeight, 226);
   EXPECT_FALSE(record.hasCaption);
   EXPECT_FALSE(record.hasMenu);
   EXPECT_FALSE(record.hasClass);
@@ -149,6 +150,7 @@ TEST_F(OptionsDialogTest, ChildDialogIsTemplate1000OfTheResourceScript) {
       {1006, "ComboBox", "", 62, 172, 155, 65, list},
       {1005, "Button", "Import to Score", 62, 188, 155, 9, box},
       {1008, "Button", "Import Rollover Behaviors as Norvo", 62, 200, 155, 9, box},
+      {1009, "Button", "Update Members of an Earlier Import", 62, 212, 155, 9, box},
   };
   ASSERT_EQ(record.controls.size(), std::size(kControls));
   for (size_t i = 0; i < std::size(kControls); ++i) {
@@ -184,7 +186,7 @@ TEST_F(OptionsDialogTest, WrongControlIdInTheScriptShows) {
   moduleHandle = brokenModule;
   WinapiUserCancel();
   ImportOptions options = Options("01001000");
-  ChooseHtmlFile(path_, sizeof path_, &options);
+  ChooseHtmlFile(path_, sizeof path_, &options, &update_);
 
   const WinapiOpenFileRecord& record = WinapiLastOpenFile();
   ASSERT_TRUE(record.dialogCreated) << record.failure;
@@ -220,7 +222,7 @@ TEST_F(OptionsDialogTest, ReadingRules) {
     WinapiAttachModule(kModule, script_.c_str());
     WinapiUserCancel();
     ImportOptions options = Options(c.record);
-    EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &options), 0);
+    EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &options, &update_), 0);
     ASSERT_TRUE(WinapiLastOpenFile().dialogCreated) << WinapiLastOpenFile().failure;
     EXPECT_EQ(Selection(1007), c.colour);
     EXPECT_EQ(Selection(1006), c.registration);
@@ -264,7 +266,7 @@ TEST_F(OptionsDialogTest, WritingRules) {
     }
     WinapiUserChoosePath(page);
     ImportOptions options = Options(c.before);
-    EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &options), 1) << WinapiLastOpenFile().failure;
+    EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &options, &update_), 1) << WinapiLastOpenFile().failure;
     EXPECT_EQ(Digits(options), c.after);
     EXPECT_EQ(std::string(path_), page);
     EXPECT_TRUE(WinapiLastOpenFile().problems.empty());
@@ -278,7 +280,7 @@ TEST_F(OptionsDialogTest, CancelAfterChangingEveryControlLeavesTheRecord) {
   WinapiUserSetCheck(1008, BST_CHECKED);
   WinapiUserCancel();
   ImportOptions options = Options("01110110");
-  EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &options), 0);
+  EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &options, &update_), 0);
   EXPECT_EQ(Digits(options), "01110110");
   EXPECT_EQ(path_[0], '\0');
   // The changes did reach the controls; only the record was spared.
@@ -302,7 +304,7 @@ TEST_F(OptionsDialogTest, PathMustFitTheBuffer) {
     WinapiUserSelectComboItem(1007, 2);
     WinapiUserChoosePath(chosen);
     ImportOptions options = Options("01001000");
-    EXPECT_EQ(ChooseHtmlFile(path_, size, &options), fits ? 1 : 0);
+    EXPECT_EQ(ChooseHtmlFile(path_, size, &options, &update_), fits ? 1 : 0);
     EXPECT_EQ(Digits(options), fits ? "01000010" : "01001000");
     if (fits) {
       EXPECT_EQ(std::string(path_), chosen);
@@ -322,7 +324,7 @@ TEST_F(OptionsDialogTest, FailedDialogLeavesTheRecord) {
   WinapiUserSetCheck(1005, BST_CHECKED);
   WinapiUserFailDialog(CDERR_MEMALLOCFAILURE);
   ImportOptions options = Options("00100100");
-  EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &options), 0);
+  EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &options, &update_), 0);
   EXPECT_EQ(Digits(options), "00100100");
   EXPECT_EQ(path_[0], '\0');
 }
@@ -333,17 +335,17 @@ TEST_F(OptionsDialogTest, EachCallStartsFromItsOwnRecord) {
   WinapiUserSetCheck(1008, BST_UNCHECKED);
   WinapiUserChoosePath(PagePath("first.html"));
   ImportOptions first = Options("10010011");
-  ASSERT_EQ(ChooseHtmlFile(path_, sizeof path_, &first), 1);
+  ASSERT_EQ(ChooseHtmlFile(path_, sizeof path_, &first, &update_), 1);
   EXPECT_EQ(Digits(first), "10010100");
 
   WinapiUserSetCheck(1005, BST_CHECKED);
   WinapiUserCancel();
   ImportOptions second = Options("01001000");
-  EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &second), 0);
+  EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &second, &update_), 0);
 
   WinapiUserChoosePath(PagePath("third.html"));
   ImportOptions third = Options("00100001");
-  ASSERT_EQ(ChooseHtmlFile(path_, sizeof path_, &third), 1);
+  ASSERT_EQ(ChooseHtmlFile(path_, sizeof path_, &third, &update_), 1);
   EXPECT_EQ(Selection(1007), 0);
   EXPECT_EQ(Selection(1006), 1);
   EXPECT_EQ(Check(1005), BST_UNCHECKED);
@@ -351,12 +353,50 @@ TEST_F(OptionsDialogTest, EachCallStartsFromItsOwnRecord) {
   EXPECT_EQ(Digits(third), "00101001");
 }
 
+// The update flag beside the record: shown checked for any byte but 0, read back as 0 or 1 on OK,
+// left as it was on cancel and on a failed dialog.
+TEST_F(OptionsDialogTest, UpdateFlagRules) {
+  enum class End { kOk, kCancel, kFail };
+  static const struct {
+    uint8_t before;
+    int change;  // -1 none, else the check state the author sets
+    End end;
+    WPARAM shown;
+    uint8_t after;
+  } kCases[] = {
+      {0, -1, End::kOk, BST_UNCHECKED, 0},        {1, -1, End::kOk, BST_CHECKED, 1},
+      {7, -1, End::kOk, BST_CHECKED, 1},          {0, BST_CHECKED, End::kOk, BST_CHECKED, 1},
+      {1, BST_UNCHECKED, End::kOk, BST_UNCHECKED, 0},
+      {0, BST_CHECKED, End::kCancel, BST_CHECKED, 0},
+      {1, BST_UNCHECKED, End::kCancel, BST_UNCHECKED, 1},
+      {0, BST_CHECKED, End::kFail, 100, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.before) + " change " + std::to_string(c.change) + " end " +
+                 std::to_string(static_cast<int>(c.end)));
+    WinapiReset();
+    WinapiAttachModule(kModule, script_.c_str());
+    if (c.change >= 0) WinapiUserSetCheck(1009, static_cast<WPARAM>(c.change));
+    if (c.end == End::kOk) WinapiUserChoosePath(PagePath("page.html"));
+    if (c.end == End::kCancel) WinapiUserCancel();
+    if (c.end == End::kFail) WinapiUserFailDialog(CDERR_MEMALLOCFAILURE);
+    ImportOptions options = Options("10100101");
+    update_ = c.before;
+    EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &options, &update_), c.end == End::kOk ? 1 : 0);
+    EXPECT_EQ(update_, c.after);
+    EXPECT_EQ(Digits(options), "10100101") << "the flag is no byte of the record";
+    if (c.end != End::kFail) {
+      EXPECT_EQ(Check(1009), c.shown);
+    }
+  }
+}
+
 // The folder must exist but the file need not: opening it is the import run's business.
 TEST_F(OptionsDialogTest, FileThatDoesNotExistIsStillChosen) {
   const std::string missing = PagePath("no-such-page.html");
   WinapiUserChoosePath(missing);
   ImportOptions options = Options("01001000");
-  EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &options), 1);
+  EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &options, &update_), 1);
   EXPECT_EQ(std::string(path_), missing);
 }
 
@@ -364,7 +404,7 @@ TEST_F(OptionsDialogTest, HookAnswersZeroToEveryMessage) {
   WinapiUserSelectComboItem(1006, 2);
   WinapiUserChoosePath(PagePath("page.html"));
   ImportOptions options = Options("01001000");
-  ASSERT_EQ(ChooseHtmlFile(path_, sizeof path_, &options), 1);
+  ASSERT_EQ(ChooseHtmlFile(path_, sizeof path_, &options, &update_), 1);
   const auto& calls = WinapiLastOpenFile().hookCalls;
   ASSERT_GE(calls.size(), 4u);
   EXPECT_EQ(calls.front().message, WM_INITDIALOG);
@@ -377,9 +417,10 @@ TEST_F(OptionsDialogTest, HookAnswersZeroToEveryMessage) {
 
 TEST_F(OptionsDialogTest, NoBufferOrNoRecordShowsNoDialog) {
   ImportOptions options = Options("01001000");
-  EXPECT_EQ(ChooseHtmlFile(nullptr, 1024, &options), 0);
-  EXPECT_EQ(ChooseHtmlFile(path_, 0, &options), 0);
-  EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, nullptr), 0);
+  EXPECT_EQ(ChooseHtmlFile(nullptr, 1024, &options, &update_), 0);
+  EXPECT_EQ(ChooseHtmlFile(path_, 0, &options, &update_), 0);
+  EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, nullptr, &update_), 0);
+  EXPECT_EQ(ChooseHtmlFile(path_, sizeof path_, &options, nullptr), 0);
   EXPECT_EQ(WinapiOpenFileCalls(), 0u);
   EXPECT_EQ(Digits(options), "01001000");
 }

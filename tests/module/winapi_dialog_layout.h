@@ -45,8 +45,8 @@ inline bool Inside(const WinapiRect& inner, const WinapiRect& outer) {
 //   controls by design, so it is left out);
 // - an option control that is hidden or lies outside the importer's part of the dialog, or that
 //   part outside the window;
-// - the four option rows (Color, Registration, Import to Score, Rollover Behaviors) out of their
-//   order from top to bottom.
+// - the five option rows (Color, Registration, Import to Score, Rollover Behaviors, Update
+//   Members) out of their order from top to bottom.
 inline std::vector<std::string> LayoutFaults(const DialogLayout& layout) {
   constexpr int kPlaceholder = 1119;
   std::vector<std::string> faults;
@@ -73,7 +73,7 @@ inline std::vector<std::string> LayoutFaults(const DialogLayout& layout) {
       faults.push_back(Describe(control) + " lies outside the dialog");
     }
   }
-  const int kRows[] = {1007, 1006, 1005, 1008};
+  const int kRows[] = {1007, 1006, 1005, 1008, 1009};
   const PlacedControl* above = nullptr;
   for (int id : kRows) {
     const PlacedControl* row = nullptr;

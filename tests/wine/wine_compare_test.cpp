@@ -145,8 +145,8 @@ const std::string kExamplePage = std::string(LM_EXAMPLES) + "/navbar/index.html"
 
 // The importer's part of the dialog as template 1000 and the hook make it, with the list
 // selections and check box states the stored options give, where the system placed each control:
-// the placeholder made the size of the standard controls, the four option rows below them.
-json ExpectedControls(int colour, int registration, int toScore, int behaviours) {
+// the placeholder made the size of the standard controls, the five option rows below them.
+json ExpectedControls(int colour, int registration, int toScore, int behaviours, int update = 0) {
   auto control = [](int id, const char* cls, const char* text, json items, int selection,
                     int check, json rect) {
     return json{{"id", id},       {"class", cls},           {"text", text},
@@ -164,6 +164,8 @@ json ExpectedControls(int colour, int registration, int toScore, int behaviours)
       control(1005, "Button", "Import to Score", json::array(), -1, toScore, {93, 286, 326, 300}),
       control(1008, "Button", "Import Rollover Behaviors as Norvo", json::array(), -1, behaviours,
               {93, 304, 326, 318}),
+      control(1009, "Button", "Update Members of an Earlier Import", json::array(), -1, update,
+              {93, 322, 326, 336}),
   });
 }
 
@@ -289,6 +291,33 @@ TEST_F(WineCompareTest, ASecondPageGoesIntoTheSavedMovieWithTheSavedOptions) {
   json saved = ParseOrNull(ReadAll(dir / "wine/second.json"));
   PathsInLinuxForm(saved);
   EXPECT_TRUE(saved == wine.document) << "the saved movie is not the printed one";
+}
+
+// The sample's re-export updated into its saved import through the system's own dialog: the same
+// movie as on Linux, members updated in place; one member off, the system's message box says why.
+TEST_F(WineCompareTest, AnUpdateThroughTheSystemsDialogGivesTheSameMovie) {
+  const auto first = Both({kExamplePage, "--no-prefs", "--save", "{out}/first.json"});
+  ASSERT_EQ(first.second.exit, 0);
+  const std::string reexport = std::string(LM_FIXTURES) + "/navbar_reexport/index.html";
+  const auto [linux, wine] = Both({reexport, "--no-prefs", "--update", "--movie",
+                                   "{out}/first.json", "--insert-at", "1"});
+  EXPECT_EQ(wine.exit, 0) << wine.err;
+  EXPECT_EQ(wine.dialog["controls"], ExpectedControls(0, 1, 1, 1, 0));
+  EXPECT_EQ(wine.document["castLibs"][0]["members"].size(),
+            first.second.document["castLibs"][0]["members"].size());
+  EXPECT_EQ(wine.document["score"], first.second.document["score"]);
+  EXPECT_NE(wine.document["castLibs"][0]["members"][0]["mediaDigest"],
+            first.second.document["castLibs"][0]["members"][0]["mediaDigest"]);
+
+  const auto refused = Both({reexport, "--no-prefs", "--update", "--movie", "{out}/first.json",
+                             "--insert-at", "2"});
+  EXPECT_EQ(refused.second.exit, 1);
+  EXPECT_EQ(refused.second.document["result"], "0x80045209");
+  ASSERT_EQ(refused.second.dialog["messageBoxes"].size(), 1u);
+  EXPECT_EQ(refused.second.dialog["messageBoxes"][0]["text"],
+            "The HTML does not match the earlier import: image \"logo.png\" but member 2 is "
+            "\"nav_home.gif\". Nothing was updated.");
+  EXPECT_EQ(refused.second.document["castLibs"], first.second.document["castLibs"]);
 }
 
 // Every image fixture of the reader tests on one page: both decoder back ends must agree on

@@ -55,12 +55,14 @@ class HelpFormatter : public CLI::Formatter {
 };
 
 constexpr const char* kDefaultsFooter =
-    "The dialog's four options (--registration, --color, --score, --behaviours) default to what\n"
-    "the dialog shows when it opens: the options the preference store holds. With --prefs FILE\n"
-    "they are the options stored in FILE by the last import that used it, and this run's choice\n"
-    "is stored there in turn. Without --prefs the store lives in memory for this one run and\n"
-    "starts empty (with --no-prefs there is none), so the dialog shows the importer's own:\n"
-    "registration center, colour 32, Import to Score on, Import Rollover Behaviors as Norvo on.\n"
+    "The dialog's five options (--registration, --color, --score, --behaviours, --update)\n"
+    "default to what the dialog shows when it opens: the options the preference store holds.\n"
+    "With --prefs FILE they are the options stored in FILE by the last import that used it, and\n"
+    "this run's choice is stored there in turn. Without --prefs\n"
+    "the store lives in memory for this one run and starts empty (with --no-prefs there is\n"
+    "none), so the dialog shows the importer's own:\n"
+    "registration center, colour 32, Import to Score on, Import Rollover Behaviors as Norvo on,\n"
+    "Update Members of an Earlier Import off.\n"
     "\n"
     "Exit status: 0 when the import answers 0, 1 when it answers an error code or an output\n"
     "cannot be written, 2 for a usage error.";
@@ -211,6 +213,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
   app.footer(kDefaultsFooter);
   AddMovieOptions(app, o);
   AddDialogOptions(app, o, &score, &behaviours, &scoreFlag, &behavioursFlag);
+  bool update = false;
+  CLI::Option* updateFlag =
+      app.add_flag("--update,!--no-update", update,
+                   "Update Members of an Earlier Import on or off: put the page's images\n"
+                   "into the members from --insert-at on, which must be the earlier\n"
+                   "import's, in place; default: as stored, else off");
   AddOutputOptions(app, o);
   AddHostOptions(app, o, &readers);
   try {
@@ -221,6 +229,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
   }
   if (scoreFlag->count() > 0) o.score = score;
   if (behavioursFlag->count() > 0) o.behaviours = behaviours;
+  if (updateFlag->count() > 0) o.update = update;
   if (const std::string problem = SelectionProblem(o.selection); !problem.empty()) {
     std::cerr << problem << "\n";
     return kExitUsage;

@@ -21,6 +21,7 @@ struct Options {
   std::string color;
   std::optional<bool> score;  // none: as the dialog shows it
   std::optional<bool> behaviours;
+  std::optional<bool> update;  // "Update Members of an Earlier Import"
   bool cancel = false;
   std::optional<int32_t> frame;
   std::optional<std::string> selection;

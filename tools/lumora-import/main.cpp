@@ -30,6 +30,7 @@
 #include "render.h"
 #include "skipped_images.h"
 #include "summary.h"
+#include "update_summary.h"
 
 namespace fs = std::filesystem;
 using namespace hostsim;
@@ -82,6 +83,7 @@ ImportRequest BuildRequest(const Options& options) {
   if (!options.color.empty()) request.colorItem = kColorItems.at(options.color);
   request.toScore = options.score;
   request.rolloverBehaviours = options.behaviours;
+  request.updateMembers = options.update;
   request.dialogPicture = !options.dialogPicturePath.empty();
   request.failCall = options.failCall;
   request.failOperation = options.failOperation;
@@ -112,11 +114,15 @@ void LetGoOfTheModule(StandardHost& standard, const ImportOutcome& outcome, Summ
   }
 }
 
+// `updated`: the members an update gave new media, whose images are no more skipped than the
+// members an import creates.
 std::vector<SkippedImage> SkippedOf(const Options& options, const MovieModel& movie,
                                     const std::set<MemberKey>& before,
-                                    const ImportOutcome& outcome) {
+                                    const ImportOutcome& outcome,
+                                    const std::vector<UpdatedMember>& updated) {
   if (options.cancel) return {};
   std::vector<std::string> newNames;
+  for (const UpdatedMember& member : updated) newNames.push_back(member.name);
   for (const auto& [lib, data] : movie.castLibs) {
     for (const auto& [number, member] : data.members) {
       if (!before.count({lib, number}) && member.type == "bitmap" && member.name) {
@@ -213,17 +219,31 @@ int Run(int argc, char** argv) {
   }
 
   const std::set<MemberKey> before = MemberKeys(movie);
+  const MovieLook bitmapsBefore = LookOf(movie);
   const ImportOutcome outcome = RunImportSession(standard, BuildRequest(options));
   if (!outcome.result) {
     std::cerr << "lumora-import: " << outcome.error << "\n";
     return kExitImportFailed;
   }
   const RunRecord run = RecordOf(standard, outcome);
-  SummaryFacts facts{movie, before, run, {}, {}, false, options.verbose, options.cancel, {}, {}, {}};
+  SummaryFacts facts{movie, before, run, {}, {}, false, options.verbose, options.cancel, {}, {}, {},
+                     {}};
   LetGoOfTheModule(standard, outcome, &facts);
-  facts.skipped = SkippedOf(options, movie, before, outcome);
+  const bool update = CheckBoxLeft(outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
+  const std::vector<UpdatedMember> updated =
+      update ? FindUpdates(movie, bitmapsBefore).members : std::vector<UpdatedMember>{};
+  facts.skipped = SkippedOf(options, movie, before, outcome, updated);
+  if (update && run.result == ErrUpdateRefused) {
+    // A refused update makes nothing of any image: only the images the host refused are news.
+    std::erase_if(facts.skipped, [](const SkippedImage& image) { return !image.failed; });
+  }
   facts.toScore = CheckBoxLeft(outcome.desktop, IDC_IMPORT_TO_SCORE, options.score);
   facts.behaviours = CheckBoxLeft(outcome.desktop, IDC_ROLLOVER_BEHAVIOURS, options.behaviours);
+  if (update) {
+    facts.printUpdate = [&movie, &bitmapsBefore, &run](std::ostream& out) {
+      PrintUpdate(out, movie, bitmapsBefore, run);
+    };
+  }
 
   // The document is made only when it is written: for a long score it costs more than the import.
   const bool wantDocument = options.json || !options.savePath.empty();

@@ -211,9 +211,17 @@ std::set<MemberKey> MemberKeys(const MovieModel& model) {
 }
 
 void PrintSummary(std::ostream& out, const SummaryFacts& facts) {
-  PrintMembers(out, facts);
+  if (facts.printUpdate) {
+    facts.printUpdate(out);
+  } else {
+    PrintMembers(out, facts);
+  }
   PrintSkippedImages(out, facts);
-  PrintScore(out, facts);
+  if (facts.printUpdate) {
+    out << "score: not edited, as an update leaves it\n";
+  } else {
+    PrintScore(out, facts);
+  }
   PrintStatements(out, facts.movie);
   PrintRefusals(out, facts.movie);
   PrintRun(out, facts);

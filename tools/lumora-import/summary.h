@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -39,6 +40,9 @@ struct SummaryFacts {
   std::optional<bool> toScore;
   std::optional<bool> behaviours;
   std::vector<std::string> written;  // one line for each file the run wrote
+  // Set for an update (update_summary.h): prints what it did in place of the members created and
+  // what the score got, since an update creates no member and leaves the score alone.
+  std::function<void(std::ostream&)> printUpdate;
 };
 
 void PrintSummary(std::ostream& out, const SummaryFacts& facts);

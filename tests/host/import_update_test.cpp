@@ -1,0 +1,532 @@
+// The update mode: a re-exported page's images put into the members of an earlier import, in
+// place, leaving every member number, the score and the behaviour members as they were; and a page
+// whose layers differ refused with nothing changed. The plain import stays as it was: its host
+// calls are compared with a trace recorded before the mode existed.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/result_codes.h"
+#include "hostsim/movie/movie_document.h"
+#include "hostsim/session/import_session.h"
+#include "support/module_fixture.h"
+#include "support/tool_run.h"
+#include "winapi/control.h"
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+const std::string kSamplePage = std::string(LM_EXAMPLES) + "/navbar/index.html";
+// The sample as the designer exported it again (examples/make_navbar_images.sh --reexport): the
+// logo redrawn at its size, the photograph wider, the caption layer moved 10 right and 6 up.
+const std::string kReexportPage = std::string(LM_FIXTURES) + "/navbar_reexport/index.html";
+
+// A folder of its own for each test, removed after it.
+class TempFolder {
+ public:
+  TempFolder() {
+    path_ = fs::path(testing::TempDir()) /
+            ("import_update_" +
+             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(::getpid()));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+json ReadJson(const fs::path& path) { return json::parse(lmtest::ReadAll(path), nullptr, false); }
+
+// The members of castLib 1 by number.
+std::map<int, json> MembersOf(const json& doc) {
+  std::map<int, json> members;
+  for (const json& member : doc["castLibs"][0]["members"]) members[member["number"]] = member;
+  return members;
+}
+
+class ImportUpdateTest : public lmtest::ModuleFixture {
+ protected:
+  void SetUp() override {
+    WinapiReset();
+    lmtest::ModuleFixture::SetUp();
+  }
+
+  hostsim::ImportOutcome Import(const std::string& page, hostsim::ImportRequest request = {}) {
+    request.modulePath = LM_MODULE_PATH;
+    request.page = page;
+    hostsim::ImportOutcome outcome = hostsim::RunImportSession(standard(), request);
+    EXPECT_TRUE(outcome.result.has_value()) << outcome.error;
+    EXPECT_TRUE(outcome.ledger.Clean()) << ::testing::PrintToString(outcome.holders);
+    EXPECT_EQ(outcome.ledger.globalBlocks, 0);
+    return outcome;
+  }
+
+  // The movie as its document gives it, without what one import left.
+  json Movie() { return json(hostsim::DocumentToJson(standard().movie(), {})); }
+
+  // An update of `page` into the movie as it stands, from member `first` of castLib 1.
+  hostsim::ImportOutcome Update(const std::string& page, int32_t first,
+                                hostsim::ImportRequest request = {}) {
+    standard().movie().insertAt = first;
+    request.updateMembers = true;
+    return Import(page, request);
+  }
+};
+
+// The bitmaps with "useAlpha" as the host reads it (0 when never written), for comparing a movie
+// whose members were updated with one whose members were only created.
+json AlphaRead(json castLibs) {
+  for (json& lib : castLibs) {
+    for (json& member : lib["members"]) {
+      if (member["type"] == "bitmap" && !member.contains("useAlpha")) member["useAlpha"] = 0;
+    }
+  }
+  return castLibs;
+}
+
+// Member by member, so that a difference names its member and not the whole cast.
+void ExpectSameMembers(const json& got, const json& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t lib = 0; lib < want.size(); ++lib) {
+    const json& gotMembers = got[lib]["members"];
+    const json& wantMembers = want[lib]["members"];
+    ASSERT_EQ(gotMembers.size(), wantMembers.size()) << "castLib " << lib + 1;
+    for (size_t i = 0; i < wantMembers.size(); ++i) {
+      EXPECT_EQ(gotMembers[i], wantMembers[i]) << "member " << wantMembers[i]["number"];
+    }
+  }
+  EXPECT_EQ(got, want);
+}
+
+// The same page again, in each registration mode and colour depth: every member keeps its number,
+// name and dither, and ends as the plain import made it; the score is as it was.
+struct ModeCase {
+  int registration;
+  int colour;
+};
+
+class ImportUpdateModeTest : public ImportUpdateTest,
+                             public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ImportUpdateModeTest, AnUpdateWithTheSamePageLeavesTheMovieAsTheImportMadeIt) {
+  {
+    const ModeCase c = GetParam();
+    hostsim::ImportRequest request;
+    request.registrationItem = c.registration;
+    request.colorItem = c.colour;
+    ASSERT_EQ(Import(kSamplePage, request).result, kOk);
+    const json before = Movie();
+    ASSERT_EQ(before["castLibs"][0]["members"].size(), 21u);
+
+    const hostsim::ImportOutcome update = Update(kSamplePage, 1, request);
+    EXPECT_EQ(update.result, kOk);
+    EXPECT_THAT(update.messages, ::testing::IsEmpty());
+    const json after = Movie();
+    ExpectSameMembers(after["castLibs"], AlphaRead(before["castLibs"]));
+    EXPECT_EQ(after["score"], before["score"]);
+    EXPECT_EQ(after["frame"], before["frame"]);
+  }
+}
+
+// Default, Common Center Point, Common Top-Left Point; 32-bit, 24-bit, 16-bit.
+INSTANTIATE_TEST_SUITE_P(EachMode, ImportUpdateModeTest,
+                         ::testing::Values(ModeCase{0, 0}, ModeCase{1, 1}, ModeCase{2, 2}));
+
+// Refused: nothing in the movie changes, the author is told the first difference, and the run
+// answers its own code.
+TEST_F(ImportUpdateTest, AnInsertionPointOneOffIsRefusedWithTheFirstDifference) {
+  ASSERT_EQ(Import(kSamplePage).result, kOk);
+  const json before = Movie();
+  static const struct {
+    int32_t first;
+    const char* message;
+  } kCases[] = {
+      {2, "The HTML does not match the earlier import: image \"logo.png\" but member 2 is "
+          "\"nav_home.gif\". Nothing was updated."},
+      // Where no member is, the member is none.
+      {6, "The HTML does not match the earlier import: image \"logo.png\" but member 6 is "
+          "\"nav_about_over.gif\". Nothing was updated."},
+      {0, "The HTML does not match the earlier import: image \"logo.png\" but member 0 is "
+          "none. Nothing was updated."},
+      {50, "The HTML does not match the earlier import: image \"logo.png\" but member 50 is "
+           "none. Nothing was updated."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("from member " + std::to_string(c.first));
+    const hostsim::ImportOutcome update = Update(kSamplePage, c.first);
+    EXPECT_EQ(update.result, ErrUpdateRefused);
+    EXPECT_THAT(update.messages, ::testing::ElementsAre(c.message));
+    EXPECT_EQ(Movie(), before);
+  }
+}
+
+// The sample's plain import makes the same host calls, in the same order, as before the update
+// mode was added. (The one preference more is read when the store is handed over, before the run
+// these calls are counted from.) LM_UPDATE_FIXTURES=1 writes the trace again.
+TEST_F(ImportUpdateTest, ThePlainImportMakesTheHostCallsItMadeBefore) {
+  hostsim::ImportRequest request;
+  request.recordTrace = true;
+  const hostsim::ImportOutcome outcome = Import(kSamplePage, request);
+  ASSERT_EQ(outcome.result, kOk);
+  std::string trace;
+  for (const std::string& call : outcome.trace) trace += call + "\n";
+  const fs::path fixture = fs::path(LM_FIXTURES) / "navbar_import_trace.txt";
+  if (std::getenv("LM_UPDATE_FIXTURES") != nullptr) std::ofstream(fixture) << trace;
+  const std::string expected = lmtest::ReadAll(fixture);
+  ASSERT_FALSE(expected.empty()) << fixture;
+  EXPECT_EQ(trace, expected);
+}
+
+// The flag is kept under its own key, one byte, apart from the option record: written when it is
+// on or when the store already holds it, so a store that never saw it on stays as it was; read
+// after the record, anything but a one-byte 1 as off.
+TEST(ImportUpdateFlagTest, TheFlagIsStoredUnderItsOwnKeyOnlyOnceItWasOn) {
+  using Bytes = std::vector<uint8_t>;
+  static const struct {
+    const char* name;
+    std::optional<Bytes> stored;  // "updateMembers" before the import
+    std::optional<bool> answer;   // what the author sets in the dialog
+    WPARAM shown;                 // the check box as the dialog opened
+    std::optional<Bytes> after;
+  } kCases[] = {
+      {"never stored, left off", std::nullopt, std::nullopt, BST_UNCHECKED, std::nullopt},
+      {"never stored, unchecked", std::nullopt, false, BST_UNCHECKED, std::nullopt},
+      {"never stored, checked", std::nullopt, true, BST_UNCHECKED, Bytes{1}},
+      {"stored on, left", Bytes{1}, std::nullopt, BST_CHECKED, Bytes{1}},
+      {"stored on, unchecked", Bytes{1}, false, BST_CHECKED, Bytes{0}},
+      {"stored off, left", Bytes{0}, std::nullopt, BST_UNCHECKED, Bytes{0}},
+      {"stored 2 reads as off", Bytes{2}, std::nullopt, BST_UNCHECKED, Bytes{0}},
+      {"two bytes are not read", Bytes{1, 1}, std::nullopt, BST_UNCHECKED, Bytes{1, 1}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WinapiReset();
+    // A host of its own each time, into an empty movie, with the module loaded afresh.
+    hostsim::StandardHost standard;
+    hostsim::PreferenceStoreObject* store = standard.preferences();
+    ASSERT_NE(store, nullptr);
+    if (c.stored) {
+      ASSERT_EQ(store->Put("updateMembers", kValueTypeBytes, *c.stored), kOk);
+    }
+    hostsim::ImportRequest request{.modulePath = LM_MODULE_PATH, .page = kSamplePage};
+    request.updateMembers = c.answer;
+    const hostsim::ImportOutcome outcome = hostsim::RunImportSession(standard, request);
+    ASSERT_TRUE(outcome.result.has_value()) << outcome.error;
+    EXPECT_TRUE(outcome.ledger.Clean()) << ::testing::PrintToString(outcome.holders);
+    const WinapiDialogControl* box = nullptr;
+    for (const WinapiDialogControl& control : outcome.desktop.controls) {
+      if (control.id == 1009) box = &control;
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->check, c.shown);
+    const hostsim::PreferenceRecord* record = store->Find("updateMembers");
+    if (c.after) {
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->type, kValueTypeBytes);
+      EXPECT_EQ(record->bytes, *c.after);
+    } else {
+      EXPECT_EQ(record, nullptr);
+    }
+    ASSERT_NE(store->Find("myData"), nullptr);
+    EXPECT_EQ(store->Find("myData")->bytes.size(), 8u);
+    EXPECT_EQ(standard.loader().Unload(), kOk);
+  }
+}
+
+// The layer of the sample page whose div has `id`, from its "<div" to its "</div>\n".
+std::string LayerOf(const std::string& html, const std::string& id) {
+  const size_t begin = html.find("<div id=\"" + id + "\"");
+  const size_t end = html.find("</div>\n", begin);
+  if (begin == std::string::npos || end == std::string::npos) return "";
+  return html.substr(begin, end + 7 - begin);
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  const size_t at = text.find(what);
+  if (at != std::string::npos && !what.empty()) text.replace(at, what.size(), with);
+  return text;
+}
+
+// A page whose layers differ from the earlier import's, in each way a designer can make them
+// differ, is refused with the first difference named, and the movie is as it was.
+TEST_F(ImportUpdateTest, APageWhoseLayersDifferIsRefusedWithNothingChanged) {
+  TempFolder dir;
+  fs::copy(fs::path(LM_EXAMPLES) / "navbar/images", dir.path() / "images");
+  fs::copy_file(dir.path() / "images/notice.png", dir.path() / "images/extra.png");
+  const std::string html = lmtest::ReadAll(kSamplePage);
+  const std::string aboutDown = LayerOf(html, "navAboutDown");
+  const std::string photo = LayerOf(html, "photo");
+  const std::string caption = LayerOf(html, "caption");
+  ASSERT_FALSE(aboutDown.empty() || photo.empty() || caption.empty());
+  const std::string extra = Replaced(LayerOf(html, "notice"), "notice.png", "extra.png");
+
+  ASSERT_EQ(Import(kSamplePage).result, kOk);
+  const json before = Movie();
+  static const std::string kStart = "The HTML does not match the earlier import: image ";
+  const struct {
+    const char* name;
+    std::string page;
+    const char* difference;
+  } kCases[] = {
+      {"one layer more", Replaced(html, "</body>", extra + "</body>"),
+       "\"extra.png\" but member 17 is \"LM Hold on Current Frame\""},
+      {"one layer fewer", Replaced(html, aboutDown, ""),
+       "\"nav_news.gif\" but member 7 is \"nav_about_down.gif\""},
+      {"two layers swapped", Replaced(html, photo + caption, caption + photo),
+       "\"caption.png\" but member 14 is \"photo.jpg\""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string& page = c.page;
+    ASSERT_NE(page, html);
+    const fs::path path = dir.path() / "page.html";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << page;
+    const hostsim::ImportOutcome update = Update(path.string(), 1);
+    EXPECT_EQ(update.result, ErrUpdateRefused);
+    EXPECT_THAT(update.messages,
+                ::testing::ElementsAre(kStart + c.difference + ". Nothing was updated."));
+    const json after = Movie();
+    EXPECT_EQ(after["castLibs"], before["castLibs"]);
+    EXPECT_EQ(after["score"], before["score"]);
+    EXPECT_EQ(after, before);
+  }
+}
+
+// Every host call of an update made to fail once, the update going from the sample's import to
+// its re-export. Nothing is left held. A failure while checking leaves the cast as it was, unless
+// it only cost the import one image, as it would a plain import; a failure while updating leaves
+// the members before the one in hand updated, those after it as they were, and at most that one
+// partly updated. The behaviour members and the score are never touched.
+TEST(ImportUpdateFaultsTest, EachHostCallOfAnUpdateFailingOnceIsHandled) {
+  constexpr ResultCode kInjected = Code(0x8004DEADu);
+  const std::set<std::string> kGivesBack = {"ValueUtilities.DropValue",
+                                            "HandleAllocator.HandleUnlock",
+                                            "HandleAllocator.HandleFree", "HostAllocator.FreeBlock"};
+  struct Run {
+    hostsim::ImportOutcome outcome;
+    json before;
+    json after;
+  };
+  auto run = [&](int64_t failCall) {
+    WinapiReset();
+    hostsim::StandardHost standard;
+    hostsim::ImportRequest plain{.modulePath = LM_MODULE_PATH, .page = kSamplePage};
+    EXPECT_EQ(hostsim::RunImportSession(standard, plain).result, kOk);
+    Run result;
+    result.before = json(hostsim::DocumentToJson(standard.movie(), {}));
+    standard.movie().insertAt = 1;
+    hostsim::ImportRequest update{.modulePath = LM_MODULE_PATH, .page = kReexportPage,
+                                  .failCall = failCall, .faultCode = kInjected};
+    update.updateMembers = true;
+    update.recordTrace = failCall == 0;
+    result.outcome = hostsim::RunImportSession(standard, update);
+    result.after = json(hostsim::DocumentToJson(standard.movie(), {}));
+    EXPECT_EQ(standard.loader().Unload(), kOk);
+    return result;
+  };
+
+  const Run clean = run(0);
+  ASSERT_EQ(clean.outcome.result, kOk);
+  const std::vector<std::string>& trace = clean.outcome.trace;
+  const auto firstAttach = std::find(trace.begin(), trace.end(), "CastMember.AttachMedia");
+  ASSERT_NE(firstAttach, trace.end());
+  const int64_t updateStarts = firstAttach - trace.begin() + 1;
+  const std::map<int, json> was = MembersOf(clean.before);
+  const std::map<int, json> done = MembersOf(clean.after);
+
+  for (int64_t n = 1; n <= clean.outcome.hostCalls; ++n) {
+    const std::string operation = trace[n - 1];
+    SCOPED_TRACE("call " + std::to_string(n) + ": " + operation);
+    const Run faulty = run(n);
+    ASSERT_TRUE(faulty.outcome.result.has_value()) << faulty.outcome.error;
+    ASSERT_THAT(faulty.outcome.injected, ::testing::ElementsAre(operation));
+    if (kGivesBack.count(operation) == 0) {
+      EXPECT_TRUE(faulty.outcome.ledger.Clean())
+          << ::testing::PrintToString(faulty.outcome.holders);
+      EXPECT_EQ(faulty.outcome.ledger.globalBlocks, 0);
+    }
+    EXPECT_EQ(faulty.after["score"], faulty.before["score"]);
+    const std::map<int, json> now = MembersOf(faulty.after);
+    ASSERT_EQ(now.size(), was.size());
+    for (int number = 17; number <= 21; ++number) EXPECT_EQ(now.at(number), was.at(number));
+
+    if (n < updateStarts) {
+      if (*faulty.outcome.result != kOk) {
+        EXPECT_EQ(faulty.after["castLibs"], faulty.before["castLibs"]);
+        continue;
+      }
+      // A call whose answer the run does not need. Or an image lost, whose member keeps its old
+      // image while the others get theirs (registration points from the page without it, as a
+      // plain import places them), and the author is told. Or the page's block failing to lock
+      // while the layers are sought, which ends the page there for an update as for an import:
+      // the members from that layer on keep their old images, and nothing is said.
+      int kept = 0;
+      int firstKept = 0;
+      bool keptRun = true;  // the kept members run to the last one
+      for (int number = 1; number <= 16; ++number) {
+        const bool updated = now.at(number)["mediaFile"] == done.at(number)["mediaFile"];
+        if (updated) {
+          keptRun = keptRun && firstKept == 0;
+          continue;
+        }
+        ++kept;
+        if (firstKept == 0) firstKept = number;
+        EXPECT_EQ(now.at(number), was.at(number)) << "member " << number;
+      }
+      const bool imageLost =
+          faulty.outcome.messages ==
+          std::vector<std::string>{"Some images referenced in the HTML could not be found."};
+      if (kept > 0 && !imageLost) {
+        EXPECT_EQ(operation, "HandleAllocator.HandleLock");
+        EXPECT_TRUE(keptRun) << "kept from member " << firstKept;
+      }
+      continue;
+    }
+    // Updated up to the member in hand, as before after it, that one either or in between.
+    int inHand = 0;
+    for (int number = 1; number <= 16 && inHand == 0; ++number) {
+      if (AlphaRead(json::array({{{"members", {now.at(number)}}}})) !=
+          AlphaRead(json::array({{{"members", {done.at(number)}}}}))) {
+        inHand = number;
+      }
+    }
+    if (inHand == 0) continue;  // every member updated (a write that failed changed nothing)
+    // A property write that fails leaves that member short of it and the run goes on, as an
+    // import's writes do; a failure that ends the run leaves the members after it as they were.
+    const bool ended = *faulty.outcome.result != kOk;
+    for (int number = inHand + 1; number <= 16; ++number) {
+      EXPECT_EQ(now.at(number), ended ? was.at(number) : done.at(number)) << "member " << number;
+    }
+    if (operation == "CastMember.AttachMedia") {
+      EXPECT_EQ(*faulty.outcome.result, kInjected);
+      EXPECT_EQ(now.at(inHand), was.at(inHand)) << "the member whose media failed is as it was";
+    }
+  }
+}
+
+// The whole round through the command line: the sample imported and saved, the author's work on
+// it (a sprite moved, a behaviour of their own on a sprite, a member of their own after the
+// import's), the re-export updated into it; then the same page a second time.
+TEST(ImportUpdateCliTest, AnUpdateIntoTheSavedMovieKeepsTheAuthorsWork) {
+  TempFolder dir;
+  const fs::path first = dir.path() / "first.json";
+  const fs::path edited = dir.path() / "edited.json";
+  const fs::path updated = dir.path() / "updated.json";
+  auto tool = [&dir](const std::vector<std::string>& args) {
+    return lmtest::RunTool(LM_TOOL_PATH, args, dir.path() / "stderr.txt");
+  };
+  ASSERT_EQ(tool({kSamplePage, "--no-prefs", "--save", first.string()}).exit, 0);
+
+  json movie = ReadJson(first);
+  ASSERT_FALSE(movie.is_discarded());
+  ASSERT_EQ(MembersOf(movie).size(), 21u) << "16 bitmaps and 5 behaviours";
+  const json authorsScript = {{"number", 23},
+                              {"type", "script"},
+                              {"name", "my click"},
+                              {"scriptType", "score"},
+                              {"scriptText", "on mouseUp me\r  beep\rend\r"}};
+  const json authorsNote = {{"number", 22}, {"type", "script"}, {"name", "notes"},
+                            {"scriptType", "movie"}, {"scriptText", "-- to do\r"}};
+  movie["castLibs"][0]["members"].push_back(authorsNote);
+  movie["castLibs"][0]["members"].push_back(authorsScript);
+  // The logo's sprite moved, and the author's behaviour on the photograph's sprite.
+  for (json& frame : movie["score"]["frames"]) {
+    for (json& sprite : frame["sprites"]) {
+      if (sprite["member"]["member"] == 1) sprite["loc"]["h"] = sprite["loc"]["h"].get<int>() + 40;
+      if (sprite["member"]["member"] == 14) {
+        sprite["scriptList"].push_back({{"castLib", 1}, {"member", 23}});
+      }
+    }
+  }
+  std::ofstream(edited) << movie.dump(2);
+  const json before = ReadJson(edited);
+
+  const lmtest::ToolRun run = tool({kReexportPage, "--no-prefs", "--update", "--movie",
+                                    edited.string(), "--insert-at", "1", "--save",
+                                    updated.string()});
+  ASSERT_EQ(run.exit, 0) << run.out << lmtest::ReadAll(dir.path() / "stderr.txt");
+  const json after = ReadJson(updated);
+  ASSERT_FALSE(after.is_discarded());
+
+  const std::map<int, json> was = MembersOf(before);
+  const std::map<int, json> now = MembersOf(after);
+  ASSERT_EQ(now.size(), was.size()) << "no member added or removed";
+  const std::set<int> redrawn = {1, 14};  // the logo and the photograph
+  for (int number = 1; number <= 16; ++number) {
+    SCOPED_TRACE("member " + std::to_string(number));
+    const json& a = now.at(number);
+    const json& b = was.at(number);
+    EXPECT_EQ(a["name"], b["name"]);
+    EXPECT_EQ(a["dither"], b["dither"]);
+    ASSERT_TRUE(a.contains("mediaDigest"));
+    EXPECT_EQ(a["mediaDigest"] != b["mediaDigest"], redrawn.count(number) == 1);
+  }
+  EXPECT_EQ(now.at(14)["width"], 260);
+  for (int number = 17; number <= 23; ++number) {
+    EXPECT_EQ(now.at(number), was.at(number)) << "member " << number;
+  }
+  EXPECT_EQ(after["score"], before["score"]);
+  EXPECT_EQ(after["frame"], before["frame"]);
+  EXPECT_EQ(after["statements"], json::array()) << "no statement run by an update";
+
+  // The summary, line by line: the three changes and the caption's sprite drawn 10 right, 6 up.
+  const char* kLines[] = {
+      "members updated: 16 (3 with a change, 13 with no change)\n",
+      "  member 1 of castLib 1 \"logo.png\": updated with a change: a new image\n",
+      "  member 2 of castLib 1 \"nav_home.gif\": updated with no change\n",
+      "  member 14 of castLib 1 \"photo.jpg\": updated with a change: a new image, size 240x160 "
+      "to 260x160\n",
+      "  member 15 of castLib 1 \"caption.png\": updated with a change: regPoint (-90, 346) to "
+      "(-84, 336)\n",
+      "  member 16 of castLib 1 \"notice.png\": updated with no change\n",
+      "sprites drawn elsewhere: 1\n",
+      "  channel 7 from frame 1: member 15, 10 right, 6 up\n",
+      "score: not edited, as an update leaves it\n",
+      "message: none\n",
+      "result: 0x00000000\n",
+  };
+  for (const char* line : kLines) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  EXPECT_EQ(run.out.find("images not imported"), std::string::npos) << run.out;
+
+  // The host failing the media of the first member: the update ends there and says so.
+  const lmtest::ToolRun failed =
+      tool({kReexportPage, "--no-prefs", "--update", "--movie", updated.string(), "--insert-at",
+            "1", "--fail-op", "CastMember.AttachMedia"});
+  EXPECT_EQ(failed.exit, 1);
+  EXPECT_NE(failed.out.find("members updated: 0 "), std::string::npos) << failed.out;
+  EXPECT_NE(failed.out.find("no member was updated, the member in hand is the first one"),
+            std::string::npos)
+      << failed.out;
+
+  // The same page again: every member updated, none with a change, no sprite moved.
+  const lmtest::ToolRun again = tool({kReexportPage, "--no-prefs", "--update", "--movie",
+                                      updated.string(), "--insert-at", "1"});
+  ASSERT_EQ(again.exit, 0) << again.out;
+  EXPECT_NE(again.out.find("members updated: 16 (0 with a change, 16 with no change)\n"),
+            std::string::npos)
+      << again.out;
+  EXPECT_NE(again.out.find("sprites drawn elsewhere: none\n"), std::string::npos) << again.out;
+}
+
+}  // namespace

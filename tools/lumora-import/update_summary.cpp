@@ -1,0 +1,159 @@
+#include "update_summary.h"
+
+#include "host/result_codes.h"
+
+using namespace hostsim;
+
+namespace {
+
+std::string PointText(HostPoint p) {
+  return "(" + std::to_string(p.v) + ", " + std::to_string(p.h) + ")";
+}
+
+std::string SizeText(int32_t width, int32_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// "10 right, 4 down"; components of 0 are left out.
+std::string ShiftText(HostPoint by) {
+  std::string text;
+  if (by.h != 0) text += std::to_string(by.h < 0 ? -by.h : by.h) + (by.h < 0 ? " left" : " right");
+  if (by.v != 0) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(by.v < 0 ? -by.v : by.v) + (by.v < 0 ? " up" : " down");
+  }
+  return text;
+}
+
+HostPoint RegOf(const MemberData& member) { return member.regPoint.value_or(HostPoint{0, 0}); }
+
+}  // namespace
+
+MovieLook LookOf(const MovieModel& movie) {
+  MovieLook look;
+  for (const auto& [lib, data] : movie.castLibs) {
+    for (const auto& [number, member] : data.members) {
+      if (member.type != "bitmap") continue;
+      BitmapLook bitmap;
+      bitmap.media = member.media;
+      bitmap.regPoint = RegOf(member);
+      if (const MediaRecord* media = movie.media->Get(member.media)) {
+        bitmap.digest = media->digest;
+        bitmap.width = media->width;
+        bitmap.height = media->height;
+        bitmap.depth = media->depth;
+      }
+      look.emplace(MemberKey{lib, number}, bitmap);
+    }
+  }
+  return look;
+}
+
+UpdateFindings FindUpdates(const MovieModel& after, const MovieLook& before) {
+  UpdateFindings found;
+  std::map<MemberKey, HostPoint> moved;  // regPoint after minus before, of updated members
+  for (const auto& [key, was] : before) {
+    const MemberData* member = after.Member(MemberRef{key.castLib, key.member});
+    // The host replaces the media on AttachMedia: a member still on its media was not updated.
+    if (member == nullptr || member->type != "bitmap" || member->media == was.media) continue;
+    UpdatedMember updated{key, member->name.value_or(""), {}};
+    const MediaRecord* media = after.media->Get(member->media);
+    const HostPoint reg = RegOf(*member);
+    if (media != nullptr) {
+      if (media->digest != was.digest) updated.changes.push_back("a new image");
+      if (media->width != was.width || media->height != was.height) {
+        updated.changes.push_back("size " + SizeText(was.width, was.height) + " to " +
+                                  SizeText(media->width, media->height));
+      }
+      if (media->depth != was.depth) {
+        updated.changes.push_back("depth " + std::to_string(was.depth) + " to " +
+                                  std::to_string(media->depth));
+      }
+    }
+    if (reg.v != was.regPoint.v || reg.h != was.regPoint.h) {
+      updated.changes.push_back("regPoint " + PointText(was.regPoint) + " to " + PointText(reg));
+    }
+    moved[key] = HostPoint{reg.v - was.regPoint.v, reg.h - was.regPoint.h};
+    found.members.push_back(std::move(updated));
+  }
+
+  // The score is not edited by an update, so a sprite's loc is as it was and its drawn place
+  // moves by the opposite of its member's registration point.
+  std::map<int32_t, SpriteShift> open;  // by channel, the run being followed
+  for (const auto& [frame, data] : after.frames) {
+    for (const auto& [channel, cell] : data.sprites) {
+      const MemberKey key{cell.member.castLib, cell.member.member};
+      auto at = moved.find(key);
+      const bool shifted = cell.Occupied() && at != moved.end() &&
+                           (at->second.v != 0 || at->second.h != 0);
+      auto running = open.find(channel);
+      if (!shifted) {
+        if (running != open.end()) open.erase(running);
+        continue;
+      }
+      const HostPoint by{-at->second.v, -at->second.h};
+      const bool same = running != open.end() && running->second.member.castLib == key.castLib &&
+                        running->second.member.member == key.member &&
+                        running->second.by.v == by.v && running->second.by.h == by.h;
+      if (same) continue;
+      SpriteShift shift{channel, frame, key, by};
+      open[channel] = shift;
+      found.sprites.push_back(shift);
+    }
+    // A channel whose cell in this frame is empty ends its run.
+    for (auto it = open.begin(); it != open.end();) {
+      auto cell = data.sprites.find(it->first);
+      it = (cell == data.sprites.end() || !cell->second.Occupied()) ? open.erase(it) : ++it;
+    }
+  }
+  return found;
+}
+
+void PrintUpdate(std::ostream& out, const MovieModel& after, const MovieLook& before,
+                 const RunRecord& run) {
+  if (run.result == ErrUpdateRefused) {
+    out << "update refused, the movie is unchanged";
+    if (!run.messages.empty()) out << ": " << run.messages.front();
+    out << "\n";
+    return;
+  }
+  const UpdateFindings found = FindUpdates(after, before);
+  size_t changed = 0;
+  for (const UpdatedMember& member : found.members) changed += member.changes.empty() ? 0 : 1;
+  out << "members updated: " << found.members.size() << " (" << changed << " with a change, "
+      << found.members.size() - changed << " with no change)\n";
+  for (const UpdatedMember& member : found.members) {
+    out << "  member " << member.key.member << " of castLib " << member.key.castLib << " \""
+        << member.name << "\": ";
+    if (member.changes.empty()) {
+      out << "updated with no change\n";
+      continue;
+    }
+    out << "updated with a change:";
+    for (size_t i = 0; i < member.changes.size(); ++i) {
+      out << (i == 0 ? " " : ", ") << member.changes[i];
+    }
+    out << "\n";
+  }
+  if (run.result != kOk) {
+    // The update goes through the earlier import's members in order, so the one in hand when it
+    // ended is the one after the last updated.
+    out << "update ended with " << ResultText(run.result) << ": ";
+    if (found.members.empty()) {
+      out << "no member was updated, the member in hand is the first one\n";
+    } else {
+      const MemberKey& last = found.members.back().key;
+      out << "member " << last.member + 1 << " of castLib " << last.castLib
+          << " was in hand and keeps its old image, as do those after it\n";
+    }
+  }
+  if (found.sprites.empty()) {
+    out << "sprites drawn elsewhere: none\n";
+    return;
+  }
+  out << "sprites drawn elsewhere: " << found.sprites.size() << "\n";
+  for (const SpriteShift& shift : found.sprites) {
+    out << "  channel " << shift.channel << " from frame " << shift.firstFrame << ": member "
+        << shift.member.member << ", " << ShiftText(shift.by) << "\n";
+  }
+}
