@@ -139,6 +139,7 @@ std::string AccountJson(const PageAccount& account) {
                       {"roles", Texts(layer.roles)},
                       {"reads", Texts(layer.reads)},
                       {"stateOf", Maybe(layer.stateOf)},
+                      {"state", layer.stateOf ? json(layer.state) : json(nullptr)},
                       {"shownBy", Maybe(layer.shownBy)},
                       {"member", Maybe(layer.member)},
                       {"channel", Maybe(layer.channel)},

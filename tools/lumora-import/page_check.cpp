@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "host/import_limits.h"
 #include "hostsim/core/host_codes.h"
@@ -121,6 +122,7 @@ class AccountBuilder {
   LayerTable table_{};
   std::vector<int32_t> tableLayer_;  // for each record of the table, its layer number
   std::map<int32_t, int32_t> memberLayer_;
+  std::set<int32_t> readMembers_;  // every member a behaviour reads
 };
 
 std::string AccountBuilder::Name(const CheckedLayer& layer) const {
@@ -219,7 +221,8 @@ void AccountBuilder::CheckAnnotation(HtmlDocument& document, CheckedLayer& layer
                                    &bodyEnd)) {
     return;
   }
-  const std::string body = text_.substr(bodyStart, bodyEnd - bodyStart);
+  std::string body = text_.substr(bodyStart, bodyEnd - bodyStart);
+  while (!body.empty() && tag_scan::IsBlank(body.back())) body.pop_back();
   // The words of the annotation as written, key=value each.
   std::vector<std::pair<std::string, std::string>> pairs;
   size_t at = 0;
@@ -323,12 +326,14 @@ void AccountBuilder::CheckButton(CheckedLayer& button, const std::vector<int32_t
       return account_.layers[number - 1].member == member;
     });
     button.reads.push_back(state + ": " + MemberOwner(member));
+    readMembers_.insert(member);
     if (own == states.end()) {
       borrowed.push_back("for " + state + " it shows " + MemberOwner(member));
       continue;
     }
     CheckedLayer& layer = account_.layers[*own - 1];
     layer.stateOf = button.number;
+    layer.state = state;
     if (layer.left != button.left || layer.top != button.top || layer.width != button.width ||
         layer.height != button.height) {
       const auto size = [](const CheckedLayer& l) {
@@ -398,9 +403,11 @@ void AccountBuilder::SettleRoles() {
     if (layer.shownBy) layer.roles.push_back("shown by a swap");
     if (!layer.member) continue;
     if (layer.stateOf) {
-      layer.roles.push_back("state layer");
+      layer.roles.push_back(layer.state + " state");
     } else if (!layer.visible) {
       layer.roles.push_back("hidden layer");
+      // One a button borrows is named by that button's finding.
+      if (readMembers_.count(*layer.member)) continue;
       Add(false, "unclaimed-hidden-layer", &layer, layer.place,
           Name(layer) + " is hidden and no annotation claims it: member " +
               std::to_string(*layer.member) + " is made of " + Quoted(layer.source) +
@@ -464,9 +471,15 @@ void AccountBuilder::CheckSharedImages() {
   }
   for (const auto& [file, numbers] : byFile) {
     if (numbers.size() < 2) continue;
+    // A long run of layers is named by its first few.
+    constexpr size_t kNamed = 4;
     std::string names;
-    for (size_t i = 0; i < numbers.size(); ++i) {
+    const size_t named = numbers.size() > kNamed ? kNamed - 1 : numbers.size();
+    for (size_t i = 0; i < named; ++i) {
       names += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + NameOf(numbers[i]);
+    }
+    if (named < numbers.size()) {
+      names += " and " + std::to_string(numbers.size() - named) + " more layers";
     }
     const CheckedLayer& first = account_.layers[numbers.front() - 1];
     Add(false, "shared-image", &first, first.place,

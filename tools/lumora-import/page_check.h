@@ -29,11 +29,13 @@ struct CheckedLayer {
   std::optional<int32_t> width;  // the decoded size, when a member was made
   std::optional<int32_t> height;
   // What it is in the movie: "plain image", "rollover", "multi-state button",
-  // "three-state button", "swap", "shown by a swap", "state layer", "hidden layer".
+  // "three-state button", "swap", "shown by a swap", "over state" (and the other states),
+  // "hidden layer".
   std::vector<std::string> roles;
   // What its behaviours read, one line each ("over: member 5 (layer 6 \"navHomeOver\")").
   std::vector<std::string> reads;
   std::optional<int32_t> stateOf;  // the layer number of the button or rollover it is a state of
+  std::string state;               // which state it is there ("over", "down and ON", ...)
   std::optional<int32_t> shownBy;  // the swap layer that shows it
   std::optional<int32_t> member;
   std::optional<int32_t> channel;
