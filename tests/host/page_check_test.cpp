@@ -122,6 +122,7 @@ const struct {
     {"layer-without-image", true, Tiles(1) + "<div id=\"empty\">text</div>\n",
      Tiles(1) + "<div id=\"wrapper\">\n" + Tiles(1) + "</div>\n"},
     {"past-the-limit", true, Tiles(99), Tiles(98)},
+    {"check-stopped", true, Tiles(1001), Tiles(1000)},
     {"image-missing", true, Layer("m", "images/gone.png", 0, 0), Layer("m", "images/logo.png", 0, 0)},
     {"image-not-a-file", true, Layer("f", "images", 0, 0), Layer("f", "images/logo.png", 0, 0)},
     {"image-path-too-long", true, Layer("l", "images/" + std::string(300, 'a') + ".png", 0, 0),
@@ -178,6 +179,22 @@ TEST_F(PageCheckTest, FixtureAccountsAreAsExpected) {
     }
     EXPECT_EQ(out, lmtest::ReadAll(kChecks / page.expected));
   }
+}
+
+// A page of very many layers gives an account of bounded size: the items of one kind past the
+// most it lists are counted in one last item.
+TEST_F(PageCheckTest, ItemsOfOneKindAreListedUpToTheirMostAndCounted) {
+  int exit = -1;
+  const json account = Account(Write("many.html", Tiles(1000)), &exit);
+  EXPECT_EQ(exit, 3);
+  EXPECT_EQ(account["layers"].size(), 1000u);
+  json past = json::array();
+  for (const json& item : account["findings"]) {
+    if (item["kind"] == "past-the-limit") past.push_back(item);
+  }
+  ASSERT_EQ(past.size(), 101u);
+  EXPECT_EQ(past[99]["layer"], 198);
+  EXPECT_EQ(past[100]["text"], "and 802 more of the kind past-the-limit after this one");
 }
 
 TEST_F(PageCheckTest, TheSampleHasNoFindingAndItsNoticeLayerIsANote) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,6 +24,10 @@ namespace {
 
 constexpr int32_t kPathSize = import_limits::kJoinedPathSize;
 constexpr size_t kLongestIdentifiedPath = import_limits::kFileIdentificationSize - 1;
+// A hostile page may hold millions of layers or stray tags: the account keeps this many layers
+// and this many items of one kind, and counts the rest, so that its size stays bounded.
+constexpr size_t kMostCheckedLayers = 1000;
+constexpr size_t kMostItemsOfAKind = 100;
 
 // The page's bytes as the import reads them: opened in text mode, read whole, so that every
 // offset the scanner answers points into the same text.
@@ -45,27 +50,6 @@ std::string ImportFolder(const std::string& pagePath) {
   return pagePath.substr(0, separator == 0 ? 1 : separator);
 }
 
-struct TagSeen {
-  int32_t offset;
-  std::string name;
-  bool closing;
-};
-
-// Every tag of the page as the module's tag reader reads it.
-std::vector<TagSeen> AllTags(HtmlDocument& document) {
-  std::vector<TagSeen> tags;
-  HtmlDocument::TextLock lock(document);
-  if (!lock) return tags;
-  char name[HtmlDocument::kTagNameSize];
-  bool closing = false;
-  for (;;) {
-    const int32_t offset = document.NextTag(name, &closing);
-    if (name[0] != '\0') tags.push_back({offset, name, closing});
-    if (document.Cursor() >= document.TextLength()) break;
-  }
-  return tags;
-}
-
 struct FoundLayer {
   int32_t start;
   int32_t image;
@@ -77,7 +61,9 @@ class AccountBuilder {
   AccountBuilder(const CheckInputs& inputs, std::string text)
       : in_(inputs), text_(std::move(text)) {}
 
-  PageAccount Build(HtmlDocument& document);
+  // `layers` yields the layers and reads them; `tags` is a second reading of the same page,
+  // walked tag by tag from its start.
+  PageAccount Build(HtmlDocument& layers, HtmlDocument& tags);
 
  private:
   const char* Text() const { return text_.c_str(); }
@@ -106,7 +92,9 @@ class AccountBuilder {
   void SettleRoles();
   void CheckButton(CheckedLayer& button, const std::vector<int32_t>& states,
                    const std::vector<std::pair<int32_t, std::string>>& reads);
-  void CheckFoldedTags(const std::vector<TagSeen>& tags, const std::vector<FoundLayer>& layers);
+  // Walks every tag up to `end` with the module's tag reader, for what the layer finder folds away.
+  void CheckFoldedTags(HtmlDocument& document, const std::vector<FoundLayer>& layers, int32_t end);
+  void LimitItems();
   void CheckSharedImages();
   std::string MemberOwner(int32_t member) const;
 
@@ -417,49 +405,72 @@ void AccountBuilder::SettleRoles() {
   }
 }
 
-void AccountBuilder::CheckFoldedTags(const std::vector<TagSeen>& tags,
-                                     const std::vector<FoundLayer>& layers) {
-  for (size_t i = 0; i < tags.size(); ++i) {
-    const TagSeen& tag = tags[i];
-    if (tag.name == "img") {
-      const bool taken = std::any_of(layers.begin(), layers.end(),
-                                     [&](const FoundLayer& l) { return l.image == tag.offset; });
-      if (taken) continue;
-      const auto holder = std::find_if(layers.begin(), layers.end(), [&](const FoundLayer& l) {
-        return l.start < tag.offset && tag.offset < l.end;
-      });
-      const page_places::TextPlace place = Place(tag.offset);
-      if (holder != layers.end()) {
-        const CheckedLayer& layer = account_.layers[holder - layers.begin()];
-        Add(true, "second-image", &layer, place,
-            "an <img> at line " + std::to_string(place.line) + ", column " +
-                std::to_string(place.column) + " is a second image in " + Name(layer) +
-                ": the import reads only a layer's first image, and this one is not in the movie");
-      } else {
-        Add(true, "image-outside-layer", nullptr, place,
-            "an <img> at line " + std::to_string(place.line) + ", column " +
-                std::to_string(place.column) +
-                " is in no layer: the import reads only images inside a <div>, and this one is not "
-                "in the movie");
+void AccountBuilder::CheckFoldedTags(HtmlDocument& document,
+                                     const std::vector<FoundLayer>& layers, int32_t end) {
+  HtmlDocument::TextLock lock(document);
+  if (!lock) return;
+  size_t next = 0;           // the first layer that does not end before the tag in hand
+  int32_t openDiv = -1;      // a div with no div or img tag after it yet
+  char name[HtmlDocument::kTagNameSize];
+  bool closing = false;
+  while (document.Cursor() < end) {
+    const int32_t offset = document.NextTag(name, &closing);
+    if (name[0] == '\0' || offset >= end) continue;
+    const bool isImage = std::strcmp(name, "img") == 0;
+    const bool isDiv = std::strcmp(name, "div") == 0;
+    if (!isImage && !isDiv) continue;
+    if (isDiv) {
+      // A div whose next div or img tag closes a div holds no image: the finder passes over it.
+      if (closing && openDiv >= 0) {
+        const page_places::TextPlace place = Place(openDiv);
+        char id[256];
+        const bool hasId = page_places::ReadTagAttribute(Text(), Length(), openDiv, "id", id,
+                                                         sizeof(id)) >= 0;
+        Add(true, "layer-without-image", nullptr, place,
+            std::string("the layer ") + (hasId ? Quoted(id) + " " : "") + "at line " +
+                std::to_string(place.line) + ", column " + std::to_string(place.column) +
+                " holds no image: the import passes over it, and the movie has nothing of it");
       }
+      openDiv = closing ? -1 : offset;
       continue;
     }
-    if (tag.name != "div" || tag.closing) continue;
-    // A div whose next div or img tag closes a div holds no image: the finder passes over it.
-    for (size_t j = i + 1; j < tags.size(); ++j) {
-      if (tags[j].name == "img" || (tags[j].name == "div" && !tags[j].closing)) break;
-      if (tags[j].name != "div") continue;
-      const page_places::TextPlace place = Place(tag.offset);
-      char id[256];
-      const bool hasId = page_places::ReadTagAttribute(Text(), Length(), tag.offset, "id", id,
-                                                       sizeof(id)) >= 0;
-      Add(true, "layer-without-image", nullptr, place,
-          std::string("the layer ") + (hasId ? Quoted(id) + " " : "") + "at line " +
-              std::to_string(place.line) + ", column " + std::to_string(place.column) +
-              " holds no image: the import passes over it, and the movie has nothing of it");
-      break;
+    openDiv = -1;
+    while (next < layers.size() && layers[next].end < offset) ++next;
+    if (next < layers.size() && layers[next].image == offset) continue;
+    const page_places::TextPlace place = Place(offset);
+    const std::string at =
+        "an <img> at line " + std::to_string(place.line) + ", column " + std::to_string(place.column);
+    if (next < layers.size() && layers[next].start < offset) {
+      const CheckedLayer& layer = account_.layers[next];
+      Add(true, "second-image", &layer, place,
+          at + " is a second image in " + Name(layer) +
+              ": the import reads only a layer's first image, and this one is not in the movie");
+    } else {
+      Add(true, "image-outside-layer", nullptr, place,
+          at + " is in no layer: the import reads only images inside a <div>, and this one is "
+               "not in the movie");
     }
   }
+}
+
+// Items past the most of one kind are counted into one last item of that kind.
+void AccountBuilder::LimitItems() {
+  std::map<std::string, size_t> seen;
+  std::vector<CheckItem> kept;
+  for (CheckItem& item : account_.items) {
+    if (++seen[item.kind] <= kMostItemsOfAKind) kept.push_back(std::move(item));
+  }
+  for (const auto& [kind, count] : seen) {
+    if (count <= kMostItemsOfAKind) continue;
+    const auto last = std::find_if(kept.rbegin(), kept.rend(),
+                                   [&](const CheckItem& item) { return item.kind == kind; });
+    CheckItem more = *last;
+    more.layer.reset();
+    more.text = "and " + std::to_string(count - kMostItemsOfAKind) + " more of the kind " + kind +
+                " after this one";
+    kept.insert(last.base(), more);
+  }
+  account_.items = std::move(kept);
 }
 
 void AccountBuilder::CheckSharedImages() {
@@ -488,7 +499,7 @@ void AccountBuilder::CheckSharedImages() {
   }
 }
 
-PageAccount AccountBuilder::Build(HtmlDocument& document) {
+PageAccount AccountBuilder::Build(HtmlDocument& document, HtmlDocument& tags) {
   account_.page = in_.page;
   account_.options = in_.optionLines;
   account_.messages = in_.outcome.messages;
@@ -501,14 +512,27 @@ PageAccount AccountBuilder::Build(HtmlDocument& document) {
   ResetLayout(layout_);
   table_.count = 0;
 
-  const std::vector<TagSeen> tags = AllTags(document);
   std::vector<FoundLayer> found;
+  int32_t checkedEnd = document.TextLength();
   while (document.FindNextLayer() >= 0) {
+    if (found.size() == kMostCheckedLayers) {
+      // The rest of the page is counted, not accounted for.
+      checkedEnd = found.back().end;
+      size_t more = 1;
+      while (document.FindNextLayer() >= 0) ++more;
+      const page_places::TextPlace place = Place(checkedEnd);
+      Add(true, "check-stopped", nullptr, place,
+          "the check accounts for " + std::to_string(kMostCheckedLayers) + " layers: the " +
+              std::to_string(more) + " layers after line " + std::to_string(place.line) +
+              " are not listed, and the import reads none of them beyond its " +
+              std::to_string(import_limits::kMostImageLayers));
+      break;
+    }
     found.push_back({document.LayerStart(), document.ImageStart(), document.LayerEnd()});
     ReadLayer(document, found.back());
   }
   SettleRoles();
-  CheckFoldedTags(tags, found);
+  CheckFoldedTags(tags, found, checkedEnd);
   CheckSharedImages();
   if (account_.layers.empty()) {
     Add(true, "no-image-layers", nullptr, page_places::TextPlace{1, 1},
@@ -521,6 +545,7 @@ PageAccount AccountBuilder::Build(HtmlDocument& document) {
                      return a.place.line != b.place.line ? a.place.line < b.place.line
                                                          : a.place.column < b.place.column;
                    });
+  LimitItems();
   return account_;
 }
 
@@ -532,24 +557,26 @@ std::optional<PageAccount> BuildPageAccount(const CheckInputs& inputs, std::stri
     *error = "the page \"" + inputs.page + "\" cannot be read";
     return std::nullopt;
   }
-  std::FILE* stream = std::fopen(inputs.page.c_str(), "r");
-  if (stream == nullptr) {
-    *error = "the page \"" + inputs.page + "\" cannot be opened";
-    return std::nullopt;
-  }
+  std::FILE* streams[2] = {std::fopen(inputs.page.c_str(), "r"), std::fopen(inputs.page.c_str(), "r")};
   std::optional<PageAccount> account;
-  {
+  if (streams[0] == nullptr || streams[1] == nullptr) {
+    *error = "the page \"" + inputs.page + "\" cannot be opened";
+  } else {
     // The stand-in's own memory, ungated: the check reads the page outside any import.
     Faults::Clear();
     const std::shared_ptr<HandleAllocatorObject> handles = MakeObject<HandleAllocatorObject>();
-    HtmlDocument document(stream, handles->Borrow<HandleAllocator>());
-    if (document.TextLength() != static_cast<int32_t>(text.size())) {
+    HtmlDocument layers(streams[0], handles->Borrow<HandleAllocator>());
+    HtmlDocument tags(streams[1], handles->Borrow<HandleAllocator>());
+    const auto length = static_cast<int32_t>(text.size());
+    if (layers.TextLength() != length || tags.TextLength() != length) {
       *error = "the page \"" + inputs.page + "\" changed while it was read";
     } else {
-      account = AccountBuilder(inputs, std::move(text)).Build(document);
+      account = AccountBuilder(inputs, std::move(text)).Build(layers, tags);
     }
   }
-  std::fclose(stream);
+  for (std::FILE* stream : streams) {
+    if (stream != nullptr) std::fclose(stream);
+  }
   return account;
 }
 
