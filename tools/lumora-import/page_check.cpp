@@ -524,8 +524,7 @@ PageAccount AccountBuilder::Build(HtmlDocument& document, HtmlDocument& tags) {
       Add(true, "check-stopped", nullptr, place,
           "the check accounts for " + std::to_string(kMostCheckedLayers) + " layers: the " +
               std::to_string(more) + " layers after line " + std::to_string(place.line) +
-              " are not listed, and the import reads none of them beyond its " +
-              std::to_string(import_limits::kMostImageLayers));
+              " are not accounted for here");
       break;
     }
     found.push_back({document.LayerStart(), document.ImageStart(), document.LayerEnd()});
