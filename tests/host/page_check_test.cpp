@@ -282,12 +282,17 @@ TEST_F(PageCheckTest, WritesNothing) {
   EXPECT_EQ(listing(), before);
 }
 
-TEST_F(PageCheckTest, UsageErrorsExitWithTwo) {
+// 2 for a usage error, 1 when the page cannot be read as one (here: no module to read it with).
+TEST_F(PageCheckTest, ExitStatuses) {
   EXPECT_EQ(Tool({"--check", dir.string()}).exit, 2);                      // a folder
   EXPECT_EQ(Tool({"--check", (dir / "none.html").string()}).exit, 2);     // missing
   const fs::path fifo = dir / "fifo.html";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(Tool({"--check", fifo.string()}).exit, 2);
+  const lmtest::ToolRun noModule =
+      Tool({"--check", Write("page.html", Tiles(1)).string(), "--module", (dir / "none").string()});
+  EXPECT_EQ(noModule.exit, 1) << noModule.err;
+  EXPECT_TRUE(noModule.out.empty());
 }
 
 // Bytes that are not UTF-8 (a page in another charset) never stop the JSON document: they are
