@@ -273,6 +273,53 @@ TEST_F(WineCompareTest, AMissingPageOrFolderIsRefusedBeforeTheImport) {
   }
 }
 
+// Paths inside texts ("the host cannot open Z:\\work\\a.png: ...") in Linux form, as
+// PathsInLinuxForm gives whole strings: each one runs to the next blank.
+void PathsInTextsInLinuxForm(json& value) {
+  if (value.is_string()) {
+    std::string text = value.get<std::string>();
+    for (size_t at = text.find("Z:\\"); at != std::string::npos; at = text.find("Z:\\", at)) {
+      text.erase(at, 2);
+      for (size_t i = at; i < text.size() && text[i] != ' '; ++i) {
+        if (text[i] == '\\') text[i] = '/';
+      }
+    }
+    value = text;
+  } else if (value.is_structured()) {
+    for (json& item : value) PathsInTextsInLinuxForm(item);
+  }
+}
+
+// The page check on both systems: the same account of every layer, the same findings and notes,
+// the same exit status.
+TEST_F(WineCompareTest, ThePageCheckGivesTheSameAccount) {
+  const std::string checks = std::string(LM_FIXTURES) + "/check/";
+  for (const std::string& page :
+       {kExamplePage, checks + "every-finding.html", checks + "news-one-state.html"}) {
+    SCOPED_TRACE(page);
+    json accounts[2];
+    int exits[2] = {-1, -1};
+    for (const System system : {System::kLinux, System::kWine}) {
+      std::vector<std::string> args;
+      if (system == System::kWine) args.push_back(LM_WINDOWS_TOOL);
+      args.insert(args.end(), {"--check", "--json", page});
+      const fs::path err = dir / (system == System::kLinux ? "linux" : "wine") / "stderr.txt";
+      const lmtest::ToolRun run =
+          lmtest::RunTool(system == System::kLinux ? LM_TOOL_PATH : "wine", args, err);
+      const int i = system == System::kLinux ? 0 : 1;
+      exits[i] = run.exit;
+      accounts[i] = ParseOrNull(run.out);
+      ASSERT_FALSE(accounts[i].is_null()) << run.out << run.err;
+      PathsInTextsInLinuxForm(accounts[i]);
+    }
+    EXPECT_EQ(exits[1], exits[0]);
+    for (const auto& [key, value] : accounts[0].items()) {
+      EXPECT_EQ(accounts[1][key], value) << "account key \"" << key << "\" differs";
+    }
+    EXPECT_FALSE(accounts[0]["layers"].empty());
+  }
+}
+
 TEST_F(WineCompareTest, ASecondPageGoesIntoTheSavedMovieWithTheSavedOptions) {
   const auto first = Both({kExamplePage, "--prefs", "{out}/prefs", "--registration", "top-left",
                            "--color", "16", "--no-behaviours", "--save", "{out}/first.json"});

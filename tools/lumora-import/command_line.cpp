@@ -65,7 +65,8 @@ constexpr const char* kDefaultsFooter =
     "Update Members of an Earlier Import off.\n"
     "\n"
     "Exit status: 0 when the import answers 0, 1 when it answers an error code or an output\n"
-    "cannot be written, 2 for a usage error.";
+    "cannot be written, 2 for a usage error. With --check: 2 for a usage error, 1 when the page\n"
+    "cannot be read, 3 when the check has a finding, 0 when it has none.";
 
 void AddMovieOptions(CLI::App& app, Options& o) {
   app.add_option("PAGE.html", o.page,
@@ -160,6 +161,33 @@ void AddOutputOptions(CLI::App& app, Options& o) {
       ->option_text("PNG");
 #endif
   app.add_flag("--verbose", o.verbose, "also say that the module was unloaded after the import");
+  app.add_flag("--check", o.check,
+               "account for every layer of the page: what it becomes, and what to\n"
+               "fix (findings) or know (notes); runs the import in memory and writes\n"
+               "nothing; with --json the account as one JSON document. Exit status\n"
+               "3 when there is a finding, 0 when none");
+}
+
+// --check writes nothing, so it takes no option that writes or that stores the dialog's choice.
+std::string CheckProblem(const Options& o) {
+  if (!o.check) return "";
+  const struct {
+    bool given;
+    const char* option;
+  } writers[] = {{!o.savePath.empty(), "--save"},
+                 {!o.renderPath.empty(), "--render"},
+                 {!o.dialogReportPath.empty(), "--dialog-report"},
+                 {!o.dialogPicturePath.empty(), "--dialog-picture"},
+                 {!o.prefsPath.empty(), "--prefs"},
+                 {o.cancel, "--cancel"}};
+  for (const auto& writer : writers) {
+    if (writer.given) {
+      return std::string("--check writes nothing and imports nothing for keeps: it takes no ") +
+             writer.option + " (give the dialog's options as --registration, --color, --score "
+             "and --behaviours)";
+    }
+  }
+  return "";
 }
 
 void AddHostOptions(CLI::App& app, Options& o, std::string* readers) {
@@ -230,6 +258,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
   if (scoreFlag->count() > 0) o.score = score;
   if (behavioursFlag->count() > 0) o.behaviours = behaviours;
   if (updateFlag->count() > 0) o.update = update;
+  if (const std::string problem = CheckProblem(o); !problem.empty()) {
+    std::cerr << problem << "\n";
+    return kExitUsage;
+  }
   if (const std::string problem = SelectionProblem(o.selection); !problem.empty()) {
     std::cerr << problem << "\n";
     return kExitUsage;

@@ -10,6 +10,7 @@
 
 constexpr int kExitImportFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitFindings = 3;  // --check: the page has something to fix
 
 struct Options {
   std::string page;
@@ -36,6 +37,7 @@ struct Options {
   int64_t failCall = 0;
   std::string failOperation;
   bool verbose = false;
+  bool check = false;  // account for the page instead of importing it for keeps
 };
 
 // Reads the command line into *options. Answers the exit status when the run ends here: 0 after

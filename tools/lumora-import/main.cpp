@@ -6,6 +6,7 @@
 //
 // Exit status: 0 when the import answers 0, 1 when it answers an error code (or the module cannot
 // be brought in), 2 for a usage error.
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -27,6 +28,8 @@
 #include "../common/png_file.h"
 #include "command_line.h"
 #include "dialog_report.h"
+#include "importer/preferences.h"
+#include "page_check.h"
 #include "render.h"
 #include "skipped_images.h"
 #include "summary.h"
@@ -196,6 +199,74 @@ bool WriteOutputs(const Options& options, const MovieModel& movie, const std::st
   return allWritten;
 }
 
+// The options the check ran the import with, one line each, and where each came from.
+std::vector<std::string> AssumedOptions(const Options& options, const ImportOptions& chosen) {
+  const auto from = [](bool given) { return given ? " (the command line)" : " (the importer's own)"; };
+  const auto onOff = [](uint8_t on) { return on != 0 ? "on" : "off"; };
+  const char* registration = chosen.regDefault != 0   ? "default"
+                             : chosen.regTopLeft != 0 ? "top-left"
+                                                      : "center";
+  const char* color = chosen.color24 != 0 ? "24" : chosen.color16 != 0 ? "16" : "32";
+  std::string readers;
+  for (const std::string& name : options.readers) readers += (readers.empty() ? "" : ",") + name;
+  std::vector<std::string> lines = {
+      std::string("registration ") + registration + from(!options.registration.empty()),
+      std::string("color ") + color + from(!options.color.empty()),
+      std::string("Import to Score ") + onOff(chosen.toScore) + from(options.score.has_value()),
+      std::string("Import Rollover Behaviors as Norvo ") + onOff(chosen.rolloverBehaviours) +
+          from(options.behaviours.has_value()),
+      "readers " + (readers.empty() ? std::string("none") : readers),
+      options.moviePath.empty() ? std::string("a new movie") : "the movie " + options.moviePath,
+      "cast library " + std::to_string(options.castLib),
+      "no preference store is read or written",
+  };
+  if (options.frame) lines.push_back("playhead frame " + std::to_string(*options.frame));
+  if (options.insertAt) lines.push_back("new members from " + std::to_string(*options.insertAt));
+  if (options.selection) lines.push_back("score selection " + *options.selection);
+  return lines;
+}
+
+// lumora-import --check: the import run in memory as for an import, then the account of the page
+// drawn from the module's readers and from what the host saw; nothing is written.
+int RunCheck(const Options& options) {
+  desktop::Reset();
+  Faults::Clear();
+  StandardHost standard(HostOptions(options));
+  MovieModel& movie = standard.movie();
+  if (std::string error; !PrepareMovie(options, movie, &error)) {
+    std::cerr << error << "\n";
+    return kExitUsage;
+  }
+  const std::set<MemberKey> before = MemberKeys(movie);
+  const ImportOutcome outcome = RunImportSession(standard, BuildRequest(options));
+  if (!outcome.result) {
+    std::cerr << "lumora-import: " << outcome.error << "\n";
+    return kExitImportFailed;
+  }
+  // The options the import ran with, as the dialog stored them in the store of this one run.
+  ImportOptions chosen{1, 0, 1, 0, 1, 0, 0, 1};
+  if (PreferenceStoreObject* store = standard.preferences()) {
+    const auto record = store->records().find(kOptionsKey);
+    if (record != store->records().end() && record->second.bytes.size() == sizeof(chosen)) {
+      std::memcpy(&chosen, record->second.bytes.data(), sizeof(chosen));
+    }
+  }
+  const CheckInputs inputs{fs::absolute(options.page).string(), movie, before, outcome, chosen,
+                           AssumedOptions(options, chosen)};
+  std::string error;
+  const std::optional<PageAccount> account = BuildPageAccount(inputs, &error);
+  if (!account) {
+    std::cerr << "lumora-import: " << error << "\n";
+    return kExitImportFailed;
+  }
+  if (options.json) {
+    std::cout << AccountJson(*account);
+  } else {
+    PrintAccountText(std::cout, *account);
+  }
+  return CheckExitStatus(*account);
+}
+
 }  // namespace
 
 int Run(int argc, char** argv) {
@@ -205,6 +276,7 @@ int Run(int argc, char** argv) {
     std::cerr << "lumora-import: " << problem << "\n";
     return kExitUsage;
   }
+  if (options.check) return RunCheck(options);
 
   desktop::Reset();
   Faults::Clear();

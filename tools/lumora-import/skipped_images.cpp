@@ -105,3 +105,5 @@ std::vector<SkippedImage> SkippedImages(const std::vector<hostsim::ImageRecord>&
   }
   return skipped;
 }
+
+std::string SkipReason(const hostsim::ImageRecord& record) { return Reason(record); }

@@ -27,3 +27,6 @@ struct SkippedImage {
 std::vector<SkippedImage> SkippedImages(const std::vector<hostsim::ImageRecord>& records,
                                         const std::string& pagePath,
                                         std::vector<std::string> importedNames);
+
+// Why the host made nothing of one image it was asked about; empty when a reader decoded it.
+std::string SkipReason(const hostsim::ImageRecord& record);

@@ -1,0 +1,317 @@
+// lumora-import --check: the account of the sample page and of the fixture pages, as a whole
+// against their expected accounts; then each finding and note on a small page that has it and on
+// its twin that does not; the exit statuses, the options it says it assumed, that it writes
+// nothing, and that it agrees with what the import itself puts in the movie.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/tool_run.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const fs::path kSource = LM_SOURCE_DIR;
+const fs::path kChecks = kSource / "tests/fixtures/check";
+const fs::path kImages = kSource / "examples/navbar/images";
+
+class PageCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(testing::TempDir()) /
+          ("page_check_" +
+           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "images");
+    for (const auto& entry : fs::directory_iterator(kImages)) {
+      fs::copy_file(entry.path(), dir / "images" / entry.path().filename());
+    }
+    fs::copy_file(kSource / "tests/fixtures/images/corrupt.png", dir / "images/corrupt.png");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  lmtest::ToolRun Tool(std::vector<std::string> args) {
+    return lmtest::RunTool(LM_TOOL_PATH, args, dir / "stderr.txt");
+  }
+  // The account of `page` as JSON; the exit status in *exit.
+  json Account(const fs::path& page, int* exit, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"--check", "--json", page.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    const lmtest::ToolRun run = Tool(args);
+    *exit = run.exit;
+    json account = json::parse(run.out, nullptr, false);
+    EXPECT_FALSE(account.is_discarded()) << run.out << run.err;
+    return account;
+  }
+  fs::path Write(const std::string& name, const std::string& body) {
+    const fs::path page = dir / name;
+    std::ofstream(page, std::ios::binary) << "<html><body>\n" << body << "</body></html>\n";
+    return page;
+  }
+
+  fs::path dir;
+};
+
+std::set<std::string> Kinds(const json& items) {
+  std::set<std::string> kinds;
+  for (const json& item : items) kinds.insert(item["kind"].get<std::string>());
+  return kinds;
+}
+
+// A layer at (left, top) with an optional annotation, hidden or not.
+std::string Layer(const std::string& id, const std::string& source, int left, int top,
+                  bool hidden = false, const std::string& annotation = "") {
+  return "<div id=\"" + id + "\" style=\"position:absolute; left:" + std::to_string(left) +
+         "px; top:" + std::to_string(top) + "px" + (hidden ? "; visibility:invisible" : "") +
+         "\">\n" + (annotation.empty() ? "" : "<!-- norvo: " + annotation + " -->\n") +
+         "<img src=\"" + source + "\">\n</div>\n";
+}
+
+std::string Tiles(int count) {
+  std::string body;
+  for (int i = 1; i <= count; ++i) body += Layer("t" + std::to_string(i), "images/logo.png", i, 0);
+  return body;
+}
+
+const std::string kButton = Layer("b", "images/nav_news.gif", 0, 0, false, "rollover=0 navbutton=1 swap=0");
+const std::string kOver = Layer("bOver", "images/nav_news_over.gif", 0, 0, true);
+const std::string kOn = Layer("bOn", "images/nav_news_on.gif", 0, 0, true);
+const std::string kOnOver = Layer("bOnOver", "images/nav_news_on_over.gif", 0, 0, true);
+const std::string kNext = Layer("next", "images/caption.png", 0, 100);
+const std::string kRollover = Layer("r", "images/nav_home.gif", 0, 0, false, "rollover=1 navbutton=0 swap=0");
+
+// Each finding or note on a page that has it, and on a twin that does not.
+const struct {
+  const char* kind;
+  bool finding;
+  std::string with;
+  std::string without;
+} kItems[] = {
+    {"missing-states", true, kButton + kOver + kNext, kButton + kOver + kOn + kOnOver + kNext},
+    {"missing-states", true, kRollover + kNext,
+     kRollover + Layer("rOver", "images/nav_home_over.gif", 0, 0, true) + kNext},
+    {"annotation-not-read", true,
+     Layer("a", "images/logo.png", 0, 0, false, "navbutton=0 rollover=1 swap=0") + kOver,
+     Layer("a", "images/logo.png", 0, 0, false, "rollover=1 navbutton=0 swap=0") + kOver},
+    {"annotation-not-read", true,
+     Layer("a", "images/logo.png", 0, 0, false, "rollover=1 navbutton=00 swap=0") + kOver,
+     Layer("a", "images/logo.png", 0, 0, false, "rollover=1 navbutton=0 swap=0") + kOver},
+    {"annotation-not-read", true,
+     Layer("a", "images/logo.png", 0, 0, false, "rollover=1 navbutton=0") + kOver,
+     Layer("a", "images/logo.png", 0, 0, false, "rollover=1 navbutton=0 swap=0") + kOver},
+    {"state-misplaced", true,
+     kRollover + Layer("rOver", "images/nav_home_over.gif", 0, 4, true),
+     kRollover + Layer("rOver", "images/nav_home_over.gif", 0, 0, true)},
+    {"state-misplaced", true,  // the same place, another size
+     kRollover + Layer("rOver", "images/logo.png", 0, 0, true),
+     kRollover + Layer("rOver", "images/nav_home_over.gif", 0, 0, true)},
+    {"image-outside-layer", true, Tiles(1) + "<p><img src=\"images/logo.png\"></p>\n", Tiles(1)},
+    {"second-image", true,
+     "<div id=\"two\"><img src=\"images/logo.png\"><img src=\"images/caption.png\"></div>\n",
+     "<div id=\"two\"><img src=\"images/logo.png\"></div>\n"},
+    {"layer-without-image", true, Tiles(1) + "<div id=\"empty\">text</div>\n",
+     Tiles(1) + "<div id=\"wrapper\">\n" + Tiles(1) + "</div>\n"},
+    {"past-the-limit", true, Tiles(99), Tiles(98)},
+    {"check-stopped", true, Tiles(1001), Tiles(1000)},
+    {"image-missing", true, Layer("m", "images/gone.png", 0, 0), Layer("m", "images/logo.png", 0, 0)},
+    {"image-not-a-file", true, Layer("f", "images", 0, 0), Layer("f", "images/logo.png", 0, 0)},
+    {"image-path-too-long", true, Layer("l", "images/" + std::string(300, 'a') + ".png", 0, 0),
+     Layer("l", "images/logo.png", 0, 0)},
+    {"image-path-too-long", true, Layer("l", "images/" + std::string(1100, 'a') + ".png", 0, 0),
+     Layer("l", "images/logo.png", 0, 0)},
+    {"image-not-decoded", true, Layer("c", "images/corrupt.png", 0, 0),
+     Layer("c", "images/logo.png", 0, 0)},
+    {"no-image-layers", true, "<p>no layers</p>\n", Tiles(1)},
+    {"unclaimed-hidden-layer", false, Tiles(1) + kOver, kRollover + kOver},
+    {"shared-image", false, Tiles(2),
+     Layer("a", "images/logo.png", 0, 0) + Layer("b", "images/caption.png", 0, 0)},
+};
+
+TEST_F(PageCheckTest, EachFindingAppearsOnItsPageAndNotOnItsTwin) {
+  int row = 0;
+  for (const auto& item : kItems) {
+    SCOPED_TRACE(std::string(item.kind) + ", row " + std::to_string(row++));
+    const char* list = item.finding ? "findings" : "notes";
+    int exit = -1;
+    const json with = Account(Write("with.html", item.with), &exit);
+    EXPECT_EQ(Kinds(with[list]).count(item.kind), 1u) << with.dump(2);
+    if (item.finding) {
+      EXPECT_EQ(exit, 3);
+    }
+    const json without = Account(Write("without.html", item.without), &exit);
+    EXPECT_EQ(Kinds(without["findings"]).count(item.kind) + Kinds(without["notes"]).count(item.kind), 0u)
+        << without.dump(2);
+    EXPECT_EQ(exit, without["findings"].empty() ? 0 : 3);
+  }
+}
+
+// The accounts of the sample and of the fixture pages, whole. Paths under the source tree are
+// written as SOURCE so that the expected texts hold in any checkout.
+TEST_F(PageCheckTest, FixtureAccountsAreAsExpected) {
+  const struct {
+    fs::path page;
+    const char* expected;
+    int exit;
+  } kPages[] = {
+      {kSource / "examples/navbar/index.html", "navbar.expected.txt", 0},
+      {kChecks / "news-one-state.html", "news-one-state.expected.txt", 3},
+      {kChecks / "every-finding.html", "every-finding.expected.txt", 3},
+      {kChecks / "past-the-limit.html", "past-the-limit.expected.txt", 3},
+  };
+  for (const auto& page : kPages) {
+    SCOPED_TRACE(page.page.string());
+    const lmtest::ToolRun run = Tool({"--check", page.page.string()});
+    EXPECT_EQ(run.exit, page.exit) << run.err;
+    std::string out = run.out;
+    const std::string root = kSource.string();
+    for (size_t at = out.find(root); at != std::string::npos; at = out.find(root, at)) {
+      out.replace(at, root.size(), "SOURCE");
+    }
+    EXPECT_EQ(out, lmtest::ReadAll(kChecks / page.expected));
+  }
+}
+
+// A page of very many layers gives an account of bounded size: the items of one kind past the
+// most it lists are counted in one last item.
+TEST_F(PageCheckTest, ItemsOfOneKindAreListedUpToTheirMostAndCounted) {
+  int exit = -1;
+  const json account = Account(Write("many.html", Tiles(1000)), &exit);
+  EXPECT_EQ(exit, 3);
+  EXPECT_EQ(account["layers"].size(), 1000u);
+  json past = json::array();
+  for (const json& item : account["findings"]) {
+    if (item["kind"] == "past-the-limit") past.push_back(item);
+  }
+  ASSERT_EQ(past.size(), 101u);
+  EXPECT_EQ(past[99]["layer"], 198);
+  EXPECT_EQ(past[100]["text"], "and 802 more of the kind past-the-limit after this one");
+}
+
+TEST_F(PageCheckTest, TheSampleHasNoFindingAndItsNoticeLayerIsANote) {
+  int exit = -1;
+  const json account = Account(kSource / "examples/navbar/index.html", &exit);
+  EXPECT_EQ(exit, 0);
+  EXPECT_TRUE(account["findings"].empty()) << account["findings"].dump(2);
+  ASSERT_EQ(account["notes"].size(), 1u);
+  EXPECT_EQ(account["notes"][0]["kind"], "unclaimed-hidden-layer");
+  EXPECT_EQ(account["layers"][account["notes"][0]["layer"].get<int>() - 1]["id"], "notice");
+}
+
+// What the account says each layer becomes is what the import puts in the movie.
+TEST_F(PageCheckTest, MembersAndChannelsAreThoseOfTheImport) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--insert-at", "40", "--selection", "[[5,9,1,1]]"}}) {
+    int exit = -1;
+    const fs::path page = kChecks / "every-finding.html";
+    const json account = Account(page, &exit, options);
+    std::vector<std::string> args = {"--json", page.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    const lmtest::ToolRun run = Tool(args);
+    const json movie = json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(movie.is_discarded()) << run.err;
+    std::set<std::pair<int, int>> imported;  // (member, channel) in the start frame
+    for (const json& frame : movie["score"]["frames"]) {
+      if (frame["frame"] != 1) continue;
+      for (const json& sprite : frame["sprites"]) {
+        imported.insert({sprite["member"]["member"].get<int>(), sprite["channel"].get<int>()});
+      }
+    }
+    std::set<std::pair<int, int>> accounted;
+    for (const json& layer : account["layers"]) {
+      if (!layer["channel"].is_null()) {
+        accounted.insert({layer["member"].get<int>(), layer["channel"].get<int>()});
+      }
+    }
+    EXPECT_FALSE(accounted.empty());
+    EXPECT_EQ(accounted, imported) << movie["score"].dump(2);
+  }
+}
+
+TEST_F(PageCheckTest, OptionsComeFromTheFlagsAndAreSaid) {
+  int exit = -1;
+  const fs::path sample = kSource / "examples/navbar/index.html";
+  const json account = Account(sample, &exit, {"--no-behaviours", "--registration", "default"});
+  const std::vector<std::string> options = account["options"];
+  EXPECT_EQ(options[0], "registration default (the command line)");
+  EXPECT_EQ(options[1], "color 32 (the importer's own)");
+  EXPECT_EQ(options[3], "Import Rollover Behaviors as Norvo off (the command line)");
+  // Without behaviours every visible layer is a plain image and each hidden one a note.
+  std::set<std::string> roles;
+  for (const json& layer : account["layers"]) {
+    for (const json& role : layer["roles"]) roles.insert(role);
+  }
+  EXPECT_EQ(roles, (std::set<std::string>{"plain image", "hidden layer"}));
+  EXPECT_EQ(account["notes"].size(), 9u);
+  EXPECT_EQ(exit, 0);
+}
+
+TEST_F(PageCheckTest, WritesNothing) {
+  const fs::path page = Write("page.html", Tiles(2));
+  const auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      if (entry.path().filename() != "stderr.txt") names.insert(entry.path().string());
+    }
+    return names;
+  };
+  const std::set<std::string> before = listing();
+  const std::string command = "cd " + lmtest::Quote(dir.string()) + " && " +
+                              lmtest::Quote(LM_TOOL_PATH) + " --check page.html >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(listing(), before);
+  // Options that write are refused, before anything runs.
+  for (const std::vector<std::string>& writer :
+       {std::vector<std::string>{"--save", "movie.json"}, {"--render", "frame.png"},
+        {"--prefs", "prefs.json"}, {"--dialog-report", "dialog.json"}, {"--cancel"}}) {
+    std::vector<std::string> args = {"--check", page.string()};
+    args.insert(args.end(), writer.begin(), writer.end());
+    const lmtest::ToolRun run = Tool(args);
+    EXPECT_EQ(run.exit, 2) << writer[0];
+    EXPECT_NE(run.err.find("takes no " + writer[0]), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(listing(), before);
+}
+
+// 2 for a usage error, 1 when the page cannot be read as one (here: no module to read it with).
+TEST_F(PageCheckTest, ExitStatuses) {
+  EXPECT_EQ(Tool({"--check", dir.string()}).exit, 2);                      // a folder
+  EXPECT_EQ(Tool({"--check", (dir / "none.html").string()}).exit, 2);     // missing
+  const fs::path fifo = dir / "fifo.html";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Tool({"--check", fifo.string()}).exit, 2);
+  const lmtest::ToolRun noModule =
+      Tool({"--check", Write("page.html", Tiles(1)).string(), "--module", (dir / "none").string()});
+  EXPECT_EQ(noModule.exit, 1) << noModule.err;
+  EXPECT_TRUE(noModule.out.empty());
+}
+
+// Bytes that are not UTF-8 (a page in another charset) never stop the JSON document: such a text
+// is written in the escaped form, and a text that is UTF-8 stays a string.
+TEST_F(PageCheckTest, TextsThatAreNotUtf8AreEscapedInJson) {
+  const fs::path page = Write("latin.html",
+                              "<div id=\"caf\xE9\"><img src=\"images/gone\xFF.png\"></div>\n"
+                              "<div id=\"caf\xC3\xA9 \\xE9\"><img src=\"images/logo.png\"></div>\n"
+                              "<div id=\"a\\b\xFF\"><img src=\"images/caption.png\"></div>\n");
+  int exit = -1;
+  const json account = Account(page, &exit);
+  ASSERT_EQ(account["layers"].size(), 3u);
+  EXPECT_EQ(account["layers"][0]["id"], json({{"escaped", "caf\\xE9"}}));
+  EXPECT_EQ(account["layers"][0]["source"], json({{"escaped", "images/gone\\xFF.png"}}));
+  // A text that is UTF-8 stays a string, even where it reads like the escape.
+  EXPECT_EQ(account["layers"][1]["id"], "caf\xC3\xA9 \\xE9");
+  // In the escaped form a backslash of the text is doubled, so the escape can be undone.
+  EXPECT_EQ(account["layers"][2]["id"], json({{"escaped", "a\\\\b\\xFF"}}));
+  EXPECT_EQ(exit, 3);  // the missing image
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// lumora-import --check: one account of a page, drawn from the module's own scanner and layout
+// rules (their sources are compiled into the tool) and from what the stand-in host saw while the
+// import ran in memory. Everything a text, a JSON document or a later report says is in the
+// account; the writers only lay it out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/import_options.h"
+#include "hostsim/movie/movie_model.h"
+#include "hostsim/session/import_session.h"
+#include "scanner/page_places.h"
+#include "summary.h"
+
+// One layer as the layer finder yields it, in page order.
+struct CheckedLayer {
+  int32_t number = 0;  // from 1, in page order
+  page_places::TextPlace place{0, 0};
+  std::optional<std::string> id;  // the layer tag's id attribute as written
+  std::string source;             // the image source as the page wrote it
+  int32_t left = 0;
+  int32_t top = 0;
+  bool visible = true;
+  std::optional<int32_t> width;  // the decoded size, when a member was made
+  std::optional<int32_t> height;
+  // What it is in the movie: "plain image", "rollover", "multi-state button",
+  // "three-state button", "swap", "shown by a swap", "over state" (and the other states),
+  // "hidden layer".
+  std::vector<std::string> roles;
+  // What its behaviours read, one line each ("over: member 5 (layer 6 \"navHomeOver\")").
+  std::vector<std::string> reads;
+  std::optional<int32_t> stateOf;  // the layer number of the button or rollover it is a state of
+  std::string state;               // which state it is there ("over", "down and ON", ...)
+  std::optional<int32_t> shownBy;  // the swap layer that shows it
+  std::optional<int32_t> member;
+  std::optional<int32_t> channel;
+  std::string skipped;  // why it became no member; empty when it became one
+};
+
+// Something a designer should fix (a finding) or should know (a note).
+struct CheckItem {
+  bool finding = true;
+  std::string kind;                   // a short fixed name, e.g. "missing-states"
+  std::optional<int32_t> layer;       // the layer it is about, when it is about one
+  page_places::TextPlace place{0, 0};  // where in the page
+  std::string text;                   // what it is and what happens in the movie
+};
+
+struct PageAccount {
+  std::string page;                  // as the import was given it (absolute)
+  std::vector<std::string> options;  // the options assumed, one line each
+  std::vector<CheckedLayer> layers;
+  std::vector<CheckItem> items;
+  std::vector<std::string> messages;  // the import's message boxes
+};
+
+// What the account is drawn from besides the page itself.
+struct CheckInputs {
+  std::string page;
+  const hostsim::MovieModel& movie;
+  const std::set<MemberKey>& before;
+  const hostsim::ImportOutcome& outcome;
+  ImportOptions options;
+  std::vector<std::string> optionLines;
+};
+
+// Answers the account, or none with the reason in *error when the page cannot be read.
+std::optional<PageAccount> BuildPageAccount(const CheckInputs& inputs, std::string* error);
+
+// The exit status of a check: 3 with any finding, 0 with none (notes do not count).
+int CheckExitStatus(const PageAccount& account);
+
+void PrintAccountText(std::ostream& out, const PageAccount& account);
+// The account as one JSON document, indented, with its line end.
+std::string AccountJson(const PageAccount& account);
