@@ -3,6 +3,8 @@
 // write down what reached them.
 #include "hostsim/player/player.h"
 
+#include "hostsim/movie/movie_script_world.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -201,4 +203,60 @@ TEST_F(PlayerTest, AScriptErrorEndsItsEventAndTheRestOfTheFramePlaysOn) {
   EXPECT_EQ(player.errors()[3].handler, "exitFrame");
 }
 
+// A statement means the same while the movie is edited (the movie's "do" handler) and in play:
+// the playhead goes to frames 1 to the score's last frame only, and members, sprites and the
+// score read alike.
+TEST_F(PlayerTest, StatementsMeanTheSameWhileEditedAndInPlay) {
+  Bitmap(1, 10, 10);
+  movie.castLibs[1].members[1].name = "Logo";
+  Span(2, 1, 1, 3, {10, 20});  // the score's last frame is 3, far below maxFrames
+  ASSERT_EQ(movie.LastFrame(), 3);
+  static const struct {
+    const char* statement;
+    const char* answer;  // what `r` holds afterwards; null: a script error naming `error`
+    const char* error;
+  } kStatements[] = {
+      {"go to frame 1", "1", nullptr},
+      {"go 3", "1", nullptr},
+      {"go to frame 4", nullptr, "outside the score's 1..3"},
+      {"go to frame 32000", nullptr, "outside the score's 1..3"},
+      {"go 0", nullptr, "outside the score's 1..3"},
+      {"go(-1)", nullptr, "outside the score's 1..3"},
+      {"r = [the frame, the lastFrame, the mouseUp, the mouseDown, the rollover]",
+       "[1, 3, 1, 0, 0]", nullptr},
+      {"r = member(\"logo\").name & member(1).type", "Logo#bitmap", nullptr},
+      {"r = [sprite(2).member, sprite(2).loc, sprite(2).locH, sprite(2).visible]",
+       "[(member 1 of castLib 1), point(20, 10), 20, 1]", nullptr},
+      {"r = [sprite(5).member, sprite(5).loc, sprite(5).visible]",
+       "[(member 0 of castLib 0), point(0, 0), 1]", nullptr},
+      {"r = sprite(2).width", nullptr, "a sprite has no property width"},
+      {"r = member(2).size", nullptr, "a member has no property size"},
+  };
+  hostsim::MovieScriptWorld edited(movie);
+  norvo::Interpreter editing(edited);
+  Player player(movie, 1);
+  player.Start();
+  for (const auto& c : kStatements) {
+    const std::string text = std::string("global r\rr = 1\r") + c.statement;
+    norvo::Interpreter* sides[] = {&editing, &player.interpreter()};
+    for (norvo::Interpreter* side : sides) {
+      const char* where = side == &editing ? "edited" : "played";
+      movie.frame = 1;
+      norvo::Interpreter::Outcome outcome = side->Do(text);
+      if (c.answer == nullptr) {
+        ASSERT_TRUE(outcome.error) << where << ": " << c.statement;
+        EXPECT_THAT(outcome.error->text, ::testing::HasSubstr(c.error)) << where;
+        continue;
+      }
+      ASSERT_FALSE(outcome.error) << where << ": " << c.statement << ": " << outcome.error->text;
+      EXPECT_EQ(norvo::Text(side->globals().at("r")), c.answer) << where << ": " << c.statement;
+    }
+  }
+  // The edited movie's playhead moves at once (the player's when its frame is done).
+  movie.frame = 1;
+  ASSERT_FALSE(editing.Do("go 3").error);
+  EXPECT_EQ(movie.frame, 3);
+}
+
 }  // namespace
+
