@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "hostsim/norvo/lexer.h"
 #include "hostsim/norvo/parser.h"
 
 namespace hostsim::norvo {
@@ -18,6 +19,37 @@ struct DepthGuard {
   }
   ~DepthGuard() { --depth; }
 };
+
+// Keeps how deep expressions and statements are evaluated inside each other, across calls: the
+// parser bounds one tree, this bounds trees that call into each other.
+struct NestingGuard {
+  int& nesting;
+  explicit NestingGuard(int& n) : nesting(n) {
+    if (++nesting > Interpreter::kMaxNesting) {
+      --nesting;
+      Fail("expressions and calls nested deeper than " +
+           std::to_string(Interpreter::kMaxNesting));
+    }
+  }
+  ~NestingGuard() { --nesting; }
+};
+
+// Keeps the running handlers' frames where the memory count finds them.
+template <typename T>
+struct FramePush {
+  std::vector<const T*>& frames;
+  FramePush(std::vector<const T*>& f, const T& frame) : frames(f) { frames.push_back(&frame); }
+  ~FramePush() { frames.pop_back(); }
+};
+
+// The bytes a value holds outside itself: a text's buffer, a list's slots. A list's items are
+// counted with the list, once, however many values hold it.
+size_t HeldBytes(const Value& value) {
+  if (const std::string* text = std::get_if<std::string>(&value)) {
+    return text->capacity() > 15 ? text->capacity() + 1 : 0;
+  }
+  return 0;
+}
 
 // Prunes the registry of made objects now and then, so a long play does not keep a record of
 // every list it ever made.
@@ -46,6 +78,15 @@ Interpreter::~Interpreter() {
   }
 }
 
+void Interpreter::BeginEvent() {
+  inEvent_ = false;
+  statements_ = 0;
+  bytesWorked_ = itemsWalked_ = 0;
+  inEvent_ = true;
+}
+
+void Interpreter::EndEvent() { inEvent_ = false; }
+
 ListRef Interpreter::MakeList(bool property) {
   auto list = std::make_shared<List>();
   list->property = property;
@@ -59,7 +100,12 @@ std::shared_ptr<const Script> Interpreter::Compile(MemberRef member, const std::
   auto found = compiled_.find(key);
   if (found == compiled_.end()) {
     SyntaxError syntax;
-    std::shared_ptr<const Script> script = ParseScript(text, &syntax);
+    std::shared_ptr<const Script> script;
+    if (text.size() > kMaxScriptLength) {
+      syntax.text = "the script is longer than " + std::to_string(kMaxScriptLength) + " bytes";
+    } else {
+      script = ParseScript(text, &syntax);
+    }
     std::optional<ScriptError> failure;
     if (!script) {
       failure = ScriptError{member, syntax.handler, syntax.line, "syntax error: " + syntax.text};
@@ -83,8 +129,12 @@ InstanceRef Interpreter::NewInstance(std::shared_ptr<const Script> script, Membe
 
 Interpreter::Outcome Interpreter::RunEvent(const std::function<Value()>& body) {
   Outcome outcome;
-  statements_ = 0;
+  if (!inEvent_) {
+    statements_ = 0;
+    bytesWorked_ = itemsWalked_ = 0;
+  }
   depth_ = 0;
+  nesting_ = 0;
   try {
     outcome.result = body();
     outcome.answered = true;
@@ -132,6 +182,7 @@ Value Interpreter::Invoke(const Handler& handler, const Script* script, Instance
   frame.handlerName = handler.spelled;
   frame.line = handler.line;
   frame.channel = channel;
+  FramePush<Frame> push(frames_, frame);
   // Missing arguments are VOID; extra ones are ignored.
   for (size_t i = 0; i < handler.params.size(); ++i) {
     frame.locals[handler.params[i]] = i < args.size() ? std::move(args[i]) : Value{};
@@ -146,9 +197,11 @@ Value Interpreter::Invoke(const Handler& handler, const Script* script, Instance
 
 Value Interpreter::RunDoText(const std::string& text, Frame& caller) {
   world_.RanDo(caller.channel, text);
+  ChargeBytes(text.size());  // reading it
   SyntaxError syntax;
   std::shared_ptr<const Handler> parsed = ParseStatements(text, &syntax);
-  if (!parsed) Fail("do \"" + text + "\": syntax error: " + syntax.text);
+  const std::string quoted = "do \"" + QuoteForMessage(text) + "\": ";
+  if (!parsed) Fail(quoted + "syntax error: " + syntax.text);
   DepthGuard guard(depth_);
   Frame frame;
   frame.handler = parsed.get();
@@ -157,15 +210,17 @@ Value Interpreter::RunDoText(const std::string& text, Frame& caller) {
   frame.line = caller.line;
   frame.tracksLines = false;
   frame.channel = caller.channel;
+  FramePush<Frame> push(frames_, frame);
   try {
     Execute(parsed->body, frame);
   } catch (const Failure& failure) {
-    Fail("do \"" + text + "\": " + failure.text);
+    Fail(quoted + failure.text);
   }
   return frame.result;
 }
 
 Interpreter::Flow Interpreter::Execute(const std::vector<Stmt>& body, Frame& frame) {
+  NestingGuard nesting(nesting_);
   for (const Stmt& stmt : body) {
     Flow flow = ExecuteOne(stmt, frame);
     if (flow != Flow::kNext) return flow;
@@ -175,10 +230,83 @@ Interpreter::Flow Interpreter::Execute(const std::vector<Stmt>& body, Frame& fra
 
 // Every statement, and every turn of a loop (an empty body still turns), counts against the
 // event's budget, so a runaway script ends with an error of its own.
-void Interpreter::CountStatement() {
-  if (++statements_ > kStatementBudget) {
-    Fail("more than " + std::to_string(kStatementBudget) + " statements in one event");
+void Interpreter::CountStatement() { Charge(1); }
+
+void Interpreter::Charge(int64_t statements) {
+  statements_ += statements;
+  if (statements_ > kStatementBudget) {
+    statements_ = kStatementBudget + 1;  // every later statement of the event fails too
+    Fail("more than " + std::to_string(kStatementBudget) +
+         " statements in one event (work on long texts and lists counts as more)");
   }
+}
+
+void Interpreter::ChargeBytes(size_t bytes) {
+  bytesWorked_ += bytes;
+  if (bytesWorked_ < kBytesPerStatement) return;
+  const size_t whole = bytesWorked_ / kBytesPerStatement;
+  bytesWorked_ %= kBytesPerStatement;
+  Charge(static_cast<int64_t>(whole));
+}
+
+void Interpreter::ChargeItems(size_t items) {
+  itemsWalked_ += items;
+  if (itemsWalked_ < kItemsPerStatement) return;
+  const size_t whole = itemsWalked_ / kItemsPerStatement;
+  itemsWalked_ %= kItemsPerStatement;
+  Charge(static_cast<int64_t>(whole));
+}
+
+// Counting every live value is work in proportion to them, so it is done only after values have
+// grown by an eighth of the budget; the count itself is charged as items walked.
+void Interpreter::Made(size_t bytes) {
+  madeSinceCount_ += bytes;
+  if (madeSinceCount_ < kMemoryBudget / 8) return;
+  madeSinceCount_ = 0;
+  const size_t live = LiveBytes();
+  if (live > kMemoryBudget) {
+    Fail("the values of this event hold more than " + std::to_string(kMemoryBudget >> 20) +
+         " MiB");
+  }
+}
+
+size_t Interpreter::LiveBytes() {
+  size_t total = 0;
+  size_t items = 0;
+  auto values = [&](const std::vector<Value>& of) {
+    total += of.capacity() * sizeof(Value);
+    for (const Value& v : of) total += HeldBytes(v);
+    items += of.size();
+  };
+  auto named = [&](const std::map<std::string, Value>& of) {
+    for (const auto& [name, v] : of) total += 64 + name.size() + HeldBytes(v);
+    items += of.size();
+  };
+  std::erase_if(lists_, [](const std::weak_ptr<List>& w) { return w.expired(); });
+  std::erase_if(instances_, [](const std::weak_ptr<Instance>& w) { return w.expired(); });
+  for (const auto& weak : lists_) {
+    if (auto list = weak.lock()) {
+      total += sizeof(List);
+      values(list->values);
+      values(list->keys);
+    }
+  }
+  for (const auto& weak : instances_) {
+    if (auto instance = weak.lock()) {
+      total += sizeof(Instance);
+      named(instance->properties);
+    }
+  }
+  named(globals_);
+  for (const Frame* frame : frames_) named(frame->locals);
+  ChargeItems(items + lists_.size() + instances_.size());
+  return total;
+}
+
+void Interpreter::Stored(const Value& value) {
+  const size_t held = HeldBytes(value);
+  ChargeBytes(held);
+  Made(sizeof(Value) + held);
 }
 
 Interpreter::Flow Interpreter::ExecuteOne(const Stmt& stmt, Frame& frame) {
@@ -224,9 +352,11 @@ Interpreter::Flow Interpreter::ExecuteOne(const Stmt& stmt, Frame& frame) {
       // The list may change while the loop runs; each turn reads the item at its position then.
       for (size_t i = 0; i < (*items)->values.size(); ++i) {
         Write(stmt.text, (*items)->values[i], frame);
+        Stored((*items)->values[i]);  // the item is copied into the variable
         Flow flow = Execute(stmt.body, frame);
         if (flow == Flow::kExitHandler) return flow;
         if (flow == Flow::kExitRepeat) break;
+        CountStatement();
       }
       return Flow::kNext;
     }
@@ -256,7 +386,18 @@ std::vector<Value> Interpreter::EvaluateAll(const std::vector<std::unique_ptr<Ex
   return values;
 }
 
+// Every text an expression answers was made or copied for it: that is work and memory.
 Value Interpreter::Evaluate(const Expr& expr, Frame& frame) {
+  NestingGuard nesting(nesting_);
+  Value value = EvaluateNode(expr, frame);
+  if (const std::string* text = std::get_if<std::string>(&value)) {
+    ChargeBytes(text->size());
+    Made(HeldBytes(value));
+  }
+  return value;
+}
+
+Value Interpreter::EvaluateNode(const Expr& expr, Frame& frame) {
   switch (expr.kind) {
     case ExprKind::kInteger:
       return expr.number;
@@ -290,6 +431,7 @@ Value Interpreter::Evaluate(const Expr& expr, Frame& frame) {
       CheckLength(expr.args.size(), kMaxListLength, "list");
       ListRef list = MakeList(false);
       list->values = EvaluateAll(expr.args, 0, frame);
+      Made(list->values.capacity() * sizeof(Value));
       return list;
     }
     case ExprKind::kPropList: {
@@ -298,6 +440,7 @@ Value Interpreter::Evaluate(const Expr& expr, Frame& frame) {
         list->keys.push_back(Evaluate(*expr.args[i], frame));
         list->values.push_back(Evaluate(*expr.args[i + 1], frame));
       }
+      Made(expr.args.size() * sizeof(Value));
       return list;
     }
     case ExprKind::kMember: {
@@ -330,8 +473,12 @@ Value Interpreter::Evaluate(const Expr& expr, Frame& frame) {
 Value Interpreter::Binary(const std::string& op, const Value& left, const Value& right) {
   if (op == "and") return Truth(left) && Truth(right) ? 1 : 0;
   if (op == "or") return Truth(left) || Truth(right) ? 1 : 0;
-  if (op == "=") return Equal(left, right) ? 1 : 0;
-  if (op == "<>") return Equal(left, right) ? 0 : 1;
+  if (op == "=" || op == "<>") {
+    const auto* ls = std::get_if<std::string>(&left);
+    const auto* rs = std::get_if<std::string>(&right);
+    if (ls != nullptr && rs != nullptr) ChargeBytes(std::min(ls->size(), rs->size()));
+    return Equal(left, right) == (op == "=") ? 1 : 0;
+  }
   if (op == "&" || op == "&&") {
     std::string text = Text(left);
     if (op == "&&") text += ' ';
@@ -344,6 +491,7 @@ Value Interpreter::Binary(const std::string& op, const Value& left, const Value&
     const auto* ls = std::get_if<std::string>(&left);
     const auto* rs = std::get_if<std::string>(&right);
     if (ls != nullptr && rs != nullptr) {
+      ChargeBytes(ls->size() + rs->size());
       const int c = Lower(*ls).compare(Lower(*rs));
       order = c < 0 ? -1 : c > 0 ? 1 : 0;
     } else {

@@ -5,8 +5,15 @@
 //
 // A script error ends the event that led to it: the handler and every handler that called it
 // stop, and the event's outcome carries the error with the member, handler and line where it
-// happened. An event may run at most kStatementBudget statements and nest calls kMaxCallDepth
-// deep; past either it ends with an error of its own.
+// happened. Past any of the event's budgets the event ends with an error of its own:
+// - work: kStatementBudget statements, where every statement and loop turn counts once and a
+//   statement that compares, copies or searches texts or walks lists counts once more for every
+//   kBytesPerStatement bytes or kItemsPerStatement items, so that an event ends in seconds;
+// - calls nested kMaxCallDepth deep, and expressions and statements evaluated inside each other
+//   kMaxNesting deep, across calls;
+// - memory: kMemoryBudget bytes held by all the values that live during the event (those kept
+//   from earlier events included).
+// An event is one Send or Do, or everything between BeginEvent and EndEvent.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +41,16 @@ struct ScriptError {
 class Interpreter {
  public:
   static constexpr int64_t kStatementBudget = 1000000;
+  static constexpr size_t kBytesPerStatement = 256;
+  static constexpr size_t kItemsPerStatement = 16;
   static constexpr int kMaxCallDepth = 200;
+  static constexpr int kMaxNesting = 3000;
+  static constexpr size_t kMemoryBudget = 256u << 20;
   // Texts and lists stop growing here, so a runaway script cannot take the machine's memory.
   static constexpr size_t kMaxTextLength = 16u << 20;
   static constexpr size_t kMaxListLength = 1000000;
+  // A script member's text is read into a tree many times its size.
+  static constexpr size_t kMaxScriptLength = 1u << 20;
 
   explicit Interpreter(ScriptWorld& world);
   // Empties every list and instance it made, so that lists holding each other are freed.
@@ -61,6 +74,11 @@ class Interpreter {
   Outcome Send(const InstanceRef& target, const std::string& handler, std::vector<Value> args);
   // One event outside any sprite: the statements given to the movie's "do" handler.
   Outcome Do(const std::string& statements);
+
+  // Every Send and Do from BeginEvent to EndEvent is one event with one budget, however many
+  // behaviours answer it. Outside them each Send and Do is an event of its own.
+  void BeginEvent();
+  void EndEvent();
 
   ListRef MakeList(bool property);
   const std::map<std::string, Value>& globals() const { return globals_; }
@@ -91,7 +109,18 @@ class Interpreter {
   Flow Execute(const std::vector<Stmt>& body, Frame& frame);
   Flow ExecuteOne(const Stmt& stmt, Frame& frame);
   void CountStatement();
+  void Charge(int64_t statements);
+  // Work on texts and lists: bytes compared, copied or searched, items walked.
+  void ChargeBytes(size_t bytes);
+  void ChargeItems(size_t items);
+  // Bytes that values now hold which they did not before; now and then the live values are
+  // counted against kMemoryBudget.
+  void Made(size_t bytes);
+  size_t LiveBytes();
+  // A value stored into a list: its copy is work and memory.
+  void Stored(const Value& value);
   Value Evaluate(const Expr& expr, Frame& frame);
+  Value EvaluateNode(const Expr& expr, Frame& frame);
   std::vector<Value> EvaluateAll(const std::vector<std::unique_ptr<Expr>>& exprs, size_t from,
                                  Frame& frame);
   Value Binary(const std::string& op, const Value& left, const Value& right);
@@ -122,6 +151,7 @@ class Interpreter {
   Value CallFunction(std::vector<Value>& args);
   std::string MessageName(const Value& value);
   void CheckLength(size_t length, size_t limit, const char* what);
+  void ChargeSearch(const List& list, const Value& key);
 
   ScriptWorld& world_;
   std::map<std::pair<int32_t, int32_t>,
@@ -130,8 +160,14 @@ class Interpreter {
   std::map<std::string, Value> globals_;
   std::vector<std::weak_ptr<List>> lists_;
   std::vector<std::weak_ptr<Instance>> instances_;
+  std::vector<const Frame*> frames_;  // the running handlers, for counting what their locals hold
   int64_t statements_ = 0;
+  size_t bytesWorked_ = 0;  // below kBytesPerStatement, not yet counted as a statement
+  size_t itemsWalked_ = 0;
+  size_t madeSinceCount_ = 0;
   int depth_ = 0;
+  int nesting_ = 0;
+  bool inEvent_ = false;
 };
 
 }  // namespace hostsim::norvo

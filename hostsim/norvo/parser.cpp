@@ -1,6 +1,7 @@
 #include "hostsim/norvo/parser.h"
 
 #include <algorithm>
+#include <deque>
 #include <set>
 
 #include "hostsim/norvo/lexer.h"
@@ -17,6 +18,32 @@ const Handler* Script::Find(const std::string& lowerName) const {
   return found == handlers.end() ? nullptr : &found->second;
 }
 
+Expr::~Expr() {
+  std::vector<std::unique_ptr<Expr>> pending = std::move(args);
+  while (!pending.empty()) {
+    std::unique_ptr<Expr> next = std::move(pending.back());
+    pending.pop_back();
+    for (auto& arg : next->args) pending.push_back(std::move(arg));
+    next->args.clear();
+  }  // each node is freed with no children left
+}
+
+Stmt::~Stmt() {
+  std::vector<Stmt> pending;
+  auto take = [&pending](std::vector<Stmt>& from) {
+    for (Stmt& stmt : from) pending.push_back(std::move(stmt));
+    from.clear();
+  };
+  take(body);
+  take(elseBody);
+  while (!pending.empty()) {
+    Stmt next = std::move(pending.back());
+    pending.pop_back();
+    take(next.body);
+    take(next.elseBody);
+  }
+}
+
 namespace {
 
 // Words that end or shape statements and so cannot name a variable or a handler.
@@ -26,8 +53,11 @@ const std::set<std::string> kReserved = {"if",   "then", "else",     "end",    "
 const std::set<std::string> kTheNames = {"currentspritenum", "rollover", "mouseup",
                                          "mousedown",        "frame",    "lastframe"};
 const std::set<std::string> kConstants = {"return", "empty", "true", "false", "void", "quote"};
-// Deep enough for any script a person writes; hostile text cannot exhaust the stack.
-constexpr int kMaxNesting = 100;
+// How deep the tree of one script may nest: every bracket, operand of a chain of operators,
+// link of a chain of "." and "[]", "not", "-", block and "else if" counts once. Deep enough for
+// any script a person writes; text nested deeper is a syntax error, so neither reading, running
+// nor freeing a tree can exhaust the stack.
+constexpr int kMaxNesting = 1000;
 
 struct ParseFailure {
   std::string text;
@@ -36,7 +66,7 @@ struct ParseFailure {
 
 class Parser {
  public:
-  explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+  explicit Parser(const std::string& source) : lexer_(source) {}
 
   std::string handlerName;  // the handler being read, for error reports
 
@@ -72,20 +102,42 @@ class Parser {
     Handler handler;
     handler.name = handler.spelled = "do";
     handler.body = Block();
-    if (Peek().kind != TokenKind::kEnd) Throw("unexpected \"" + Peek().text + "\"");
+    if (Peek().kind != TokenKind::kEnd) Throw("unexpected " + Quoted(Peek()));
     return handler;
   }
 
   [[noreturn]] void Throw(const std::string& text) { throw ParseFailure{text, Peek().line}; }
 
  private:
+  // The token at `index`, read from the text when it is first asked for. Only the few tokens
+  // around the current one are kept.
+  const Token& At(size_t index) const {
+    while (window_.size() > 8 && base_ + 4 < pos_) {
+      window_.pop_front();
+      ++base_;
+    }
+    while (base_ + window_.size() <= index) {
+      if (!window_.empty() && window_.back().kind == TokenKind::kEnd) return window_.back();
+      window_.push_back(lexer_.Next());
+    }
+    return window_[index - base_];
+  }
   const Token& Peek(size_t ahead = 0) const {
-    const Token& token = tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
+    const Token& token = At(pos_ + ahead);
     if (token.kind == TokenKind::kError) throw ParseFailure{token.text, token.line};
     return token;
   }
-  const Token& Previous() const { return tokens_[pos_ - 1]; }
-  const Token& Advance() { return tokens_[pos_ < tokens_.size() - 1 ? pos_++ : pos_]; }
+  const Token& Previous() const { return At(pos_ - 1); }
+  const Token& Advance() {
+    const Token& token = At(pos_);
+    if (token.kind != TokenKind::kEnd) ++pos_;
+    return token;
+  }
+  // A token as a message shows it: whole characters, and a long text cut short.
+  static std::string Quoted(const Token& token) {
+    const std::string shown = QuoteForMessage(token.text);
+    return token.kind == TokenKind::kText ? "text \"" + shown + "\"" : "\"" + shown + "\"";
+  }
 
   bool IsWord(const char* word, size_t ahead = 0) const {
     return Peek(ahead).kind == TokenKind::kName && Lower(Peek(ahead).text) == word;
@@ -116,7 +168,7 @@ class Parser {
     if (Peek().kind == TokenKind::kLineEnd) {
       ++pos_;
     } else if (Peek().kind != TokenKind::kEnd) {
-      Throw("unexpected \"" + Peek().text + "\" at the end of the statement");
+      Throw("unexpected " + Quoted(Peek()) + " at the end of the statement");
     }
   }
   void SkipLineEnds() {
@@ -143,6 +195,18 @@ class Parser {
       if (++parser.depth_ > kMaxNesting) parser.Throw("nested too deeply");
     }
     ~Depth() { --parser.depth_; }
+  };
+  // A chain of operators, postfix links or "else if"s: each link nests the tree one deeper though
+  // the parser does not recurse for it.
+  struct Chain {
+    Parser& parser;
+    int links = 0;
+    explicit Chain(Parser& p) : parser(p) {}
+    void Link() {
+      ++links;
+      if (++parser.depth_ > kMaxNesting) parser.Throw("nested too deeply");
+    }
+    ~Chain() { parser.depth_ -= links; }
   };
 
   Handler ParseHandler() {
@@ -270,6 +334,7 @@ class Parser {
     } else {
       first.body = Block();
       clauses.push_back(std::move(first));
+      Chain chain(*this);
       for (;;) {
         if (Word("end")) {
           ExpectWord("if");
@@ -277,6 +342,7 @@ class Parser {
         }
         if (!Word("else")) Throw("expected \"end if\"");
         if (IsWord("if")) {
+          chain.Link();
           const int clauseLine = Peek().line;
           ++pos_;
           Clause clause{Expression(), {}, clauseLine};
@@ -358,16 +424,23 @@ class Parser {
 
  public:
   std::unique_ptr<Expr> Expression() {
-    Depth depth(*this);
+    Chain chain(*this);
     auto left = And();
-    while (Word("or")) left = Binary("or", std::move(left), And());
+    while (Word("or")) {
+      chain.Link();
+      left = Binary("or", std::move(left), And());
+    }
     return left;
   }
 
  private:
   std::unique_ptr<Expr> And() {
+    Chain chain(*this);
     auto left = Not();
-    while (Word("and")) left = Binary("and", std::move(left), Not());
+    while (Word("and")) {
+      chain.Link();
+      left = Binary("and", std::move(left), Not());
+    }
     return left;
   }
   std::unique_ptr<Expr> Not() {
@@ -380,6 +453,7 @@ class Parser {
     return Compare();
   }
   std::unique_ptr<Expr> Compare() {
+    Chain chain(*this);
     auto left = Concat();
     for (;;) {
       const char* matched = nullptr;
@@ -389,28 +463,35 @@ class Parser {
       }
       if (matched == nullptr) return left;
       ++pos_;
+      chain.Link();
       left = Binary(matched, std::move(left), Concat());
     }
   }
   std::unique_ptr<Expr> Concat() {
+    Chain chain(*this);
     auto left = Sum();
     while (IsOp("&") || IsOp("&&")) {
+      chain.Link();
       std::string op = Advance().text;
       left = Binary(op, std::move(left), Sum());
     }
     return left;
   }
   std::unique_ptr<Expr> Sum() {
+    Chain chain(*this);
     auto left = Product();
     while (IsOp("+") || IsOp("-")) {
+      chain.Link();
       std::string op = Advance().text;
       left = Binary(op, std::move(left), Product());
     }
     return left;
   }
   std::unique_ptr<Expr> Product() {
+    Chain chain(*this);
     auto left = Unary();
     while (IsOp("*") || IsOp("/") || IsWord("mod")) {
+      chain.Link();
       std::string op = Lower(Advance().text);
       left = Binary(op, std::move(left), Unary());
     }
@@ -436,8 +517,10 @@ class Parser {
   }
 
   std::unique_ptr<Expr> Postfix() {
+    Chain chain(*this);
     auto expr = Primary();
     for (;;) {
+      if (IsOp(".") || IsOp("[")) chain.Link();
       if (Op(".")) {
         const int line = Peek().line;
         if (Peek().kind != TokenKind::kName) Throw("expected a name after \".\"");
@@ -488,7 +571,7 @@ class Parser {
           return expr;
         }
         if (IsOp("[")) return ListLiteral();
-        Throw("unexpected \"" + token.text + "\"");
+        Throw("unexpected " + Quoted(token));
       case TokenKind::kName:
         break;
       default:
@@ -572,14 +655,16 @@ class Parser {
     return expr;
   }
 
-  std::vector<Token> tokens_;
+  mutable Lexer lexer_;
+  mutable std::deque<Token> window_;
+  mutable size_t base_ = 0;  // the index of window_'s first token
   size_t pos_ = 0;
   int depth_ = 0;
 };
 
 template <typename Result, typename Run>
 std::shared_ptr<const Result> ParseWith(const std::string& source, SyntaxError* error, Run run) {
-  Parser parser(Lex(source));
+  Parser parser(source);
   try {
     return std::make_shared<const Result>(run(parser));
   } catch (const ParseFailure& failure) {

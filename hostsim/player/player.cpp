@@ -50,6 +50,9 @@ PlayStep Player::Step(const std::string& event, const std::function<void()>& inp
   PlayStep step;
   step.event = event;
   step_ = &step;
+  // The step is one event: every handler it runs shares one budget, however many sprites and
+  // copies of a script answer.
+  interpreter_.BeginEvent();
   if (frame_ == 0) {
     EnterFrame(startFrame_);
   } else if (nextFrame_) {
@@ -62,6 +65,7 @@ PlayStep Player::Step(const std::string& event, const std::function<void()>& inp
   step.rollover = rollover_;
   step.mouseDown = mouseDown_;
   step.sprites = Sprites();
+  interpreter_.EndEvent();
   step_ = nullptr;
   return step;
 }
@@ -248,7 +252,14 @@ std::vector<int32_t> Player::Channels() {
 }
 
 void Player::RanDo(int32_t channel, const std::string& statement) {
-  if (step_)   step_->done.push_back(DoneStatement{channel, statement});
+  if (!step_) return;
+  // Every statement is kept for the whole play, so they share one budget.
+  if (recordedBytes_ + statement.size() > norvo::Interpreter::kMemoryBudget) {
+    Fail("the statements run with do in this play hold more than " +
+         std::to_string(norvo::Interpreter::kMemoryBudget >> 20) + " MiB");
+  }
+  recordedBytes_ += statement.size() + sizeof(DoneStatement);
+  step_->done.push_back(DoneStatement{channel, statement});
 }
 
 void Player::Unanswered(const std::string& message) {

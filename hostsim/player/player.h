@@ -17,7 +17,9 @@
 //   mouseUp to the sprite that took the press when it is still the rollover, else mouseUpOutside.
 //
 // A script error ends the one handler call (and its callers) that led to it and is kept in
-// errors(); the next message runs as usual.
+// errors(); the next message runs as usual. One step (its input and its frame) is one event of
+// the interpreter, with one budget; the statements run with `do` are kept for the whole play,
+// within the interpreter's memory budget.
 #pragma once
 
 #include <cstdint>
@@ -123,6 +125,7 @@ class Player : public MovieWorld {
   int32_t pressed_ = 0;  // the channel that took the press
   int32_t rollover_ = 0;
   PlayStep* step_ = nullptr;
+  size_t recordedBytes_ = 0;  // what step.done holds, over every step of the play
   std::vector<norvo::ScriptError> errors_;
 };
 

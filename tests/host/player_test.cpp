@@ -3,6 +3,9 @@
 // write down what reached them.
 #include "hostsim/player/player.h"
 
+#include <nlohmann/json.hpp>
+
+#include "hostsim/movie/movie_document.h"
 #include "hostsim/movie/movie_script_world.h"
 
 #include <gmock/gmock.h>
@@ -256,6 +259,81 @@ TEST_F(PlayerTest, StatementsMeanTheSameWhileEditedAndInPlay) {
   movie.frame = 1;
   ASSERT_FALSE(editing.Do("go 3").error);
   EXPECT_EQ(movie.frame, 3);
+}
+
+// A step is one event with one budget, however many behaviours answer it: a script list that
+// names one script twice does not double what the step may do.
+TEST_F(PlayerTest, AStepHasOneBudgetHoweverManyBehavioursAnswer) {
+  Bitmap(1, 10, 10);
+  Script(7, "on exitFrame me\r  repeat with i = 1 to 600000\r  end repeat\rend\r");
+  Span(1, 1, 1, 2, {0, 0}, {7, 7});
+  Player player(movie, 1);
+  player.Start();
+  ASSERT_EQ(player.errors().size(), 1u);  // the second copy ran out
+  EXPECT_THAT(player.errors()[0].text, ::testing::HasSubstr("statements in one event"));
+  player.Frame();  // the next step has a budget of its own
+  EXPECT_EQ(player.errors().size(), 2u);
+}
+
+// What `do` ran is kept for the whole play, so it is held to the memory budget across steps: each
+// step here runs 40 MiB of statements.
+TEST_F(PlayerTest, StatementsRunWithDoAreHeldToTheMemoryBudgetOverThePlay) {
+  Bitmap(1, 10, 10);
+  Script(7,
+         "on exitFrame me\r  s = \"ab\"\r  repeat with i = 1 to 19\r    s = s & s\r  end repeat\r"
+         "  repeat with i = 1 to 40\r    do \"-- \" & s\r  end repeat\rend\r");
+  Span(1, 1, 1, 1, {0, 0}, {7});
+  Player player(movie, 1);
+  size_t done = 0;
+  for (int step = 0; step < 7; ++step) done += player.Frame().done.size();
+  EXPECT_LT(done, 7u * 40u);
+  EXPECT_GE(done, 6u * 40u);
+  ASSERT_FALSE(player.errors().empty());
+  EXPECT_THAT(player.errors().back().text, ::testing::HasSubstr("in this play hold more than 256 MiB"));
+}
+
+// A saved movie's script texts are held to 1 MiB per member and 16 MiB in all when it is loaded;
+// the interpreter refuses a longer member's script on its own too.
+TEST(MovieScriptLimits, ScriptTextsBeyondTheLimitsAreRefusedWhenTheMovieIsLoaded) {
+  constexpr size_t kMiB = 1u << 20;
+  static const struct {
+    std::vector<size_t> sizes;  // one script member each
+    const char* refusal;        // none: the movie loads
+  } kMovies[] = {
+      {{kMiB}, nullptr},
+      {{kMiB + 1}, "member 1 of castLib 1 is 1048577 bytes, over the 1 MiB"},
+      {std::vector<size_t>(16, kMiB), nullptr},
+      {std::vector<size_t>(17, kMiB), "over the 16 MiB a movie may hold"},
+  };
+  for (const auto& c : kMovies) {
+    nlohmann::json members = nlohmann::json::array();
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      members.push_back({{"number", i + 1},
+                         {"type", "script"},
+                         {"scriptType", "score"},
+                         {"scriptText", std::string(c.sizes[i], ' ')}});
+    }
+    const nlohmann::json document = {
+        {"castLibs", {{{"number", 1}, {"name", "Internal"}, {"members", members}}}}};
+    MovieModel movie;
+    std::string error;
+    const bool loaded = hostsim::MovieFromJson(document, movie, &error);
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(loaded) << c.sizes.size() << ": " << error;
+    } else {
+      EXPECT_FALSE(loaded) << c.sizes.size();
+      EXPECT_THAT(error, ::testing::HasSubstr(c.refusal));
+      EXPECT_TRUE(movie.castLibs[1].members.empty());
+    }
+  }
+  MovieModel movie;
+  hostsim::MovieScriptWorld world(movie);
+  norvo::Interpreter interpreter(world);
+  std::optional<norvo::ScriptError> error;
+  EXPECT_TRUE(interpreter.Compile({1, 1}, std::string(kMiB, ' '), &error));
+  EXPECT_FALSE(interpreter.Compile({1, 2}, std::string(kMiB + 1, ' '), &error));
+  ASSERT_TRUE(error);
+  EXPECT_THAT(error->text, ::testing::HasSubstr("longer than 1048576 bytes"));
 }
 
 }  // namespace
