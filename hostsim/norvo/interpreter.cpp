@@ -313,17 +313,33 @@ Interpreter::Flow Interpreter::ExecuteOne(const Stmt& stmt, Frame& frame) {
   if (frame.tracksLines) frame.line = stmt.line;
   CountStatement();
   switch (stmt.kind) {
-    case StmtKind::kAssign:
-      Assign(*stmt.exprs[0], Evaluate(*stmt.exprs[1], frame), frame);
-      return Flow::kNext;
-    case StmtKind::kCall:
-      Evaluate(*stmt.exprs[0], frame);
-      return Flow::kNext;
-    case StmtKind::kCommand:
-      CallNamed(stmt.text, EvaluateAll(stmt.exprs, 0, frame), frame);
-      return Flow::kNext;
     case StmtKind::kIf:
       return Execute(Truth(Evaluate(*stmt.exprs[0], frame)) ? stmt.body : stmt.elseBody, frame);
+    case StmtKind::kRepeatWhile:
+    case StmtKind::kRepeatWith:
+    case StmtKind::kRepeatIn:
+      return ExecuteRepeat(stmt, frame);
+    case StmtKind::kAssign:
+    case StmtKind::kCall:
+    case StmtKind::kCommand:
+    case StmtKind::kReturn:
+    case StmtKind::kGlobal:
+    case StmtKind::kGo:
+      return ExecuteSimple(stmt, frame);
+    case StmtKind::kExit:
+      return Flow::kExitHandler;
+    case StmtKind::kExitRepeat:
+      return Flow::kExitRepeat;
+    case StmtKind::kNextRepeat:
+      return Flow::kNextRepeat;
+  }
+  return Flow::kNext;
+}
+
+// Loops, and the statements without blocks, each in a frame of their own: nested blocks are run
+// by recursion, and small frames keep each level of it small.
+Interpreter::Flow Interpreter::ExecuteRepeat(const Stmt& stmt, Frame& frame) {
+  switch (stmt.kind) {
     case StmtKind::kRepeatWhile:
       while (Truth(Evaluate(*stmt.exprs[0], frame))) {
         Flow flow = Execute(stmt.body, frame);
@@ -360,12 +376,22 @@ Interpreter::Flow Interpreter::ExecuteOne(const Stmt& stmt, Frame& frame) {
       }
       return Flow::kNext;
     }
-    case StmtKind::kExit:
-      return Flow::kExitHandler;
-    case StmtKind::kExitRepeat:
-      return Flow::kExitRepeat;
-    case StmtKind::kNextRepeat:
-      return Flow::kNextRepeat;
+    default:
+      return Flow::kNext;
+  }
+}
+
+Interpreter::Flow Interpreter::ExecuteSimple(const Stmt& stmt, Frame& frame) {
+  switch (stmt.kind) {
+    case StmtKind::kAssign:
+      Assign(*stmt.exprs[0], Evaluate(*stmt.exprs[1], frame), frame);
+      return Flow::kNext;
+    case StmtKind::kCall:
+      Evaluate(*stmt.exprs[0], frame);
+      return Flow::kNext;
+    case StmtKind::kCommand:
+      CallNamed(stmt.text, EvaluateAll(stmt.exprs, 0, frame), frame);
+      return Flow::kNext;
     case StmtKind::kReturn:
       frame.result = stmt.exprs.empty() ? Value{} : Evaluate(*stmt.exprs[0], frame);
       return Flow::kExitHandler;
@@ -375,8 +401,9 @@ Interpreter::Flow Interpreter::ExecuteOne(const Stmt& stmt, Frame& frame) {
     case StmtKind::kGo:
       world_.Go(IntegerOf(Evaluate(*stmt.exprs[0], frame), "the frame to go to"));
       return Flow::kNext;
+    default:
+      return Flow::kNext;
   }
-  return Flow::kNext;
 }
 
 std::vector<Value> Interpreter::EvaluateAll(const std::vector<std::unique_ptr<Expr>>& exprs,
@@ -417,32 +444,59 @@ Value Interpreter::EvaluateNode(const Expr& expr, Frame& frame) {
     case ExprKind::kThe:
       if (expr.text == "currentspritenum") return frame.channel;
       return world_.The(expr.text);
+    case ExprKind::kBinary:
+      return EvaluateBinary(expr, frame);
+    case ExprKind::kList:
+    case ExprKind::kPropList:
+      return EvaluateList(expr, frame);
+    case ExprKind::kCall:
+    case ExprKind::kMethod:
+      return EvaluateCall(expr, frame);
+    default:
+      return EvaluateOther(expr, frame);
+  }
+}
+
+// The kinds made of other expressions, one function each: a tree is evaluated by recursion, and
+// keeping each kind's locals in a frame of its own keeps every level of it small.
+Value Interpreter::EvaluateBinary(const Expr& expr, Frame& frame) {
+  // Both sides are always evaluated, `and` and `or` included.
+  Value left = Evaluate(*expr.args[0], frame);
+  Value right = Evaluate(*expr.args[1], frame);
+  return Binary(expr.text, left, right);
+}
+
+Value Interpreter::EvaluateList(const Expr& expr, Frame& frame) {
+  if (expr.kind == ExprKind::kList) {
+    CheckLength(expr.args.size(), kMaxListLength, "list");
+    ListRef list = MakeList(false);
+    list->values = EvaluateAll(expr.args, 0, frame);
+    Made(list->values.capacity() * sizeof(Value));
+    return list;
+  }
+  ListRef list = MakeList(true);
+  for (size_t i = 0; i + 1 < expr.args.size(); i += 2) {
+    list->keys.push_back(Evaluate(*expr.args[i], frame));
+    list->values.push_back(Evaluate(*expr.args[i + 1], frame));
+  }
+  Made(expr.args.size() * sizeof(Value));
+  return list;
+}
+
+Value Interpreter::EvaluateCall(const Expr& expr, Frame& frame) {
+  if (expr.kind == ExprKind::kCall) {
+    return CallNamed(expr.text, EvaluateAll(expr.args, 0, frame), frame);
+  }
+  Value object = Evaluate(*expr.args[0], frame);
+  return MethodOf(object, expr.text, EvaluateAll(expr.args, 1, frame), frame);
+}
+
+Value Interpreter::EvaluateOther(const Expr& expr, Frame& frame) {
+  switch (expr.kind) {
     case ExprKind::kNot:
       return Truth(Evaluate(*expr.args[0], frame)) ? 0 : 1;
     case ExprKind::kNegate:
       return Binary("-", 0, Evaluate(*expr.args[0], frame));
-    case ExprKind::kBinary: {
-      // Both sides are always evaluated, `and` and `or` included.
-      Value left = Evaluate(*expr.args[0], frame);
-      Value right = Evaluate(*expr.args[1], frame);
-      return Binary(expr.text, left, right);
-    }
-    case ExprKind::kList: {
-      CheckLength(expr.args.size(), kMaxListLength, "list");
-      ListRef list = MakeList(false);
-      list->values = EvaluateAll(expr.args, 0, frame);
-      Made(list->values.capacity() * sizeof(Value));
-      return list;
-    }
-    case ExprKind::kPropList: {
-      ListRef list = MakeList(true);
-      for (size_t i = 0; i + 1 < expr.args.size(); i += 2) {
-        list->keys.push_back(Evaluate(*expr.args[i], frame));
-        list->values.push_back(Evaluate(*expr.args[i + 1], frame));
-      }
-      Made(expr.args.size() * sizeof(Value));
-      return list;
-    }
     case ExprKind::kMember: {
       Value which = Evaluate(*expr.args[0], frame);
       if (expr.args.size() == 1) return MemberOf(which, nullptr);
@@ -451,12 +505,6 @@ Value Interpreter::EvaluateNode(const Expr& expr, Frame& frame) {
     }
     case ExprKind::kSprite:
       return SpriteValue{ChannelOf(Evaluate(*expr.args[0], frame))};
-    case ExprKind::kCall:
-      return CallNamed(expr.text, EvaluateAll(expr.args, 0, frame), frame);
-    case ExprKind::kMethod: {
-      Value object = Evaluate(*expr.args[0], frame);
-      return MethodOf(object, expr.text, EvaluateAll(expr.args, 1, frame), frame);
-    }
     case ExprKind::kProperty:
       return PropertyOf(Evaluate(*expr.args[0], frame), expr.text);
     case ExprKind::kIndex: {
@@ -466,8 +514,9 @@ Value Interpreter::EvaluateNode(const Expr& expr, Frame& frame) {
       bool known = true;
       return ListFunction((*list)->property ? "getaprop" : "getat", args, &known);
     }
+    default:
+      return Void{};
   }
-  return Void{};
 }
 
 Value Interpreter::Binary(const std::string& op, const Value& left, const Value& right) {

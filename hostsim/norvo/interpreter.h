@@ -108,6 +108,8 @@ class Interpreter {
   Value RunDoText(const std::string& text, Frame& caller);
   Flow Execute(const std::vector<Stmt>& body, Frame& frame);
   Flow ExecuteOne(const Stmt& stmt, Frame& frame);
+  [[gnu::noinline]] Flow ExecuteRepeat(const Stmt& stmt, Frame& frame);
+  [[gnu::noinline]] Flow ExecuteSimple(const Stmt& stmt, Frame& frame);
   void CountStatement();
   void Charge(int64_t statements);
   // Work on texts and lists: bytes compared, copied or searched, items walked.
@@ -121,6 +123,10 @@ class Interpreter {
   void Stored(const Value& value);
   Value Evaluate(const Expr& expr, Frame& frame);
   Value EvaluateNode(const Expr& expr, Frame& frame);
+  [[gnu::noinline]] Value EvaluateBinary(const Expr& expr, Frame& frame);
+  [[gnu::noinline]] Value EvaluateList(const Expr& expr, Frame& frame);
+  [[gnu::noinline]] Value EvaluateCall(const Expr& expr, Frame& frame);
+  [[gnu::noinline]] Value EvaluateOther(const Expr& expr, Frame& frame);
   std::vector<Value> EvaluateAll(const std::vector<std::unique_ptr<Expr>>& exprs, size_t from,
                                  Frame& frame);
   Value Binary(const std::string& op, const Value& left, const Value& right);

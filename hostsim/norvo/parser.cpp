@@ -423,80 +423,46 @@ class Parser {
   }
 
  public:
-  std::unique_ptr<Expr> Expression() {
-    Chain chain(*this);
-    auto left = And();
-    while (Word("or")) {
-      chain.Link();
-      left = Binary("or", std::move(left), And());
-    }
-    return left;
-  }
+  std::unique_ptr<Expr> Expression() { return Operators(kOr); }
 
  private:
-  std::unique_ptr<Expr> And() {
-    Chain chain(*this);
-    auto left = Not();
-    while (Word("and")) {
-      chain.Link();
-      left = Binary("and", std::move(left), Not());
+  // The binary operators by how tightly they bind (all read left to right), with "not" between
+  // "and" and the comparisons. One loop reads them all, so that a bracket costs the parser a few
+  // calls, not one per level.
+  enum Level { kNone, kOr, kAnd, kNot, kCompare, kConcat, kSum, kProduct };
+
+  Level BinaryLevel() const {
+    if (IsWord("or")) return kOr;
+    if (IsWord("and")) return kAnd;
+    for (const char* op : {"=", "<>", "<=", ">=", "<", ">"}) {
+      if (IsOp(op)) return kCompare;
     }
-    return left;
+    if (IsOp("&") || IsOp("&&")) return kConcat;
+    if (IsOp("+") || IsOp("-")) return kSum;
+    if (IsOp("*") || IsOp("/") || IsWord("mod")) return kProduct;
+    return kNone;
   }
-  std::unique_ptr<Expr> Not() {
-    if (IsWord("not")) {
+
+  // An expression of operators binding at least as tightly as `lowest`.
+  std::unique_ptr<Expr> Operators(int lowest) {
+    Chain chain(*this);
+    std::unique_ptr<Expr> left;
+    if (lowest <= kNot && IsWord("not")) {
       Depth depth(*this);
-      auto expr = Node(ExprKind::kNot, Advance().line);
-      expr->args.push_back(Not());
-      return expr;
+      left = Node(ExprKind::kNot, Advance().line);
+      left->args.push_back(Operators(kNot));
+    } else {
+      left = Unary();
     }
-    return Compare();
-  }
-  std::unique_ptr<Expr> Compare() {
-    Chain chain(*this);
-    auto left = Concat();
     for (;;) {
-      const char* matched = nullptr;
-      for (const char* op : {"=", "<>", "<=", ">=", "<", ">"}) {
-        if (IsOp(op)) matched = op;
-        if (matched) break;
-      }
-      if (matched == nullptr) return left;
-      ++pos_;
-      chain.Link();
-      left = Binary(matched, std::move(left), Concat());
-    }
-  }
-  std::unique_ptr<Expr> Concat() {
-    Chain chain(*this);
-    auto left = Sum();
-    while (IsOp("&") || IsOp("&&")) {
-      chain.Link();
-      std::string op = Advance().text;
-      left = Binary(op, std::move(left), Sum());
-    }
-    return left;
-  }
-  std::unique_ptr<Expr> Sum() {
-    Chain chain(*this);
-    auto left = Product();
-    while (IsOp("+") || IsOp("-")) {
-      chain.Link();
-      std::string op = Advance().text;
-      left = Binary(op, std::move(left), Product());
-    }
-    return left;
-  }
-  std::unique_ptr<Expr> Product() {
-    Chain chain(*this);
-    auto left = Unary();
-    while (IsOp("*") || IsOp("/") || IsWord("mod")) {
-      chain.Link();
+      const Level level = BinaryLevel();
+      if (level == kNone || level < lowest) return left;
       std::string op = Lower(Advance().text);
-      left = Binary(op, std::move(left), Unary());
+      chain.Link();
+      left = Binary(std::move(op), std::move(left), Operators(level + 1));
     }
-    return left;
   }
+
   std::unique_ptr<Expr> Unary() {
     if (IsOp("-")) {
       Depth depth(*this);
