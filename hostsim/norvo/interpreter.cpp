@@ -1,5 +1,6 @@
 #include "hostsim/norvo/interpreter.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "hostsim/norvo/lexer.h"
@@ -104,7 +105,12 @@ std::shared_ptr<const Script> Interpreter::Compile(MemberRef member, const std::
     if (text.size() > kMaxScriptLength) {
       syntax.text = "the script is longer than " + std::to_string(kMaxScriptLength) + " bytes";
     } else {
-      script = ParseScript(text, &syntax);
+      // The trees of every script read stay for the interpreter's life: they share the memory
+      // budget between them.
+      size_t bytes = 0;
+      script = ParseScript(text, &syntax, kMemoryBudget - std::min(treeBytes_, kMemoryBudget),
+                           &bytes);
+      treeBytes_ += bytes;
     }
     std::optional<ScriptError> failure;
     if (!script) {

@@ -58,7 +58,8 @@ class Interpreter {
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
-  // The script of a member, read once and kept; a syntax error is given in `error`.
+  // The script of a member, read once and kept; a syntax error is given in `error`. The trees of
+  // all the scripts read are held to kMemoryBudget together.
   std::shared_ptr<const Script> Compile(MemberRef member, const std::string& text,
                                         std::optional<ScriptError>* error);
   // A new behaviour of `script` for the sprite in `spriteNum`: no property set but spriteNum.
@@ -167,6 +168,7 @@ class Interpreter {
   std::vector<std::weak_ptr<List>> lists_;
   std::vector<std::weak_ptr<Instance>> instances_;
   std::vector<const Frame*> frames_;  // the running handlers, for counting what their locals hold
+  size_t treeBytes_ = 0;  // what the scripts compiled so far take
   int64_t statements_ = 0;
   size_t bytesWorked_ = 0;  // below kBytesPerStatement, not yet counted as a statement
   size_t itemsWalked_ = 0;

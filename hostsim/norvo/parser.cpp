@@ -66,7 +66,10 @@ struct ParseFailure {
 
 class Parser {
  public:
-  explicit Parser(const std::string& source) : lexer_(source) {}
+  Parser(const std::string& source, size_t maxTreeBytes)
+      : lexer_(source), maxTreeBytes_(maxTreeBytes) {}
+
+  size_t treeBytes() const { return treeBytes_; }
 
   std::string handlerName;  // the handler being read, for error reports
 
@@ -131,7 +134,16 @@ class Parser {
   const Token& Advance() {
     const Token& token = At(pos_);
     if (token.kind != TokenKind::kEnd) ++pos_;
+    Grow(token.text.size());  // what the tree may keep of it
     return token;
+  }
+  // The tree is many times the size of its text; it is held to the room it was given.
+  void Grow(size_t bytes) {
+    treeBytes_ += bytes;
+    if (treeBytes_ > maxTreeBytes_) {
+      Throw("the script takes more than " + std::to_string(maxTreeBytes_ >> 20) +
+            " MiB once read");
+    }
   }
   // A token as a message shows it: whole characters, and a long text cut short.
   static std::string Quoted(const Token& token) {
@@ -240,6 +252,7 @@ class Parser {
   }
 
   Stmt Make(StmtKind kind) {
+    Grow(sizeof(Stmt) + 32);
     Stmt stmt;
     stmt.kind = kind;
     stmt.line = Peek().line;
@@ -365,6 +378,7 @@ class Parser {
     // "else if" clauses become ifs nested in the else branch, innermost first.
     std::vector<Stmt> tail = std::move(otherwise);
     for (size_t i = clauses.size(); i-- > 0;) {
+      Grow(sizeof(Stmt) + 32);
       Stmt stmt;
       stmt.kind = StmtKind::kIf;
       stmt.line = clauses[i].line;
@@ -408,6 +422,7 @@ class Parser {
   // ---- expressions
 
   std::unique_ptr<Expr> Node(ExprKind kind, int line) {
+    Grow(sizeof(Expr) + 32);  // the node, the allocator's share and its place in its parent
     auto expr = std::make_unique<Expr>();
     expr->kind = kind;
     expr->line = line;
@@ -622,6 +637,8 @@ class Parser {
   }
 
   mutable Lexer lexer_;
+  size_t maxTreeBytes_;
+  size_t treeBytes_ = 0;
   mutable std::deque<Token> window_;
   mutable size_t base_ = 0;  // the index of window_'s first token
   size_t pos_ = 0;
@@ -629,10 +646,13 @@ class Parser {
 };
 
 template <typename Result, typename Run>
-std::shared_ptr<const Result> ParseWith(const std::string& source, SyntaxError* error, Run run) {
-  Parser parser(source);
+std::shared_ptr<const Result> ParseWith(const std::string& source, SyntaxError* error,
+                                        size_t maxTreeBytes, size_t* treeBytes, Run run) {
+  Parser parser(source, maxTreeBytes);
   try {
-    return std::make_shared<const Result>(run(parser));
+    auto result = std::make_shared<const Result>(run(parser));
+    if (treeBytes) *treeBytes = parser.treeBytes();
+    return result;
   } catch (const ParseFailure& failure) {
     if (error) *error = SyntaxError{failure.text, parser.handlerName, failure.line};
     return nullptr;
@@ -641,12 +661,16 @@ std::shared_ptr<const Result> ParseWith(const std::string& source, SyntaxError* 
 
 }  // namespace
 
-std::shared_ptr<const Script> ParseScript(const std::string& source, SyntaxError* error) {
-  return ParseWith<Script>(source, error, [](Parser& p) { return p.ParseWhole(); });
+std::shared_ptr<const Script> ParseScript(const std::string& source, SyntaxError* error,
+                                          size_t maxTreeBytes, size_t* treeBytes) {
+  return ParseWith<Script>(source, error, maxTreeBytes, treeBytes,
+                           [](Parser& p) { return p.ParseWhole(); });
 }
 
-std::shared_ptr<const Handler> ParseStatements(const std::string& source, SyntaxError* error) {
-  return ParseWith<Handler>(source, error, [](Parser& p) { return p.ParseDoText(); });
+std::shared_ptr<const Handler> ParseStatements(const std::string& source, SyntaxError* error,
+                                               size_t maxTreeBytes, size_t* treeBytes) {
+  return ParseWith<Handler>(source, error, maxTreeBytes, treeBytes,
+                            [](Parser& p) { return p.ParseDoText(); });
 }
 
 }  // namespace hostsim::norvo

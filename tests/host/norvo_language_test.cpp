@@ -541,5 +541,26 @@ TEST_F(NorvoLanguageTest, SyntaxErrorsQuoteWholeCharactersAndShortPieces) {
   }
 }
 
+// The trees of the scripts read stay as long as the interpreter; together they are held to the
+// memory budget, so a movie of dense scripts, each within its own limit, cannot take gigabytes.
+TEST_F(NorvoLanguageTest, TheTreesOfAllScriptsReadAreHeldToTheMemoryBudget) {
+  std::string line = "  x = 0";
+  for (int i = 0; i < 995; ++i) line += "+0";
+  line += "\r";
+  std::string dense = "on a me\r";
+  while (dense.size() + line.size() + 4 <= Interpreter::kMaxScriptLength) dense += line;
+  dense += "end\r";
+  ASSERT_LE(dense.size(), Interpreter::kMaxScriptLength);
+  int read = 0;
+  std::optional<ScriptError> error;
+  for (int32_t number = 1; number <= 8 && !error; ++number) {
+    if (interpreter.Compile({2, number}, dense, &error)) ++read;
+  }
+  ASSERT_TRUE(error) << read << " scripts of 1 MiB read";
+  EXPECT_THAT(error->text, ::testing::HasSubstr("MiB once read"));
+  EXPECT_GE(read, 1);  // a whole member's script fits on its own
+  EXPECT_LT(read, 8);
+}
+
 }  // namespace
 
