@@ -381,14 +381,15 @@ TEST(NorvoGrammar, LineEndsOfEveryKindAndLetterCaseReadAlike) {
 // text reads and runs; beyond it, it is a syntax error before anything runs.
 TEST_F(NorvoLanguageTest, TreesNestedBeyondTheLimitAreSyntaxErrorsWhateverNestsThem) {
   // The body: head, n - 1 links, middle, n - 1 closings, tail.
-  static const struct {
+  struct Chain {
     const char* what;
     const char* head;
     const char* link;
     const char* middle;
     const char* close;
     const char* tail;
-  } kChains[] = {
+  };
+  static const Chain kChains[] = {
       {"+", "x = 0", "+0", "", "", "\rreturn x"},
       {"*", "return 1", "*1", "", "", ""},
       {"and", "return 1", " and 1", "", "", ""},
@@ -405,7 +406,7 @@ TEST_F(NorvoLanguageTest, TreesNestedBeyondTheLimitAreSyntaxErrorsWhateverNestsT
        "else\r  return 1\rend if", "", ""},
   };
   struct Body {
-    static std::string Of(const decltype(kChains[0])& chain, int n) {
+    static std::string Of(const Chain& chain, int n) {
       std::string out = chain.head;
       for (int i = 1; i < n; ++i) out += chain.link;
       out += chain.middle;
