@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "hostsim/norvo/interpreter.h"
+#include "hostsim/norvo/lexer.h"
 
 namespace hostsim::norvo {
 namespace {
@@ -105,7 +106,7 @@ Value Interpreter::ListFunction(const std::string& name, std::vector<Value>& arg
     ChargeSearch(list, Arg(args, 1));
     if (at) return list.values[*at];
     if (name == "getaprop") return Void{};
-    Fail("getProp: the list has no property " + Text(Arg(args, 1)));
+    Fail("getProp: the list has no property " + QuoteForMessage(Text(Arg(args, 1))));
   }
   if (name == "addprop") {
     List& list = ListArg(args, name, true);
@@ -133,7 +134,7 @@ Value Interpreter::ListFunction(const std::string& name, std::vector<Value>& arg
       list.keys.push_back(Arg(args, 1));
       list.values.push_back(Arg(args, 2));
     } else {
-      Fail("setProp: the list has no property " + Text(Arg(args, 1)));
+      Fail("setProp: the list has no property " + QuoteForMessage(Text(Arg(args, 1))));
     }
     return Void{};
   }

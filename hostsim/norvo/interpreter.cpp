@@ -680,7 +680,7 @@ Value Interpreter::MemberOf(const Value& which, const Value* castLib) {
   }
   if (const std::string* name = std::get_if<std::string>(&which)) {
     const int32_t number = world_.MemberNamed(lib, *name);
-    if (number == 0) Fail("no member is named \"" + *name + "\"");
+    if (number == 0) Fail("no member is named \"" + QuoteForMessage(*name) + "\"");
     return MemberValue{{lib, number}};
   }
   Fail("member needs a number, a name or a member, not #" + IlkName(which));
@@ -763,7 +763,7 @@ Value Interpreter::MethodOf(const Value& object, const std::string& name, std::v
       for (const Value& item : (*list)->values) {
         const ListRef* pair = std::get_if<ListRef>(&item);
         if (pair == nullptr || (*pair)->property || (*pair)->values.size() != 2) {
-          Fail("setScriptList needs [member, properties] pairs, not " + Text(item));
+          Fail("setScriptList needs [member, properties] pairs, not " + QuoteForMessage(Text(item)));
         }
         const MemberValue* member = std::get_if<MemberValue>(&(*pair)->values[0]);
         if (member == nullptr) Fail("setScriptList needs a member first in each pair");

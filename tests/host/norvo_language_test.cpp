@@ -521,7 +521,7 @@ TEST_F(NorvoLanguageTest, ValuesKeptAcrossEventsAreHeldToTheMemoryBudget) {
 
 // A message quotes whole characters whatever bytes the script holds, and never more than a short
 // piece of a long text.
-TEST_F(NorvoLanguageTest, SyntaxErrorsQuoteWholeCharactersAndShortPieces) {
+TEST_F(NorvoLanguageTest, MessagesQuoteWholeCharactersAndShortPieces) {
   static const struct {
     std::string body;
     const char* quoted;  // what the message holds
@@ -533,6 +533,9 @@ TEST_F(NorvoLanguageTest, SyntaxErrorsQuoteWholeCharactersAndShortPieces) {
       {"x = \xC3", "byte \\xC3"},                              // a sequence cut short
       {"x = 1 \"" + std::string(100000, 'a') + "\"", "aaa..."},  // a long text cut
       {"do \"x = \" & QUOTE & \"\xE9\" & QUOTE & \" 1\"", "\"x = \"\\xE9\" 1\""},
+      // script errors quote the values they name the same way
+      {"return member(\"caf\xE9" + std::string(100000, 'a') + "\")", "named \"caf\\xE9aaa"},
+      {"return getProp([#a: 1], \"\xE9\")", "no property \\xE9"},
   };
   for (const auto& c : kTexts) {
     Interpreter::Outcome outcome = Run(c.body);
