@@ -12,9 +12,15 @@ bool MovieWorld::CastLibExists(int32_t number) { return model_.CastLib(number) !
 int32_t MovieWorld::MemberNamed(int32_t castLib, const std::string& name) {
   const CastLibData* lib = model_.CastLib(castLib);
   if (lib == nullptr) return 0;
+  size_t walked = 0;
   for (const auto& [number, member] : lib->members) {
-    if (member.name && norvo::SameName(*member.name, name)) return number;
+    ++walked;
+    if (member.name && norvo::SameName(*member.name, name)) {
+      Walked(walked);
+      return number;
+    }
   }
+  Walked(walked);
   return 0;
 }
 
@@ -26,6 +32,9 @@ NorvoValue MovieWorld::MemberProperty(MemberRef ref, const std::string& property
 }
 
 void MovieWorld::SetScriptList(int32_t channel, const std::vector<MemberRef>& scripts) {
+  // The list goes to every frame of the span.
+  const std::optional<SpriteSpan> span = model_.SpanAt(model_.frame, channel);
+  Walked(scripts.size() + (span ? static_cast<size_t>(span->last - span->first + 1) * 2 : 1));
   if (std::optional<std::string> reason = model_.SetScriptList(channel, scripts)) Fail(*reason);
 }
 
@@ -100,6 +109,7 @@ std::vector<int32_t> MovieScriptWorld::Channels() {
   for (const auto& [channel, cell] : frame->second.sprites) {
     if (cell.Occupied()) channels.push_back(channel);
   }
+  Walked(frame->second.sprites.size());
   return channels;
 }
 

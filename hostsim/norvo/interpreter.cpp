@@ -236,7 +236,10 @@ Interpreter::Flow Interpreter::Execute(const std::vector<Stmt>& body, Frame& fra
 
 // Every statement, and every turn of a loop (an empty body still turns), counts against the
 // event's budget, so a runaway script ends with an error of its own.
-void Interpreter::CountStatement() { Charge(1); }
+void Interpreter::CountStatement() {
+  Charge(1);
+  if (const size_t walked = world_.TakeWalked()) ChargeItems(walked);
+}
 
 void Interpreter::Charge(int64_t statements) {
   statements_ += statements;

@@ -248,6 +248,7 @@ std::vector<InstanceRef> Player::Behaviours(int32_t channel) {
 std::vector<int32_t> Player::Channels() {
   std::vector<int32_t> channels;
   for (const auto& [channel, sprite] : sprites_) channels.push_back(channel);
+  Walked(channels.size());
   return channels;
 }
 

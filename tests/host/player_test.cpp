@@ -336,5 +336,35 @@ TEST(MovieScriptLimits, ScriptTextsBeyondTheLimitsAreRefusedWhenTheMovieIsLoaded
   EXPECT_THAT(error->text, ::testing::HasSubstr("longer than 1048576 bytes"));
 }
 
+// What the movie walks for a statement (members searched by name, the frames of a span given a
+// script list) counts against the event's budget like the lists a
+// script walks itself.
+TEST_F(PlayerTest, WhatTheMovieWalksForAStatementCountsAgainstTheBudget) {
+  for (int32_t number = 1; number <= 20000; ++number) {
+    hostsim::MemberData& member = movie.castLibs[1].members[number];
+    member.type = "script";
+    member.name = "m" + std::to_string(number);
+    member.scriptText = "";
+  }
+  Span(1, 1, 1, 30000, {0, 0});
+  static const struct {
+    const char* loop;  // run 1000 times
+  } kWalks[] = {
+      {"x = member(\"m20000\")"},
+      {"sprite(1).setScriptList([[(member 2 of castLib 1), 0]])"},
+  };
+  hostsim::MovieScriptWorld edited(movie);
+  norvo::Interpreter interpreter(edited);
+  for (const auto& walk : kWalks) {
+    norvo::Interpreter::Outcome outcome = interpreter.Do(
+        std::string("repeat with i = 1 to 1000\r  ") + walk.loop + "\rend repeat");
+    ASSERT_TRUE(outcome.error) << walk.loop;
+    EXPECT_THAT(outcome.error->text, ::testing::HasSubstr("statements in one event")) << walk.loop;
+    // Once, it is well within the budget.
+    outcome = interpreter.Do(walk.loop);
+    EXPECT_FALSE(outcome.error) << walk.loop << ": " << outcome.error->text;
+  }
+}
+
 }  // namespace
 
