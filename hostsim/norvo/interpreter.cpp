@@ -205,7 +205,9 @@ Value Interpreter::RunDoText(const std::string& text, Frame& caller) {
   world_.RanDo(caller.channel, text);
   ChargeBytes(text.size());  // reading it
   SyntaxError syntax;
-  std::shared_ptr<const Handler> parsed = ParseStatements(text, &syntax);
+  // Its tree lives while it runs, in the room the scripts' trees leave.
+  std::shared_ptr<const Handler> parsed =
+      ParseStatements(text, &syntax, kMemoryBudget - std::min(treeBytes_, kMemoryBudget));
   const std::string quoted = "do \"" + QuoteForMessage(text) + "\": ";
   if (!parsed) Fail(quoted + "syntax error: " + syntax.text);
   DepthGuard guard(depth_);
@@ -308,6 +310,7 @@ size_t Interpreter::LiveBytes() {
   }
   named(globals_);
   for (const Frame* frame : frames_) named(frame->locals);
+  total += treeBytes_;  // the scripts read live as long as their values
   ChargeItems(items + lists_.size() + instances_.size());
   return total;
 }

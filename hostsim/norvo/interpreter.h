@@ -12,7 +12,7 @@
 // - calls nested kMaxCallDepth deep, and expressions and statements evaluated inside each other
 //   kMaxNesting deep, across calls;
 // - memory: kMemoryBudget bytes held by all the values that live during the event (those kept
-//   from earlier events included).
+//   from earlier events included) and the trees of the scripts read.
 // An event is one Send or Do, or everything between BeginEvent and EndEvent.
 #pragma once
 
