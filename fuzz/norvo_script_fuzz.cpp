@@ -53,10 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   world.behaviours = {me, interpreter.NewInstance(script, {1, 1}, 2)};
   ListRef list = interpreter.MakeList(false);
   list->values = {1, std::string("x")};
+  // One event for the whole input, as a player step is, so that the budget bounds its time.
+  interpreter.BeginEvent();
   for (const auto& [name, handler] : script->handlers) {
     interpreter.Send(me, name,
                      {Value{}, 3, std::string("t"), Symbol{"s"}, list, MemberValue{{1, 2}}});
   }
   interpreter.Do(text);
+  interpreter.EndEvent();
   return 0;
 }

@@ -531,6 +531,10 @@ bool MovieFromJson(const json& document, MovieModel& model, std::string* error,
     if (error) *error = std::string("malformed movie document: ") + e.what();
     return false;
   }
+  if (std::optional<std::string> problem = ScriptTextProblem(loaded.castLibs)) {
+    if (error) *error = *problem;
+    return false;
+  }
   model.castLibs = std::move(loaded.castLibs);
   // The media go into the model's own table, which the media service may share.
   for (auto& [ref, media] : loaded.media) {

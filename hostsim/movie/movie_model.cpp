@@ -180,6 +180,27 @@ std::optional<std::string> MovieModel::SetScriptList(int32_t channel,
   return std::nullopt;
 }
 
+std::optional<std::string> ScriptTextProblem(const std::map<int32_t, CastLibData>& castLibs) {
+  size_t total = 0;
+  for (const auto& [lib, castLib] : castLibs) {
+    for (const auto& [number, member] : castLib.members) {
+      if (!member.scriptText) continue;
+      const size_t size = member.scriptText->size();
+      if (size > kMaxMemberScriptBytes) {
+        return "the script text of member " + std::to_string(number) + " of castLib " +
+               std::to_string(lib) + " is " + std::to_string(size) + " bytes, over the " +
+               std::to_string(kMaxMemberScriptBytes >> 20) + " MiB a member may hold";
+      }
+      total += size;
+    }
+  }
+  if (total > kMaxMovieScriptBytes) {
+    return "the movie's script texts are " + std::to_string(total) + " bytes, over the " +
+           std::to_string(kMaxMovieScriptBytes >> 20) + " MiB a movie may hold";
+  }
+  return std::nullopt;
+}
+
 bool ParseSelection(const std::string& text, SelectionValue* out) {
   Reader in(text);
   SelectionValue result;

@@ -141,6 +141,13 @@ class MovieModel {
   std::optional<std::string> SetScriptList(int32_t channel, const std::vector<MemberRef>& scripts);
 };
 
+// The script text a movie may hold, per member and in all: a saved movie is input, and its
+// scripts are read into trees many times their size.
+constexpr size_t kMaxMemberScriptBytes = 1u << 20;
+constexpr size_t kMaxMovieScriptBytes = 16u << 20;
+// Answers why the members' script texts are beyond those limits; none when they are within.
+std::optional<std::string> ScriptTextProblem(const std::map<int32_t, CastLibData>& castLibs);
+
 // Reads the text of a selection as "String" writes it ("[[3, 4, 10, 20]]", several ranges
 // allowed, blanks free). Answers false for text of any other shape.
 bool ParseSelection(const std::string& text, SelectionValue* out);

@@ -5,52 +5,99 @@ namespace hostsim {
 using norvo::Fail;
 using NorvoValue = norvo::Value;
 
-int32_t FindMemberNamed(const MovieModel& model, int32_t castLib, const std::string& name) {
-  const CastLibData* lib = model.CastLib(castLib);
+int32_t MovieWorld::ActiveCastLib() { return model_.activeCastLib; }
+
+bool MovieWorld::CastLibExists(int32_t number) { return model_.CastLib(number) != nullptr; }
+
+int32_t MovieWorld::MemberNamed(int32_t castLib, const std::string& name) {
+  const CastLibData* lib = model_.CastLib(castLib);
   if (lib == nullptr) return 0;
+  size_t walked = 0;
   for (const auto& [number, member] : lib->members) {
-    if (member.name && norvo::SameName(*member.name, name)) return number;
+    ++walked;
+    if (member.name && norvo::SameName(*member.name, name)) {
+      Walked(walked);
+      return number;
+    }
   }
+  Walked(walked);
   return 0;
 }
 
-NorvoValue MemberPropertyOf(const MovieModel& model, MemberRef ref, const std::string& property) {
-  const MemberData* member = model.Member(ref);
+NorvoValue MovieWorld::MemberProperty(MemberRef ref, const std::string& property) {
+  const MemberData* member = model_.Member(ref);
   if (property == "name") return member && member->name ? *member->name : std::string();
   if (property == "type") return norvo::Symbol{member ? member->type : "empty"};
   Fail("a member has no property " + property + " here");
 }
 
-int32_t MovieScriptWorld::ActiveCastLib() { return model_.activeCastLib; }
-
-bool MovieScriptWorld::CastLibExists(int32_t number) { return model_.CastLib(number) != nullptr; }
-
-int32_t MovieScriptWorld::MemberNamed(int32_t castLib, const std::string& name) {
-  return FindMemberNamed(model_, castLib, name);
+void MovieWorld::SetScriptList(int32_t channel, const std::vector<MemberRef>& scripts) {
+  // The list goes to every frame of the span.
+  const std::optional<SpriteSpan> span = model_.SpanAt(model_.frame, channel);
+  Walked(scripts.size() + (span ? static_cast<size_t>(span->last - span->first + 1) * 2 : 1));
+  if (std::optional<std::string> reason = model_.SetScriptList(channel, scripts)) Fail(*reason);
 }
 
-NorvoValue MovieScriptWorld::MemberProperty(MemberRef member, const std::string& property) {
-  return MemberPropertyOf(model_, member, property);
+NorvoValue MovieWorld::The(const std::string& property) {
+  if (property == "frame") return PlayheadFrame();
+  if (property == "lastframe") return model_.LastFrame();
+  if (property == "rollover") return Rollover();
+  if (property == "mouseup") return MouseDown() ? 0 : 1;
+  if (property == "mousedown") return MouseDown() ? 1 : 0;
+  Fail("there is no \"the " + property + "\"");
+}
+
+void MovieWorld::Go(int32_t frame) {
+  const int32_t last = model_.LastFrame();
+  if (frame < 1 || frame > last) {
+    Fail("frame " + std::to_string(frame) + " is outside the score's 1.." + std::to_string(last));
+  }
+  SendPlayhead(frame);
+}
+
+NorvoValue MovieWorld::SpritePropertyOf(const SpriteView& sprite, const std::string& property) {
+  if (property == "member") return norvo::MemberValue{sprite.member};
+  if (property == "visible" || property == "visibility") return sprite.visible ? 1 : 0;
+  if (property == "loc") return norvo::PointValue{sprite.loc.h, sprite.loc.v};
+  if (property == "loch") return sprite.loc.h;
+  if (property == "locv") return sprite.loc.v;
+  Fail("a sprite has no property " + property);
+}
+
+void MovieWorld::SetSpritePropertyOf(SpriteView& sprite, const std::string& property,
+                                     const NorvoValue& value) {
+  if (property == "visible" || property == "visibility") {
+    sprite.visible = norvo::Truth(value);
+  } else if (property == "member") {
+    const auto* member = std::get_if<norvo::MemberValue>(&value);
+    if (member == nullptr)
+      Fail("a sprite's member must be a member, not #" + norvo::IlkName(value));
+    sprite.member = member->ref;
+  } else if (property == "loc") {
+    const auto* point = std::get_if<norvo::PointValue>(&value);
+    if (point == nullptr) Fail("a sprite's loc must be a point, not #" + norvo::IlkName(value));
+    sprite.loc = HostPoint{point->v, point->h};
+  } else if (property == "loch") {
+    sprite.loc.h = norvo::IntegerOf(value, "locH");
+  } else if (property == "locv") {
+    sprite.loc.v = norvo::IntegerOf(value, "locV");
+  } else {
+    Fail("cannot set a sprite's " + property);
+  }
 }
 
 NorvoValue MovieScriptWorld::SpriteProperty(int32_t channel, const std::string& property) {
   const SpriteCell* cell = model_.Cell(model_.frame, channel);
-  const bool occupied = cell != nullptr && cell->Occupied();
-  if (property == "member") return norvo::MemberValue{occupied ? cell->member : MemberRef{0, 0}};
-  if (property == "visible" || property == "visibility") return 1;
-  const HostPoint loc = occupied ? cell->loc : HostPoint{0, 0};
-  if (property == "loc") return norvo::PointValue{loc.h, loc.v};
-  if (property == "loch") return loc.h;
-  if (property == "locv") return loc.v;
-  Fail("a sprite has no property " + property);
+  SpriteView view;
+  if (cell != nullptr && cell->Occupied()) {
+    view.member = cell->member;
+    view.loc = cell->loc;
+  }
+  return SpritePropertyOf(view, property);
 }
 
 void MovieScriptWorld::SetSpriteProperty(int32_t, const std::string& property, const NorvoValue&) {
   Fail("cannot set a sprite's " + property + " while the movie is not playing");
-}
-
-void MovieScriptWorld::SetScriptList(int32_t channel, const std::vector<MemberRef>& scripts) {
-  if (std::optional<std::string> reason = model_.SetScriptList(channel, scripts)) Fail(*reason);
 }
 
 std::vector<norvo::InstanceRef> MovieScriptWorld::Behaviours(int32_t) { return {}; }
@@ -62,21 +109,8 @@ std::vector<int32_t> MovieScriptWorld::Channels() {
   for (const auto& [channel, cell] : frame->second.sprites) {
     if (cell.Occupied()) channels.push_back(channel);
   }
+  Walked(frame->second.sprites.size());
   return channels;
-}
-
-NorvoValue MovieScriptWorld::The(const std::string& property) {
-  if (property == "frame") return model_.frame;
-  if (property == "lastframe") return model_.LastFrame();
-  if (property == "mouseup") return 1;
-  return 0;  // the rollover, the mouseDown
-}
-
-void MovieScriptWorld::Go(int32_t frame) {
-  if (frame < 1 || frame > model_.maxFrames) {
-    Fail("frame " + std::to_string(frame) + " is outside 1.." + std::to_string(model_.maxFrames));
-  }
-  model_.frame = frame;
 }
 
 }  // namespace hostsim

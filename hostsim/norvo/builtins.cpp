@@ -1,7 +1,10 @@
 // The functions of the language that are not handlers of a script: lists, kinds of values,
 // messages to behaviours, `do`, `go` and the stage. A function given fewer arguments than it
 // needs sees VOID for the rest; extra arguments are ignored.
+#include <algorithm>
+
 #include "hostsim/norvo/interpreter.h"
+#include "hostsim/norvo/lexer.h"
 
 namespace hostsim::norvo {
 namespace {
@@ -40,6 +43,15 @@ std::optional<size_t> FindKey(const List& list, const Value& key) {
 
 }  // namespace
 
+// A search of a list compares the key with every item: charged as if it went to the end.
+void Interpreter::ChargeSearch(const List& list, const Value& key) {
+  const size_t items = list.property ? list.keys.size() : list.values.size();
+  ChargeItems(items);
+  if (const std::string* text = std::get_if<std::string>(&key)) {
+    ChargeBytes(std::min(text->size(), size_t{1} << 24) * std::min(items, size_t{1} << 20));
+  }
+}
+
 void Interpreter::CheckLength(size_t length, size_t limit, const char* what) {
   if (length > limit) Fail(std::string(what) + " longer than " + std::to_string(limit));
 }
@@ -58,12 +70,14 @@ Value Interpreter::ListFunction(const std::string& name, std::vector<Value>& arg
   }
   if (name == "setat") {
     List& list = ListArg(args, name, false);
+    Stored(Arg(args, 2));
     list.values[Position(list, Arg(args, 1), name)] = Arg(args, 2);
     return Void{};
   }
   if (name == "deleteat") {
     List& list = ListArg(args, name, false);
     const size_t i = Position(list, Arg(args, 1), name);
+    ChargeItems(list.values.size() - i);  // the items after it move down
     list.values.erase(list.values.begin() + static_cast<std::ptrdiff_t>(i));
     if (list.property) list.keys.erase(list.keys.begin() + static_cast<std::ptrdiff_t>(i));
     return Void{};
@@ -72,6 +86,7 @@ Value Interpreter::ListFunction(const std::string& name, std::vector<Value>& arg
     List& list = ListArg(args, name, false);
     if (list.property) Fail(name + " needs a linear list; use addProp");
     CheckLength(list.values.size() + 1, kMaxListLength, "list");
+    Stored(Arg(args, 1));
     list.values.push_back(Arg(args, 1));
     return Void{};
   }
@@ -88,37 +103,44 @@ Value Interpreter::ListFunction(const std::string& name, std::vector<Value>& arg
       return list.values[Position(list, Arg(args, 1), name)];
     }
     std::optional<size_t> at = FindKey(list, Arg(args, 1));
+    ChargeSearch(list, Arg(args, 1));
     if (at) return list.values[*at];
     if (name == "getaprop") return Void{};
-    Fail("getProp: the list has no property " + Text(Arg(args, 1)));
+    Fail("getProp: the list has no property " + QuoteForMessage(Text(Arg(args, 1))));
   }
   if (name == "addprop") {
     List& list = ListArg(args, name, true);
     CheckLength(list.values.size() + 1, kMaxListLength, "list");
+    Stored(Arg(args, 1));
+    Stored(Arg(args, 2));
     list.keys.push_back(Arg(args, 1));
     list.values.push_back(Arg(args, 2));
     return Void{};
   }
   if (name == "setprop" || name == "setaprop") {
     List& list = ListArg(args, name, false);
+    Stored(Arg(args, 2));
     if (!list.property) {
       list.values[Position(list, Arg(args, 1), name)] = Arg(args, 2);
       return Void{};
     }
     std::optional<size_t> at = FindKey(list, Arg(args, 1));
+    ChargeSearch(list, Arg(args, 1));
     if (at) {
       list.values[*at] = Arg(args, 2);
     } else if (name == "setaprop") {
       CheckLength(list.values.size() + 1, kMaxListLength, "list");
+      Stored(Arg(args, 1));
       list.keys.push_back(Arg(args, 1));
       list.values.push_back(Arg(args, 2));
     } else {
-      Fail("setProp: the list has no property " + Text(Arg(args, 1)));
+      Fail("setProp: the list has no property " + QuoteForMessage(Text(Arg(args, 1))));
     }
     return Void{};
   }
   if (name == "getpos") {
     List& list = ListArg(args, name, false);
+    ChargeSearch(list, Arg(args, 1));
     for (size_t i = 0; i < list.values.size(); ++i) {
       if (Equal(list.values[i], Arg(args, 1))) return static_cast<int32_t>(i + 1);
     }
@@ -152,6 +174,7 @@ Value Interpreter::SendAllSprites(std::vector<Value>& args) {
   bool answered = false;
   for (int32_t channel : world_.Channels()) {
     for (const InstanceRef& behaviour : world_.Behaviours(channel)) {
+      ChargeItems(1);
       bool thisAnswered = false;
       Value answer = CallOn(behaviour, message, rest, &thisAnswered);
       if (thisAnswered) result = std::move(answer);
@@ -167,6 +190,7 @@ Value Interpreter::CallFunction(std::vector<Value>& args) {
   std::vector<Value> targets;
   const Value& target = Arg(args, 1);
   if (const ListRef* list = std::get_if<ListRef>(&target); list != nullptr && !(*list)->property) {
+    ChargeItems((*list)->values.size());
     targets = (*list)->values;  // a copy: the handlers may change the list
   } else {
     targets.push_back(target);
@@ -212,7 +236,9 @@ bool Interpreter::Builtin(const std::string& name, std::vector<Value>& args, Fra
   } else if (name == "point") {
     *result = PointValue{IntegerOf(first, "point's h"), IntegerOf(Arg(args, 1), "point's v")};
   } else if (name == "list") {
+    CheckLength(args.size(), kMaxListLength, "list");
     ListRef list = MakeList(false);
+    for (const Value& arg : args) Stored(arg);
     list->values = args;
     *result = list;
   } else if (name == "sendsprite") {

@@ -1,7 +1,9 @@
 #include "hostsim/norvo/interpreter.h"
 
+#include <algorithm>
 #include <limits>
 
+#include "hostsim/norvo/lexer.h"
 #include "hostsim/norvo/parser.h"
 
 namespace hostsim::norvo {
@@ -18,6 +20,37 @@ struct DepthGuard {
   }
   ~DepthGuard() { --depth; }
 };
+
+// Keeps how deep expressions and statements are evaluated inside each other, across calls: the
+// parser bounds one tree, this bounds trees that call into each other.
+struct NestingGuard {
+  int& nesting;
+  explicit NestingGuard(int& n) : nesting(n) {
+    if (++nesting > Interpreter::kMaxNesting) {
+      --nesting;
+      Fail("expressions and calls nested deeper than " +
+           std::to_string(Interpreter::kMaxNesting));
+    }
+  }
+  ~NestingGuard() { --nesting; }
+};
+
+// Keeps the running handlers' frames where the memory count finds them.
+template <typename T>
+struct FramePush {
+  std::vector<const T*>& frames;
+  FramePush(std::vector<const T*>& f, const T& frame) : frames(f) { frames.push_back(&frame); }
+  ~FramePush() { frames.pop_back(); }
+};
+
+// The bytes a value holds outside itself: a text's buffer, a list's slots. A list's items are
+// counted with the list, once, however many values hold it.
+size_t HeldBytes(const Value& value) {
+  if (const std::string* text = std::get_if<std::string>(&value)) {
+    return text->capacity() > 15 ? text->capacity() + 1 : 0;
+  }
+  return 0;
+}
 
 // Prunes the registry of made objects now and then, so a long play does not keep a record of
 // every list it ever made.
@@ -46,6 +79,15 @@ Interpreter::~Interpreter() {
   }
 }
 
+void Interpreter::BeginEvent() {
+  inEvent_ = false;
+  statements_ = 0;
+  bytesWorked_ = itemsWalked_ = 0;
+  inEvent_ = true;
+}
+
+void Interpreter::EndEvent() { inEvent_ = false; }
+
 ListRef Interpreter::MakeList(bool property) {
   auto list = std::make_shared<List>();
   list->property = property;
@@ -59,7 +101,17 @@ std::shared_ptr<const Script> Interpreter::Compile(MemberRef member, const std::
   auto found = compiled_.find(key);
   if (found == compiled_.end()) {
     SyntaxError syntax;
-    std::shared_ptr<const Script> script = ParseScript(text, &syntax);
+    std::shared_ptr<const Script> script;
+    if (text.size() > kMaxScriptLength) {
+      syntax.text = "the script is longer than " + std::to_string(kMaxScriptLength) + " bytes";
+    } else {
+      // The trees of every script read stay for the interpreter's life: they share the memory
+      // budget between them.
+      size_t bytes = 0;
+      script = ParseScript(text, &syntax, kMemoryBudget - std::min(treeBytes_, kMemoryBudget),
+                           &bytes);
+      treeBytes_ += bytes;
+    }
     std::optional<ScriptError> failure;
     if (!script) {
       failure = ScriptError{member, syntax.handler, syntax.line, "syntax error: " + syntax.text};
@@ -83,8 +135,12 @@ InstanceRef Interpreter::NewInstance(std::shared_ptr<const Script> script, Membe
 
 Interpreter::Outcome Interpreter::RunEvent(const std::function<Value()>& body) {
   Outcome outcome;
-  statements_ = 0;
+  if (!inEvent_) {
+    statements_ = 0;
+    bytesWorked_ = itemsWalked_ = 0;
+  }
   depth_ = 0;
+  nesting_ = 0;
   try {
     outcome.result = body();
     outcome.answered = true;
@@ -132,6 +188,7 @@ Value Interpreter::Invoke(const Handler& handler, const Script* script, Instance
   frame.handlerName = handler.spelled;
   frame.line = handler.line;
   frame.channel = channel;
+  FramePush<Frame> push(frames_, frame);
   // Missing arguments are VOID; extra ones are ignored.
   for (size_t i = 0; i < handler.params.size(); ++i) {
     frame.locals[handler.params[i]] = i < args.size() ? std::move(args[i]) : Value{};
@@ -146,9 +203,13 @@ Value Interpreter::Invoke(const Handler& handler, const Script* script, Instance
 
 Value Interpreter::RunDoText(const std::string& text, Frame& caller) {
   world_.RanDo(caller.channel, text);
+  ChargeBytes(text.size());  // reading it
   SyntaxError syntax;
-  std::shared_ptr<const Handler> parsed = ParseStatements(text, &syntax);
-  if (!parsed) Fail("do \"" + text + "\": syntax error: " + syntax.text);
+  // Its tree lives while it runs, in the room the scripts' trees leave.
+  std::shared_ptr<const Handler> parsed =
+      ParseStatements(text, &syntax, kMemoryBudget - std::min(treeBytes_, kMemoryBudget));
+  const std::string quoted = "do \"" + QuoteForMessage(text) + "\": ";
+  if (!parsed) Fail(quoted + "syntax error: " + syntax.text);
   DepthGuard guard(depth_);
   Frame frame;
   frame.handler = parsed.get();
@@ -157,15 +218,17 @@ Value Interpreter::RunDoText(const std::string& text, Frame& caller) {
   frame.line = caller.line;
   frame.tracksLines = false;
   frame.channel = caller.channel;
+  FramePush<Frame> push(frames_, frame);
   try {
     Execute(parsed->body, frame);
   } catch (const Failure& failure) {
-    Fail("do \"" + text + "\": " + failure.text);
+    Fail(quoted + failure.text);
   }
   return frame.result;
 }
 
 Interpreter::Flow Interpreter::Execute(const std::vector<Stmt>& body, Frame& frame) {
+  NestingGuard nesting(nesting_);
   for (const Stmt& stmt : body) {
     Flow flow = ExecuteOne(stmt, frame);
     if (flow != Flow::kNext) return flow;
@@ -176,26 +239,119 @@ Interpreter::Flow Interpreter::Execute(const std::vector<Stmt>& body, Frame& fra
 // Every statement, and every turn of a loop (an empty body still turns), counts against the
 // event's budget, so a runaway script ends with an error of its own.
 void Interpreter::CountStatement() {
-  if (++statements_ > kStatementBudget) {
-    Fail("more than " + std::to_string(kStatementBudget) + " statements in one event");
+  Charge(1);
+  if (const size_t walked = world_.TakeWalked()) ChargeItems(walked);
+}
+
+void Interpreter::Charge(int64_t statements) {
+  statements_ += statements;
+  if (statements_ > kStatementBudget) {
+    statements_ = kStatementBudget + 1;  // every later statement of the event fails too
+    Fail("more than " + std::to_string(kStatementBudget) +
+         " statements in one event (work on long texts and lists counts as more)");
   }
+}
+
+void Interpreter::ChargeBytes(size_t bytes) {
+  bytesWorked_ += bytes;
+  if (bytesWorked_ < kBytesPerStatement) return;
+  const size_t whole = bytesWorked_ / kBytesPerStatement;
+  bytesWorked_ %= kBytesPerStatement;
+  Charge(static_cast<int64_t>(whole));
+}
+
+void Interpreter::ChargeItems(size_t items) {
+  itemsWalked_ += items;
+  if (itemsWalked_ < kItemsPerStatement) return;
+  const size_t whole = itemsWalked_ / kItemsPerStatement;
+  itemsWalked_ %= kItemsPerStatement;
+  Charge(static_cast<int64_t>(whole));
+}
+
+// Counting every live value is work in proportion to them, so it is done only after values have
+// grown by an eighth of the budget; the count itself is charged as items walked.
+void Interpreter::Made(size_t bytes) {
+  madeSinceCount_ += bytes;
+  if (madeSinceCount_ < kMemoryBudget / 8) return;
+  madeSinceCount_ = 0;
+  const size_t live = LiveBytes();
+  if (live > kMemoryBudget) {
+    Fail("the values of this event hold more than " + std::to_string(kMemoryBudget >> 20) +
+         " MiB");
+  }
+}
+
+size_t Interpreter::LiveBytes() {
+  size_t total = 0;
+  size_t items = 0;
+  auto values = [&](const std::vector<Value>& of) {
+    total += of.capacity() * sizeof(Value);
+    for (const Value& v : of) total += HeldBytes(v);
+    items += of.size();
+  };
+  auto named = [&](const std::map<std::string, Value>& of) {
+    for (const auto& [name, v] : of) total += 64 + name.size() + HeldBytes(v);
+    items += of.size();
+  };
+  std::erase_if(lists_, [](const std::weak_ptr<List>& w) { return w.expired(); });
+  std::erase_if(instances_, [](const std::weak_ptr<Instance>& w) { return w.expired(); });
+  for (const auto& weak : lists_) {
+    if (auto list = weak.lock()) {
+      total += sizeof(List);
+      values(list->values);
+      values(list->keys);
+    }
+  }
+  for (const auto& weak : instances_) {
+    if (auto instance = weak.lock()) {
+      total += sizeof(Instance);
+      named(instance->properties);
+    }
+  }
+  named(globals_);
+  for (const Frame* frame : frames_) named(frame->locals);
+  total += treeBytes_;  // the scripts read live as long as their values
+  ChargeItems(items + lists_.size() + instances_.size());
+  return total;
+}
+
+void Interpreter::Stored(const Value& value) {
+  const size_t held = HeldBytes(value);
+  ChargeBytes(held);
+  Made(sizeof(Value) + held);
 }
 
 Interpreter::Flow Interpreter::ExecuteOne(const Stmt& stmt, Frame& frame) {
   if (frame.tracksLines) frame.line = stmt.line;
   CountStatement();
   switch (stmt.kind) {
-    case StmtKind::kAssign:
-      Assign(*stmt.exprs[0], Evaluate(*stmt.exprs[1], frame), frame);
-      return Flow::kNext;
-    case StmtKind::kCall:
-      Evaluate(*stmt.exprs[0], frame);
-      return Flow::kNext;
-    case StmtKind::kCommand:
-      CallNamed(stmt.text, EvaluateAll(stmt.exprs, 0, frame), frame);
-      return Flow::kNext;
     case StmtKind::kIf:
       return Execute(Truth(Evaluate(*stmt.exprs[0], frame)) ? stmt.body : stmt.elseBody, frame);
+    case StmtKind::kRepeatWhile:
+    case StmtKind::kRepeatWith:
+    case StmtKind::kRepeatIn:
+      return ExecuteRepeat(stmt, frame);
+    case StmtKind::kAssign:
+    case StmtKind::kCall:
+    case StmtKind::kCommand:
+    case StmtKind::kReturn:
+    case StmtKind::kGlobal:
+    case StmtKind::kGo:
+      return ExecuteSimple(stmt, frame);
+    case StmtKind::kExit:
+      return Flow::kExitHandler;
+    case StmtKind::kExitRepeat:
+      return Flow::kExitRepeat;
+    case StmtKind::kNextRepeat:
+      return Flow::kNextRepeat;
+  }
+  return Flow::kNext;
+}
+
+// Loops, and the statements without blocks, each in a frame of their own: nested blocks are run
+// by recursion, and small frames keep each level of it small.
+Interpreter::Flow Interpreter::ExecuteRepeat(const Stmt& stmt, Frame& frame) {
+  switch (stmt.kind) {
     case StmtKind::kRepeatWhile:
       while (Truth(Evaluate(*stmt.exprs[0], frame))) {
         Flow flow = Execute(stmt.body, frame);
@@ -224,18 +380,30 @@ Interpreter::Flow Interpreter::ExecuteOne(const Stmt& stmt, Frame& frame) {
       // The list may change while the loop runs; each turn reads the item at its position then.
       for (size_t i = 0; i < (*items)->values.size(); ++i) {
         Write(stmt.text, (*items)->values[i], frame);
+        Stored((*items)->values[i]);  // the item is copied into the variable
         Flow flow = Execute(stmt.body, frame);
         if (flow == Flow::kExitHandler) return flow;
         if (flow == Flow::kExitRepeat) break;
+        CountStatement();
       }
       return Flow::kNext;
     }
-    case StmtKind::kExit:
-      return Flow::kExitHandler;
-    case StmtKind::kExitRepeat:
-      return Flow::kExitRepeat;
-    case StmtKind::kNextRepeat:
-      return Flow::kNextRepeat;
+    default:
+      return Flow::kNext;
+  }
+}
+
+Interpreter::Flow Interpreter::ExecuteSimple(const Stmt& stmt, Frame& frame) {
+  switch (stmt.kind) {
+    case StmtKind::kAssign:
+      Assign(*stmt.exprs[0], Evaluate(*stmt.exprs[1], frame), frame);
+      return Flow::kNext;
+    case StmtKind::kCall:
+      Evaluate(*stmt.exprs[0], frame);
+      return Flow::kNext;
+    case StmtKind::kCommand:
+      CallNamed(stmt.text, EvaluateAll(stmt.exprs, 0, frame), frame);
+      return Flow::kNext;
     case StmtKind::kReturn:
       frame.result = stmt.exprs.empty() ? Value{} : Evaluate(*stmt.exprs[0], frame);
       return Flow::kExitHandler;
@@ -245,8 +413,9 @@ Interpreter::Flow Interpreter::ExecuteOne(const Stmt& stmt, Frame& frame) {
     case StmtKind::kGo:
       world_.Go(IntegerOf(Evaluate(*stmt.exprs[0], frame), "the frame to go to"));
       return Flow::kNext;
+    default:
+      return Flow::kNext;
   }
-  return Flow::kNext;
 }
 
 std::vector<Value> Interpreter::EvaluateAll(const std::vector<std::unique_ptr<Expr>>& exprs,
@@ -256,7 +425,18 @@ std::vector<Value> Interpreter::EvaluateAll(const std::vector<std::unique_ptr<Ex
   return values;
 }
 
+// Every text an expression answers was made or copied for it: that is work and memory.
 Value Interpreter::Evaluate(const Expr& expr, Frame& frame) {
+  NestingGuard nesting(nesting_);
+  Value value = EvaluateNode(expr, frame);
+  if (const std::string* text = std::get_if<std::string>(&value)) {
+    ChargeBytes(text->size());
+    Made(HeldBytes(value));
+  }
+  return value;
+}
+
+Value Interpreter::EvaluateNode(const Expr& expr, Frame& frame) {
   switch (expr.kind) {
     case ExprKind::kInteger:
       return expr.number;
@@ -276,30 +456,59 @@ Value Interpreter::Evaluate(const Expr& expr, Frame& frame) {
     case ExprKind::kThe:
       if (expr.text == "currentspritenum") return frame.channel;
       return world_.The(expr.text);
+    case ExprKind::kBinary:
+      return EvaluateBinary(expr, frame);
+    case ExprKind::kList:
+    case ExprKind::kPropList:
+      return EvaluateList(expr, frame);
+    case ExprKind::kCall:
+    case ExprKind::kMethod:
+      return EvaluateCall(expr, frame);
+    default:
+      return EvaluateOther(expr, frame);
+  }
+}
+
+// The kinds made of other expressions, one function each: a tree is evaluated by recursion, and
+// keeping each kind's locals in a frame of its own keeps every level of it small.
+Value Interpreter::EvaluateBinary(const Expr& expr, Frame& frame) {
+  // Both sides are always evaluated, `and` and `or` included.
+  Value left = Evaluate(*expr.args[0], frame);
+  Value right = Evaluate(*expr.args[1], frame);
+  return Binary(expr.text, left, right);
+}
+
+Value Interpreter::EvaluateList(const Expr& expr, Frame& frame) {
+  if (expr.kind == ExprKind::kList) {
+    CheckLength(expr.args.size(), kMaxListLength, "list");
+    ListRef list = MakeList(false);
+    list->values = EvaluateAll(expr.args, 0, frame);
+    Made(list->values.capacity() * sizeof(Value));
+    return list;
+  }
+  ListRef list = MakeList(true);
+  for (size_t i = 0; i + 1 < expr.args.size(); i += 2) {
+    list->keys.push_back(Evaluate(*expr.args[i], frame));
+    list->values.push_back(Evaluate(*expr.args[i + 1], frame));
+  }
+  Made(expr.args.size() * sizeof(Value));
+  return list;
+}
+
+Value Interpreter::EvaluateCall(const Expr& expr, Frame& frame) {
+  if (expr.kind == ExprKind::kCall) {
+    return CallNamed(expr.text, EvaluateAll(expr.args, 0, frame), frame);
+  }
+  Value object = Evaluate(*expr.args[0], frame);
+  return MethodOf(object, expr.text, EvaluateAll(expr.args, 1, frame), frame);
+}
+
+Value Interpreter::EvaluateOther(const Expr& expr, Frame& frame) {
+  switch (expr.kind) {
     case ExprKind::kNot:
       return Truth(Evaluate(*expr.args[0], frame)) ? 0 : 1;
     case ExprKind::kNegate:
       return Binary("-", 0, Evaluate(*expr.args[0], frame));
-    case ExprKind::kBinary: {
-      // Both sides are always evaluated, `and` and `or` included.
-      Value left = Evaluate(*expr.args[0], frame);
-      Value right = Evaluate(*expr.args[1], frame);
-      return Binary(expr.text, left, right);
-    }
-    case ExprKind::kList: {
-      CheckLength(expr.args.size(), kMaxListLength, "list");
-      ListRef list = MakeList(false);
-      list->values = EvaluateAll(expr.args, 0, frame);
-      return list;
-    }
-    case ExprKind::kPropList: {
-      ListRef list = MakeList(true);
-      for (size_t i = 0; i + 1 < expr.args.size(); i += 2) {
-        list->keys.push_back(Evaluate(*expr.args[i], frame));
-        list->values.push_back(Evaluate(*expr.args[i + 1], frame));
-      }
-      return list;
-    }
     case ExprKind::kMember: {
       Value which = Evaluate(*expr.args[0], frame);
       if (expr.args.size() == 1) return MemberOf(which, nullptr);
@@ -308,12 +517,6 @@ Value Interpreter::Evaluate(const Expr& expr, Frame& frame) {
     }
     case ExprKind::kSprite:
       return SpriteValue{ChannelOf(Evaluate(*expr.args[0], frame))};
-    case ExprKind::kCall:
-      return CallNamed(expr.text, EvaluateAll(expr.args, 0, frame), frame);
-    case ExprKind::kMethod: {
-      Value object = Evaluate(*expr.args[0], frame);
-      return MethodOf(object, expr.text, EvaluateAll(expr.args, 1, frame), frame);
-    }
     case ExprKind::kProperty:
       return PropertyOf(Evaluate(*expr.args[0], frame), expr.text);
     case ExprKind::kIndex: {
@@ -323,15 +526,20 @@ Value Interpreter::Evaluate(const Expr& expr, Frame& frame) {
       bool known = true;
       return ListFunction((*list)->property ? "getaprop" : "getat", args, &known);
     }
+    default:
+      return Void{};
   }
-  return Void{};
 }
 
 Value Interpreter::Binary(const std::string& op, const Value& left, const Value& right) {
   if (op == "and") return Truth(left) && Truth(right) ? 1 : 0;
   if (op == "or") return Truth(left) || Truth(right) ? 1 : 0;
-  if (op == "=") return Equal(left, right) ? 1 : 0;
-  if (op == "<>") return Equal(left, right) ? 0 : 1;
+  if (op == "=" || op == "<>") {
+    const auto* ls = std::get_if<std::string>(&left);
+    const auto* rs = std::get_if<std::string>(&right);
+    if (ls != nullptr && rs != nullptr) ChargeBytes(std::min(ls->size(), rs->size()));
+    return Equal(left, right) == (op == "=") ? 1 : 0;
+  }
   if (op == "&" || op == "&&") {
     std::string text = Text(left);
     if (op == "&&") text += ' ';
@@ -344,6 +552,7 @@ Value Interpreter::Binary(const std::string& op, const Value& left, const Value&
     const auto* ls = std::get_if<std::string>(&left);
     const auto* rs = std::get_if<std::string>(&right);
     if (ls != nullptr && rs != nullptr) {
+      ChargeBytes(ls->size() + rs->size());
       const int c = Lower(*ls).compare(Lower(*rs));
       order = c < 0 ? -1 : c > 0 ? 1 : 0;
     } else {
@@ -477,7 +686,7 @@ Value Interpreter::MemberOf(const Value& which, const Value* castLib) {
   }
   if (const std::string* name = std::get_if<std::string>(&which)) {
     const int32_t number = world_.MemberNamed(lib, *name);
-    if (number == 0) Fail("no member is named \"" + *name + "\"");
+    if (number == 0) Fail("no member is named \"" + QuoteForMessage(*name) + "\"");
     return MemberValue{{lib, number}};
   }
   Fail("member needs a number, a name or a member, not #" + IlkName(which));
@@ -560,7 +769,7 @@ Value Interpreter::MethodOf(const Value& object, const std::string& name, std::v
       for (const Value& item : (*list)->values) {
         const ListRef* pair = std::get_if<ListRef>(&item);
         if (pair == nullptr || (*pair)->property || (*pair)->values.size() != 2) {
-          Fail("setScriptList needs [member, properties] pairs, not " + Text(item));
+          Fail("setScriptList needs [member, properties] pairs, not " + QuoteForMessage(Text(item)));
         }
         const MemberValue* member = std::get_if<MemberValue>(&(*pair)->values[0]);
         if (member == nullptr) Fail("setScriptList needs a member first in each pair");

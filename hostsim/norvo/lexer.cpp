@@ -1,6 +1,7 @@
 #include "hostsim/norvo/lexer.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace hostsim::norvo {
 namespace {
@@ -9,35 +10,94 @@ bool NameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c
 bool NamePart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool Digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
+// The length of the well-formed UTF-8 sequence at `at`, or 0 when the bytes there are not one.
+size_t Utf8Length(const std::string& text, size_t at) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (size_t k = 2; k < length; ++k) {
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+std::string Escaped(unsigned char c) {
+  char out[8];
+  std::snprintf(out, sizeof out, "\\x%02X", c);
+  return out;
+}
+
 }  // namespace
 
-std::vector<Token> Lex(const std::string& source) {
-  std::vector<Token> out;
-  int line = 1;
+std::string QuoteForMessage(const std::string& text, size_t room) {
+  std::string out;
   size_t i = 0;
-  auto add = [&](TokenKind kind, std::string text, int32_t number = 0) {
-    out.push_back(Token{kind, std::move(text), number, line});
+  while (i < text.size()) {
+    if (out.size() >= room) return out + "...";
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else if (const size_t length = Utf8Length(text, i); length > 0) {
+      out.append(text, i, length);
+      i += length;
+    } else {
+      out += Escaped(c);
+      ++i;
+    }
+  }
+  return out;
+}
+
+Token Lexer::Next() {
+  const std::string& source = source_;
+  auto make = [&](TokenKind kind, std::string text = {}, int32_t number = 0) {
+    return Token{kind, std::move(text), number, line_};
   };
   auto fail = [&](std::string text) {
-    add(TokenKind::kError, std::move(text));
-    add(TokenKind::kEnd, "");
-    return out;
+    failed_ = ended_ = true;
+    return make(TokenKind::kError, std::move(text));
   };
-  while (i < source.size()) {
+  if (failed_) return make(TokenKind::kEnd);
+  while (i_ < source.size()) {
+    size_t& i = i_;
     const char c = source[i];
     if (c == '\r' || c == '\n') {
-      add(TokenKind::kLineEnd, "");
+      Token token = make(TokenKind::kLineEnd);
       i += (c == '\r' && i + 1 < source.size() && source[i + 1] == '\n') ? 2 : 1;
-      ++line;
-    } else if (c == ' ' || c == '\t') {
+      ++line_;
+      return token;
+    }
+    if (c == ' ' || c == '\t') {
       ++i;
-    } else if (c == '-' && i + 1 < source.size() && source[i + 1] == '-') {
+      continue;
+    }
+    if (c == '-' && i + 1 < source.size() && source[i + 1] == '-') {
       while (i < source.size() && source[i] != '\r' && source[i] != '\n') ++i;
-    } else if (NameStart(c)) {
+      continue;
+    }
+    if (NameStart(c)) {
       size_t start = i;
       while (i < source.size() && NamePart(source[i])) ++i;
-      add(TokenKind::kName, source.substr(start, i - start));
-    } else if (Digit(c)) {
+      return make(TokenKind::kName, source.substr(start, i - start));
+    }
+    if (Digit(c)) {
       int64_t value = 0;
       while (i < source.size() && Digit(source[i])) {
         value = value * 10 + (source[i] - '0');
@@ -49,40 +109,43 @@ std::vector<Token> Lex(const std::string& source) {
       }
       if (i < source.size() && NameStart(source[i]))
         return fail("a name cannot start with a digit");
-      add(TokenKind::kInteger, "", static_cast<int32_t>(value));
-    } else if (c == '"') {
+      return make(TokenKind::kInteger, "", static_cast<int32_t>(value));
+    }
+    if (c == '"') {
       size_t end = source.find_first_of("\"\r\n", i + 1);
       if (end == std::string::npos || source[end] != '"')
         return fail("text without its closing quote");
-      add(TokenKind::kText, source.substr(i + 1, end - i - 1));
+      Token token = make(TokenKind::kText, source.substr(i + 1, end - i - 1));
       i = end + 1;
-    } else if (c == '#') {
+      return token;
+    }
+    if (c == '#') {
       size_t start = ++i;
       if (i >= source.size() || !NameStart(source[i])) return fail("# must be followed by a name");
       while (i < source.size() && NamePart(source[i])) ++i;
-      add(TokenKind::kSymbol, source.substr(start, i - start));
-    } else {
-      static const char* kTwo[] = {"<>", "<=", ">=", "&&"};
-      bool matched = false;
-      for (const char* op : kTwo) {
-        if (source.compare(i, 2, op) == 0) {
-          add(TokenKind::kOperator, op);
-          i += 2;
-          matched = true;
-          break;
-        }
-      }
-      if (matched) continue;
-      if (std::string("()[],:.+-*/&=<>").find(c) == std::string::npos) {
-        return fail(std::string("unexpected character '") + c + "'");
-      }
-      add(TokenKind::kOperator, std::string(1, c));
-      ++i;
+      return make(TokenKind::kSymbol, source.substr(start, i - start));
     }
+    static const char* kTwo[] = {"<>", "<=", ">=", "&&"};
+    for (const char* op : kTwo) {
+      if (source.compare(i, 2, op) == 0) {
+        i += 2;
+        return make(TokenKind::kOperator, op);
+      }
+    }
+    if (std::string("()[],:.+-*/&=<>").find(c) == std::string::npos) {
+      // The whole letter, so that the message is whole characters whatever the bytes are.
+      const size_t length = static_cast<unsigned char>(c) < 0x80 ? 1 : Utf8Length(source, i);
+      if (length == 0) return fail("unexpected byte " + Escaped(static_cast<unsigned char>(c)));
+      return fail("unexpected character '" + source.substr(i, length) + "'");
+    }
+    ++i;
+    return make(TokenKind::kOperator, std::string(1, c));
   }
-  add(TokenKind::kLineEnd, "");
-  add(TokenKind::kEnd, "");
-  return out;
+  if (!ended_) {
+    ended_ = true;
+    return make(TokenKind::kLineEnd);
+  }
+  return make(TokenKind::kEnd);
 }
 
 }  // namespace hostsim::norvo

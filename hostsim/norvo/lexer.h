@@ -1,11 +1,13 @@
 // Cuts Norvo source into tokens. Names and keywords are one kind of token (the parser tells them
 // apart without regard to case); a line end (CR, LF or CR LF) is a token of its own because
 // statements end with the line; `--` starts a comment that runs to the line end.
+//
+// Tokens are made one at a time as the parser asks for them, so reading a script takes memory for
+// its tree and a few tokens, not for every token of the text at once.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace hostsim::norvo {
 
@@ -20,7 +22,24 @@ struct Token {
   int line = 1;
 };
 
-// The tokens of `source`, ending with kEnd.
-std::vector<Token> Lex(const std::string& source);
+class Lexer {
+ public:
+  // `source` must outlive the lexer.
+  explicit Lexer(const std::string& source) : source_(source) {}
+  // The next token; after the text's last line end, kEnd for ever. After a kError, kEnd.
+  Token Next();
+
+ private:
+  const std::string& source_;
+  size_t i_ = 0;
+  int line_ = 1;
+  bool ended_ = false;  // the last line end was given, or an error
+  bool failed_ = false;
+};
+
+// How a message shows a piece of source or a value's text: whole characters only (a UTF-8
+// sequence is kept whole, any other byte above 127 is written \xNN), at most about `room` bytes,
+// with "..." where it was cut.
+std::string QuoteForMessage(const std::string& text, size_t room = 80);
 
 }  // namespace hostsim::norvo

@@ -4,7 +4,51 @@ namespace hostsim::norvo {
 
 void Fail(std::string text) { throw Failure{std::move(text)}; }
 
-bool SameName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+namespace {
+
+// Frees `pending` and everything only it holds, a level at a time.
+void Release(std::vector<Value>& pending) {
+  while (!pending.empty()) {
+    Value next = std::move(pending.back());
+    pending.pop_back();
+    if (ListRef* list = std::get_if<ListRef>(&next); list && *list && list->use_count() == 1) {
+      for (Value& v : (*list)->values) pending.push_back(std::move(v));
+      for (Value& v : (*list)->keys) pending.push_back(std::move(v));
+      (*list)->values.clear();
+      (*list)->keys.clear();
+    } else if (InstanceRef* instance = std::get_if<InstanceRef>(&next);
+               instance && *instance && instance->use_count() == 1) {
+      for (auto& [name, v] : (*instance)->properties) pending.push_back(std::move(v));
+      (*instance)->properties.clear();
+    }
+  }  // `next` goes with nothing left in it
+}
+
+}  // namespace
+
+List::~List() {
+  std::vector<Value> pending = std::move(values);
+  for (Value& v : keys) pending.push_back(std::move(v));
+  Release(pending);
+}
+
+Instance::~Instance() {
+  std::vector<Value> pending;
+  for (auto& [name, v] : properties) pending.push_back(std::move(v));
+  Release(pending);
+}
+
+// Without copies: comparing two long texts costs no memory.
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string IlkName(const Value& value) {
   struct Visitor {

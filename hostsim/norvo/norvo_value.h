@@ -41,7 +41,14 @@ using Value = std::variant<Void, int32_t, std::string, Symbol, PointValue, Membe
                            ListRef, InstanceRef>;
 
 // A linear list keeps only `values`; a property list keeps `keys` beside them, one per value.
+// Lists and instances holding each other any number deep are freed without recursion: the last
+// holder's destructor takes apart, one by one, every list and instance that only it held.
 struct List {
+  List() = default;
+  ~List();
+  List(const List&) = delete;
+  List& operator=(const List&) = delete;
+
   bool property = false;
   std::vector<Value> keys;
   std::vector<Value> values;
@@ -51,6 +58,11 @@ struct Script;
 // One behaviour attached to one sprite (or to the frame-script channel, spriteNum 0). Its
 // properties are held by lower-case name; a declared property that was never set reads as VOID.
 struct Instance {
+  Instance() = default;
+  ~Instance();
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+
   std::shared_ptr<const Script> script;
   MemberRef member;  // the script member it was made from, for error reports
   std::map<std::string, Value> properties;

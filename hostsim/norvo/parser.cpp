@@ -1,6 +1,7 @@
 #include "hostsim/norvo/parser.h"
 
 #include <algorithm>
+#include <deque>
 #include <set>
 
 #include "hostsim/norvo/lexer.h"
@@ -17,6 +18,32 @@ const Handler* Script::Find(const std::string& lowerName) const {
   return found == handlers.end() ? nullptr : &found->second;
 }
 
+Expr::~Expr() {
+  std::vector<std::unique_ptr<Expr>> pending = std::move(args);
+  while (!pending.empty()) {
+    std::unique_ptr<Expr> next = std::move(pending.back());
+    pending.pop_back();
+    for (auto& arg : next->args) pending.push_back(std::move(arg));
+    next->args.clear();
+  }  // each node is freed with no children left
+}
+
+Stmt::~Stmt() {
+  std::vector<Stmt> pending;
+  auto take = [&pending](std::vector<Stmt>& from) {
+    for (Stmt& stmt : from) pending.push_back(std::move(stmt));
+    from.clear();
+  };
+  take(body);
+  take(elseBody);
+  while (!pending.empty()) {
+    Stmt next = std::move(pending.back());
+    pending.pop_back();
+    take(next.body);
+    take(next.elseBody);
+  }
+}
+
 namespace {
 
 // Words that end or shape statements and so cannot name a variable or a handler.
@@ -26,8 +53,11 @@ const std::set<std::string> kReserved = {"if",   "then", "else",     "end",    "
 const std::set<std::string> kTheNames = {"currentspritenum", "rollover", "mouseup",
                                          "mousedown",        "frame",    "lastframe"};
 const std::set<std::string> kConstants = {"return", "empty", "true", "false", "void", "quote"};
-// Deep enough for any script a person writes; hostile text cannot exhaust the stack.
-constexpr int kMaxNesting = 100;
+// How deep the tree of one script may nest: every bracket, operand of a chain of operators,
+// link of a chain of "." and "[]", "not", "-", block and "else if" counts once. Deep enough for
+// any script a person writes; text nested deeper is a syntax error, so neither reading, running
+// nor freeing a tree can exhaust the stack.
+constexpr int kMaxNesting = 1000;
 
 struct ParseFailure {
   std::string text;
@@ -36,7 +66,10 @@ struct ParseFailure {
 
 class Parser {
  public:
-  explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
+  Parser(const std::string& source, size_t maxTreeBytes)
+      : lexer_(source), maxTreeBytes_(maxTreeBytes) {}
+
+  size_t treeBytes() const { return treeBytes_; }
 
   std::string handlerName;  // the handler being read, for error reports
 
@@ -72,20 +105,51 @@ class Parser {
     Handler handler;
     handler.name = handler.spelled = "do";
     handler.body = Block();
-    if (Peek().kind != TokenKind::kEnd) Throw("unexpected \"" + Peek().text + "\"");
+    if (Peek().kind != TokenKind::kEnd) Throw("unexpected " + Quoted(Peek()));
     return handler;
   }
 
   [[noreturn]] void Throw(const std::string& text) { throw ParseFailure{text, Peek().line}; }
 
  private:
+  // The token at `index`, read from the text when it is first asked for. Only the few tokens
+  // around the current one are kept.
+  const Token& At(size_t index) const {
+    while (window_.size() > 8 && base_ + 4 < pos_) {
+      window_.pop_front();
+      ++base_;
+    }
+    while (base_ + window_.size() <= index) {
+      if (!window_.empty() && window_.back().kind == TokenKind::kEnd) return window_.back();
+      window_.push_back(lexer_.Next());
+    }
+    return window_[index - base_];
+  }
   const Token& Peek(size_t ahead = 0) const {
-    const Token& token = tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
+    const Token& token = At(pos_ + ahead);
     if (token.kind == TokenKind::kError) throw ParseFailure{token.text, token.line};
     return token;
   }
-  const Token& Previous() const { return tokens_[pos_ - 1]; }
-  const Token& Advance() { return tokens_[pos_ < tokens_.size() - 1 ? pos_++ : pos_]; }
+  const Token& Previous() const { return At(pos_ - 1); }
+  const Token& Advance() {
+    const Token& token = At(pos_);
+    if (token.kind != TokenKind::kEnd) ++pos_;
+    Grow(token.text.size());  // what the tree may keep of it
+    return token;
+  }
+  // The tree is many times the size of its text; it is held to the room it was given.
+  void Grow(size_t bytes) {
+    treeBytes_ += bytes;
+    if (treeBytes_ > maxTreeBytes_) {
+      Throw("the script takes more than " + std::to_string(maxTreeBytes_ >> 20) +
+            " MiB once read");
+    }
+  }
+  // A token as a message shows it: whole characters, and a long text cut short.
+  static std::string Quoted(const Token& token) {
+    const std::string shown = QuoteForMessage(token.text);
+    return token.kind == TokenKind::kText ? "text \"" + shown + "\"" : "\"" + shown + "\"";
+  }
 
   bool IsWord(const char* word, size_t ahead = 0) const {
     return Peek(ahead).kind == TokenKind::kName && Lower(Peek(ahead).text) == word;
@@ -116,7 +180,7 @@ class Parser {
     if (Peek().kind == TokenKind::kLineEnd) {
       ++pos_;
     } else if (Peek().kind != TokenKind::kEnd) {
-      Throw("unexpected \"" + Peek().text + "\" at the end of the statement");
+      Throw("unexpected " + Quoted(Peek()) + " at the end of the statement");
     }
   }
   void SkipLineEnds() {
@@ -143,6 +207,18 @@ class Parser {
       if (++parser.depth_ > kMaxNesting) parser.Throw("nested too deeply");
     }
     ~Depth() { --parser.depth_; }
+  };
+  // A chain of operators, postfix links or "else if"s: each link nests the tree one deeper though
+  // the parser does not recurse for it.
+  struct Chain {
+    Parser& parser;
+    int links = 0;
+    explicit Chain(Parser& p) : parser(p) {}
+    void Link() {
+      ++links;
+      if (++parser.depth_ > kMaxNesting) parser.Throw("nested too deeply");
+    }
+    ~Chain() { parser.depth_ -= links; }
   };
 
   Handler ParseHandler() {
@@ -176,6 +252,7 @@ class Parser {
   }
 
   Stmt Make(StmtKind kind) {
+    Grow(sizeof(Stmt) + 32);
     Stmt stmt;
     stmt.kind = kind;
     stmt.line = Peek().line;
@@ -270,6 +347,7 @@ class Parser {
     } else {
       first.body = Block();
       clauses.push_back(std::move(first));
+      Chain chain(*this);
       for (;;) {
         if (Word("end")) {
           ExpectWord("if");
@@ -277,6 +355,7 @@ class Parser {
         }
         if (!Word("else")) Throw("expected \"end if\"");
         if (IsWord("if")) {
+          chain.Link();
           const int clauseLine = Peek().line;
           ++pos_;
           Clause clause{Expression(), {}, clauseLine};
@@ -299,6 +378,7 @@ class Parser {
     // "else if" clauses become ifs nested in the else branch, innermost first.
     std::vector<Stmt> tail = std::move(otherwise);
     for (size_t i = clauses.size(); i-- > 0;) {
+      Grow(sizeof(Stmt) + 32);
       Stmt stmt;
       stmt.kind = StmtKind::kIf;
       stmt.line = clauses[i].line;
@@ -342,6 +422,7 @@ class Parser {
   // ---- expressions
 
   std::unique_ptr<Expr> Node(ExprKind kind, int line) {
+    Grow(sizeof(Expr) + 32);  // the node, the allocator's share and its place in its parent
     auto expr = std::make_unique<Expr>();
     expr->kind = kind;
     expr->line = line;
@@ -357,65 +438,46 @@ class Parser {
   }
 
  public:
-  std::unique_ptr<Expr> Expression() {
-    Depth depth(*this);
-    auto left = And();
-    while (Word("or")) left = Binary("or", std::move(left), And());
-    return left;
-  }
+  std::unique_ptr<Expr> Expression() { return Operators(kOr); }
 
  private:
-  std::unique_ptr<Expr> And() {
-    auto left = Not();
-    while (Word("and")) left = Binary("and", std::move(left), Not());
-    return left;
+  // The binary operators by how tightly they bind (all read left to right), with "not" between
+  // "and" and the comparisons. One loop reads them all, so that a bracket costs the parser a few
+  // calls, not one per level.
+  enum Level { kNone, kOr, kAnd, kNot, kCompare, kConcat, kSum, kProduct };
+
+  Level BinaryLevel() const {
+    if (IsWord("or")) return kOr;
+    if (IsWord("and")) return kAnd;
+    for (const char* op : {"=", "<>", "<=", ">=", "<", ">"}) {
+      if (IsOp(op)) return kCompare;
+    }
+    if (IsOp("&") || IsOp("&&")) return kConcat;
+    if (IsOp("+") || IsOp("-")) return kSum;
+    if (IsOp("*") || IsOp("/") || IsWord("mod")) return kProduct;
+    return kNone;
   }
-  std::unique_ptr<Expr> Not() {
-    if (IsWord("not")) {
+
+  // An expression of operators binding at least as tightly as `lowest`.
+  std::unique_ptr<Expr> Operators(int lowest) {
+    Chain chain(*this);
+    std::unique_ptr<Expr> left;
+    if (lowest <= kNot && IsWord("not")) {
       Depth depth(*this);
-      auto expr = Node(ExprKind::kNot, Advance().line);
-      expr->args.push_back(Not());
-      return expr;
+      left = Node(ExprKind::kNot, Advance().line);
+      left->args.push_back(Operators(kNot));
+    } else {
+      left = Unary();
     }
-    return Compare();
-  }
-  std::unique_ptr<Expr> Compare() {
-    auto left = Concat();
     for (;;) {
-      const char* matched = nullptr;
-      for (const char* op : {"=", "<>", "<=", ">=", "<", ">"}) {
-        if (IsOp(op)) matched = op;
-        if (matched) break;
-      }
-      if (matched == nullptr) return left;
-      ++pos_;
-      left = Binary(matched, std::move(left), Concat());
-    }
-  }
-  std::unique_ptr<Expr> Concat() {
-    auto left = Sum();
-    while (IsOp("&") || IsOp("&&")) {
-      std::string op = Advance().text;
-      left = Binary(op, std::move(left), Sum());
-    }
-    return left;
-  }
-  std::unique_ptr<Expr> Sum() {
-    auto left = Product();
-    while (IsOp("+") || IsOp("-")) {
-      std::string op = Advance().text;
-      left = Binary(op, std::move(left), Product());
-    }
-    return left;
-  }
-  std::unique_ptr<Expr> Product() {
-    auto left = Unary();
-    while (IsOp("*") || IsOp("/") || IsWord("mod")) {
+      const Level level = BinaryLevel();
+      if (level == kNone || level < lowest) return left;
       std::string op = Lower(Advance().text);
-      left = Binary(op, std::move(left), Unary());
+      chain.Link();
+      left = Binary(std::move(op), std::move(left), Operators(level + 1));
     }
-    return left;
   }
+
   std::unique_ptr<Expr> Unary() {
     if (IsOp("-")) {
       Depth depth(*this);
@@ -436,8 +498,10 @@ class Parser {
   }
 
   std::unique_ptr<Expr> Postfix() {
+    Chain chain(*this);
     auto expr = Primary();
     for (;;) {
+      if (IsOp(".") || IsOp("[")) chain.Link();
       if (Op(".")) {
         const int line = Peek().line;
         if (Peek().kind != TokenKind::kName) Throw("expected a name after \".\"");
@@ -488,7 +552,7 @@ class Parser {
           return expr;
         }
         if (IsOp("[")) return ListLiteral();
-        Throw("unexpected \"" + token.text + "\"");
+        Throw("unexpected " + Quoted(token));
       case TokenKind::kName:
         break;
       default:
@@ -572,16 +636,23 @@ class Parser {
     return expr;
   }
 
-  std::vector<Token> tokens_;
+  mutable Lexer lexer_;
+  size_t maxTreeBytes_;
+  size_t treeBytes_ = 0;
+  mutable std::deque<Token> window_;
+  mutable size_t base_ = 0;  // the index of window_'s first token
   size_t pos_ = 0;
   int depth_ = 0;
 };
 
 template <typename Result, typename Run>
-std::shared_ptr<const Result> ParseWith(const std::string& source, SyntaxError* error, Run run) {
-  Parser parser(Lex(source));
+std::shared_ptr<const Result> ParseWith(const std::string& source, SyntaxError* error,
+                                        size_t maxTreeBytes, size_t* treeBytes, Run run) {
+  Parser parser(source, maxTreeBytes);
   try {
-    return std::make_shared<const Result>(run(parser));
+    auto result = std::make_shared<const Result>(run(parser));
+    if (treeBytes) *treeBytes = parser.treeBytes();
+    return result;
   } catch (const ParseFailure& failure) {
     if (error) *error = SyntaxError{failure.text, parser.handlerName, failure.line};
     return nullptr;
@@ -590,12 +661,16 @@ std::shared_ptr<const Result> ParseWith(const std::string& source, SyntaxError* 
 
 }  // namespace
 
-std::shared_ptr<const Script> ParseScript(const std::string& source, SyntaxError* error) {
-  return ParseWith<Script>(source, error, [](Parser& p) { return p.ParseWhole(); });
+std::shared_ptr<const Script> ParseScript(const std::string& source, SyntaxError* error,
+                                          size_t maxTreeBytes, size_t* treeBytes) {
+  return ParseWith<Script>(source, error, maxTreeBytes, treeBytes,
+                           [](Parser& p) { return p.ParseWhole(); });
 }
 
-std::shared_ptr<const Handler> ParseStatements(const std::string& source, SyntaxError* error) {
-  return ParseWith<Handler>(source, error, [](Parser& p) { return p.ParseDoText(); });
+std::shared_ptr<const Handler> ParseStatements(const std::string& source, SyntaxError* error,
+                                               size_t maxTreeBytes, size_t* treeBytes) {
+  return ParseWith<Handler>(source, error, maxTreeBytes, treeBytes,
+                            [](Parser& p) { return p.ParseDoText(); });
 }
 
 }  // namespace hostsim::norvo

@@ -39,6 +39,7 @@
 //   THE_NAME   := "currentSpriteNum" | "rollover" | "mouseUp" | "mouseDown" | "frame" | "lastFrame"
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -52,9 +53,17 @@ struct SyntaxError {
   int line = 0;
 };
 
-// A whole script member's text. Answers none, with `error` filled, when the text is not Norvo.
-std::shared_ptr<const Script> ParseScript(const std::string& source, SyntaxError* error);
+// The most a tree may take when no other room is given.
+constexpr size_t kMaxTreeBytes = 256u << 20;
+
+// A whole script member's text. Answers none, with `error` filled, when the text is not Norvo or
+// its tree would take more than `maxTreeBytes`; `treeBytes`, when given, gets what it takes.
+std::shared_ptr<const Script> ParseScript(const std::string& source, SyntaxError* error,
+                                          size_t maxTreeBytes = kMaxTreeBytes,
+                                          size_t* treeBytes = nullptr);
 // The statements given to `do`: a block without handlers, as one handler named "do".
-std::shared_ptr<const Handler> ParseStatements(const std::string& source, SyntaxError* error);
+std::shared_ptr<const Handler> ParseStatements(const std::string& source, SyntaxError* error,
+                                               size_t maxTreeBytes = kMaxTreeBytes,
+                                               size_t* treeBytes = nullptr);
 
 }  // namespace hostsim::norvo

@@ -5,6 +5,7 @@
 // Fail with the reason; the interpreter adds where it happened.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +51,20 @@ class ScriptWorld {
   // sendAllSprites that no behaviour answered.
   virtual void RanDo(int32_t /*channel*/, const std::string& /*statement*/) {}
   virtual void Unanswered(const std::string& /*message*/) {}
+
+  // The items (members, frames, channels) the world walked for scripts since the last call; the
+  // interpreter charges them to the event's budget like the lists it walks itself.
+  size_t TakeWalked() {
+    const size_t walked = walked_;
+    walked_ = 0;
+    return walked;
+  }
+
+ protected:
+  void Walked(size_t items) { walked_ += items; }
+
+ private:
+  size_t walked_ = 0;
 };
 
 }  // namespace hostsim::norvo

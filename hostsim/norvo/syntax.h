@@ -31,7 +31,14 @@ enum class ExprKind {
   kIndex,     // args[0]: the list; args[1]: the position or key
 };
 
+// A tree is freed without recursion, however deep it is: each node's destructor takes its
+// descendants apart one by one.
 struct Expr {
+  Expr() = default;
+  ~Expr();
+  Expr(Expr&&) = default;
+  Expr& operator=(Expr&&) = default;
+
   ExprKind kind;
   int line = 0;
   int32_t number = 0;
@@ -56,6 +63,11 @@ enum class StmtKind {
 };
 
 struct Stmt {
+  Stmt() = default;
+  ~Stmt();
+  Stmt(Stmt&&) = default;
+  Stmt& operator=(Stmt&&) = default;
+
   StmtKind kind;
   int line = 0;
   std::string text;

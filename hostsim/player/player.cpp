@@ -1,7 +1,5 @@
 #include "hostsim/player/player.h"
 
-#include "hostsim/movie/movie_script_world.h"
-
 namespace hostsim {
 
 using norvo::Fail;
@@ -9,7 +7,7 @@ using norvo::InstanceRef;
 using NorvoValue = norvo::Value;
 
 Player::Player(MovieModel& movie, int32_t startFrame)
-    : movie_(movie), interpreter_(*this), startFrame_(startFrame) {}
+    : MovieWorld(movie), interpreter_(*this), startFrame_(startFrame) {}
 
 Player::~Player() = default;
 
@@ -52,6 +50,9 @@ PlayStep Player::Step(const std::string& event, const std::function<void()>& inp
   PlayStep step;
   step.event = event;
   step_ = &step;
+  // The step is one event: every handler it runs shares one budget, however many sprites and
+  // copies of a script answer.
+  interpreter_.BeginEvent();
   if (frame_ == 0) {
     EnterFrame(startFrame_);
   } else if (nextFrame_) {
@@ -64,6 +65,7 @@ PlayStep Player::Step(const std::string& event, const std::function<void()>& inp
   step.rollover = rollover_;
   step.mouseDown = mouseDown_;
   step.sprites = Sprites();
+  interpreter_.EndEvent();
   step_ = nullptr;
   return step;
 }
@@ -87,11 +89,11 @@ void Player::EnterFrame(int32_t next) {
   frame_ = next;
 
   std::vector<int32_t> beginning;
-  auto frame = movie_.frames.find(frame_);
-  if (frame != movie_.frames.end()) {
+  auto frame = model_.frames.find(frame_);
+  if (frame != model_.frames.end()) {
     for (const auto& [channel, cell] : frame->second.sprites) {
       if (!cell.Occupied() || sprites_.count(channel) != 0) continue;
-      std::optional<SpriteSpan> span = movie_.SpanAt(frame_, channel);
+      std::optional<SpriteSpan> span = model_.SpanAt(frame_, channel);
       if (!span) continue;
       Sprite sprite;
       sprite.span = *span;
@@ -105,7 +107,7 @@ void Player::EnterFrame(int32_t next) {
   // Every beginning sprite has its behaviours before the first beginSprite runs, so a roll call
   // sent from one reaches them all.
   for (int32_t channel : beginning) {
-    std::vector<MemberRef> scripts = movie_.Cell(frame_, channel)->scriptList;
+    std::vector<MemberRef> scripts = model_.Cell(frame_, channel)->scriptList;
     sprites_[channel].behaviours = MakeBehaviours(scripts, channel);
   }
   for (int32_t channel : beginning) Send(channel, "beginSprite");
@@ -115,7 +117,7 @@ std::vector<InstanceRef> Player::MakeBehaviours(const std::vector<MemberRef>& sc
                                                 int32_t channel) {
   std::vector<InstanceRef> behaviours;
   for (const MemberRef& ref : scripts) {
-    const MemberData* member = movie_.Member(ref);
+    const MemberData* member = model_.Member(ref);
     if (member == nullptr || member->type != "script" || !member->scriptText) {
       errors_.push_back(norvo::ScriptError{ref, "", 0,
                                            "the script list of sprite " + std::to_string(channel) +
@@ -144,8 +146,8 @@ void Player::Send(int32_t channel, const std::string& handler) {
 }
 
 void Player::SendToFrameScript(const std::string& handler) {
-  const auto frame = movie_.frames.find(frame_);
-  const MemberRef cell = frame == movie_.frames.end() ? MemberRef{0, 0} : frame->second.script;
+  const auto frame = model_.frames.find(frame_);
+  const MemberRef cell = frame == model_.frames.end() ? MemberRef{0, 0} : frame->second.script;
   if (cell.member <= 0) return;
   if (!frameScript_ || cell.castLib != frameScriptMember_.castLib ||
       cell.member != frameScriptMember_.member) {
@@ -160,9 +162,9 @@ void Player::SendToFrameScript(const std::string& handler) {
 
 bool Player::UnderPointer(const Sprite& sprite) const {
   if (!pointer_ || !sprite.visible) return false;
-  const MemberData* member = movie_.Member(sprite.member);
+  const MemberData* member = model_.Member(sprite.member);
   if (member == nullptr || member->type != "bitmap") return false;
-  const MediaRecord* media = movie_.media->Get(member->media);
+  const MediaRecord* media = model_.media->Get(member->media);
   if (media == nullptr) return false;
   const HostPoint reg = member->regPoint.value_or(HostPoint{0, 0});
   const int64_t left = int64_t{sprite.loc.h} - reg.h;
@@ -204,79 +206,38 @@ void Player::PlayFrame() {
   // (5) where the playhead goes next.
   int32_t next = goFrame_ ? *goFrame_ : frame_ + 1;
   goFrame_.reset();
-  if (next > movie_.LastFrame()) next = 1;
+  if (next > model_.LastFrame()) next = 1;
   nextFrame_ = next;
 }
 
 // ---- what scripts see
 
-int32_t Player::ActiveCastLib() { return movie_.activeCastLib; }
-
-bool Player::CastLibExists(int32_t number) { return movie_.CastLib(number) != nullptr; }
-
-int32_t Player::MemberNamed(int32_t castLib, const std::string& name) {
-  return FindMemberNamed(movie_, castLib, name);
-}
-
-NorvoValue Player::MemberProperty(MemberRef member, const std::string& property) {
-  return MemberPropertyOf(movie_, member, property);
-}
-
 NorvoValue Player::SpriteProperty(int32_t channel, const std::string& property) {
   auto found = sprites_.find(channel);
-  const Sprite* sprite = found == sprites_.end() ? nullptr : &found->second;
-  if (property == "member") return norvo::MemberValue{sprite ? sprite->member : MemberRef{0, 0}};
-  if (property == "visible" || property == "visibility") {
-    if (sprite) return sprite->visible ? 1 : 0;
-    auto set = emptyChannelVisible_.find(channel);
-    return set == emptyChannelVisible_.end() || set->second ? 1 : 0;
-  }
-  const HostPoint loc = sprite ? sprite->loc : HostPoint{0, 0};
-  if (property == "loc") return norvo::PointValue{loc.h, loc.v};
-  if (property == "loch") return loc.h;
-  if (property == "locv") return loc.v;
-  Fail("a sprite has no property " + property);
+  if (found != sprites_.end()) return SpritePropertyOf(found->second, property);
+  // An empty channel is a sprite with no member; only its visibility can be set.
+  SpriteView empty;
+  auto set = emptyChannelVisible_.find(channel);
+  empty.visible = set == emptyChannelVisible_.end() || set->second;
+  return SpritePropertyOf(empty, property);
 }
 
 void Player::SetSpriteProperty(int32_t channel, const std::string& property,
                                const NorvoValue& value) {
   auto found = sprites_.find(channel);
-  Sprite* sprite = found == sprites_.end() ? nullptr : &found->second;
+  if (found != sprites_.end()) {
+    SetSpritePropertyOf(found->second, property, value);
+    return;
+  }
   if (property == "visible" || property == "visibility") {
-    const bool visible = norvo::Truth(value);
-    if (sprite) {
-      sprite->visible = visible;
-    } else {
-      emptyChannelVisible_[channel] = visible;  // an empty channel is a sprite with no member
-    }
-    return;
+    emptyChannelVisible_[channel] = norvo::Truth(value);
+  } else if (property == "member") {
+    Fail("sprite " + std::to_string(channel) + " has no span to show a member in");
+  } else if (property == "loc" || property == "loch" || property == "locv") {
+    Fail("sprite " + std::to_string(channel) + " has no span to move");
+  } else {
+    Fail("cannot set a sprite's " + property);
   }
-  if (property == "member") {
-    if (!sprite) Fail("sprite " + std::to_string(channel) + " has no span to show a member in");
-    const auto* member = std::get_if<norvo::MemberValue>(&value);
-    if (member == nullptr)
-      Fail("a sprite's member must be a member, not #" + norvo::IlkName(value));
-    sprite->member = member->ref;
-    return;
-  }
-  if (property == "loc" || property == "loch" || property == "locv") {
-    if (!sprite) Fail("sprite " + std::to_string(channel) + " has no span to move");
-    if (property == "loc") {
-      const auto* point = std::get_if<norvo::PointValue>(&value);
-      if (point == nullptr) Fail("a sprite's loc must be a point, not #" + norvo::IlkName(value));
-      sprite->loc = HostPoint{point->v, point->h};
-    } else if (property == "loch") {
-      sprite->loc.h = norvo::IntegerOf(value, "locH");
-    } else {
-      sprite->loc.v = norvo::IntegerOf(value, "locV");
-    }
-    return;
-  }
-  Fail("cannot set a sprite's " + property);
-}
-
-void Player::SetScriptList(int32_t channel, const std::vector<MemberRef>& scripts) {
-  if (std::optional<std::string> reason = movie_.SetScriptList(channel, scripts)) Fail(*reason);
 }
 
 std::vector<InstanceRef> Player::Behaviours(int32_t channel) {
@@ -287,27 +248,19 @@ std::vector<InstanceRef> Player::Behaviours(int32_t channel) {
 std::vector<int32_t> Player::Channels() {
   std::vector<int32_t> channels;
   for (const auto& [channel, sprite] : sprites_) channels.push_back(channel);
+  Walked(channels.size());
   return channels;
 }
 
-NorvoValue Player::The(const std::string& property) {
-  if (property == "rollover") return rollover_;
-  if (property == "mouseup") return mouseDown_ ? 0 : 1;
-  if (property == "mousedown") return mouseDown_ ? 1 : 0;
-  if (property == "frame") return frame_;
-  return movie_.LastFrame();
-}
-
-void Player::Go(int32_t frame) {
-  if (frame < 1 || frame > movie_.LastFrame()) {
-    Fail("frame " + std::to_string(frame) + " is outside the score's 1.." +
-         std::to_string(movie_.LastFrame()));
-  }
-  goFrame_ = frame;
-}
-
 void Player::RanDo(int32_t channel, const std::string& statement) {
-  if (step_) step_->done.push_back(DoneStatement{channel, statement});
+  if (!step_) return;
+  // Every statement is kept for the whole play, so they share one budget.
+  if (recordedBytes_ + statement.size() > norvo::Interpreter::kMemoryBudget) {
+    Fail("the statements run with do in this play hold more than " +
+         std::to_string(norvo::Interpreter::kMemoryBudget >> 20) + " MiB");
+  }
+  recordedBytes_ += statement.size() + sizeof(DoneStatement);
+  step_->done.push_back(DoneStatement{channel, statement});
 }
 
 void Player::Unanswered(const std::string& message) {

@@ -17,7 +17,9 @@
 //   mouseUp to the sprite that took the press when it is still the rollover, else mouseUpOutside.
 //
 // A script error ends the one handler call (and its callers) that led to it and is kept in
-// errors(); the next message runs as usual.
+// errors(); the next message runs as usual. One step (its input and its frame) is one event of
+// the interpreter, with one budget; the statements run with `do` are kept for the whole play,
+// within the interpreter's memory budget.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "hostsim/movie/movie_model.h"
+#include "hostsim/movie/movie_script_world.h"
 #include "hostsim/norvo/interpreter.h"
 #include "hostsim/norvo/script_world.h"
 
@@ -58,7 +61,7 @@ struct PlayStep {
   std::vector<std::string> unanswered;
 };
 
-class Player : public norvo::ScriptWorld {
+class Player : public MovieWorld {
  public:
   // The movie must outlive the player; scripts may change its score (setScriptList).
   Player(MovieModel& movie, int32_t startFrame);
@@ -77,31 +80,26 @@ class Player : public norvo::ScriptWorld {
   std::vector<PlayedSprite> Sprites() const;
   int32_t frame() const { return frame_; }
 
-  // ScriptWorld
-  int32_t ActiveCastLib() override;
-  bool CastLibExists(int32_t number) override;
-  int32_t MemberNamed(int32_t castLib, const std::string& name) override;
-  norvo::Value MemberProperty(MemberRef member, const std::string& property) override;
+  // ScriptWorld; the rest are the movie's rules (MovieWorld)
   norvo::Value SpriteProperty(int32_t channel, const std::string& property) override;
   void SetSpriteProperty(int32_t channel, const std::string& property,
                          const norvo::Value& value) override;
-  void SetScriptList(int32_t channel, const std::vector<MemberRef>& scripts) override;
   std::vector<norvo::InstanceRef> Behaviours(int32_t channel) override;
   std::vector<int32_t> Channels() override;
-  norvo::Value The(const std::string& property) override;
-  void Go(int32_t frame) override;
   void RanDo(int32_t channel, const std::string& statement) override;
   void Unanswered(const std::string& message) override;
 
  private:
-  struct Sprite {
+  struct Sprite : SpriteView {
     SpriteSpan span;
-    MemberRef member{0, 0};
-    HostPoint loc{0, 0};
-    bool visible = true;
     bool wasUnder = false;  // under the pointer at the previous frame
     std::vector<norvo::InstanceRef> behaviours;
   };
+
+  int32_t PlayheadFrame() const override { return frame_; }
+  int32_t Rollover() const override { return rollover_; }
+  bool MouseDown() const override { return mouseDown_; }
+  void SendPlayhead(int32_t frame) override { goFrame_ = frame; }
 
   PlayStep Step(const std::string& event, const std::function<void()>& input);
   void EnterFrame(int32_t next);
@@ -113,7 +111,6 @@ class Player : public norvo::ScriptWorld {
   bool UnderPointer(const Sprite& sprite) const;
   int32_t FindRollover() const;
 
-  MovieModel& movie_;
   norvo::Interpreter interpreter_;
   std::map<int32_t, Sprite> sprites_;
   std::map<int32_t, bool> emptyChannelVisible_;  // what scripts set on channels with no sprite
@@ -128,6 +125,7 @@ class Player : public norvo::ScriptWorld {
   int32_t pressed_ = 0;  // the channel that took the press
   int32_t rollover_ = 0;
   PlayStep* step_ = nullptr;
+  size_t recordedBytes_ = 0;  // what step.done holds, over every step of the play
   std::vector<norvo::ScriptError> errors_;
 };
 

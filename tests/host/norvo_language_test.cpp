@@ -2,6 +2,7 @@
 // the body of a handler, with the value it answers or the script error it ends with. The world
 // around the snippets is a small fixed movie (below), so that members, sprites, messages and the
 // mouse have something to answer.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -370,9 +371,200 @@ TEST(NorvoGrammar, LineEndsOfEveryKindAndLetterCaseReadAlike) {
   EXPECT_FALSE(ParseScript("on a\rend\ron A\rend\r", &error));
   EXPECT_NE(error.text.find("twice"), std::string::npos);
   EXPECT_FALSE(ParseScript(
-      "on a\r  x = " + std::string(500, '(') + "1" + std::string(500, ')') + "\rend\r", &error));
+      "on a\r  x = " + std::string(1001, '(') + "1" + std::string(1001, ')') + "\rend\r", &error));
   EXPECT_NE(error.text.find("nested too deeply"), std::string::npos);
   EXPECT_EQ(error.handler, "a");
 }
 
+// Every nesting the parser makes counts towards one limit, chains of operators and "else if"s
+// included: a flat line of many terms is as deep a tree as brackets are. Within the limit the
+// text reads and runs; beyond it, it is a syntax error before anything runs.
+TEST_F(NorvoLanguageTest, TreesNestedBeyondTheLimitAreSyntaxErrorsWhateverNestsThem) {
+  // The body: head, n - 1 links, middle, n - 1 closings, tail.
+  struct Chain {
+    const char* what;
+    const char* head;
+    const char* link;
+    const char* middle;
+    const char* close;
+    const char* tail;
+  };
+  static const Chain kChains[] = {
+      {"+", "x = 0", "+0", "", "", "\rreturn x"},
+      {"*", "return 1", "*1", "", "", ""},
+      {"and", "return 1", " and 1", "", "", ""},
+      {"or", "return 0", " or 1", "", "", ""},
+      {"&", "return \"\"", "&\"\"", "", "", ""},
+      {"=", "return 1", "=1", "", "", ""},
+      {"[]", "x = [1]\rx[1] = x\rreturn count(x", "[1]", "", "", ")"},
+      {".", "x = [#a: 1]\rx.a = x\rreturn count(x", ".a", "", "", ")"},
+      {"not", "return ", "not ", "1", "", ""},
+      {"-", "return ", "- ", "1", "", ""},
+      {"()", "return ", "(", "1", ")", ""},
+      {"[[]]", "return count(", "[", "[]", "]", ")"},
+      {"else if", "x = 0\rif x = 1 then\r  return 1\r", "else if x = 2 then\r  return 1\r",
+       "else\r  return 1\rend if", "", ""},
+  };
+  struct Body {
+    static std::string Of(const Chain& chain, int n) {
+      std::string out = chain.head;
+      for (int i = 1; i < n; ++i) out += chain.link;
+      out += chain.middle;
+      for (int i = 1; i < n; ++i) out += chain.close;
+      return out + chain.tail;
+    }
+  };
+  for (const auto& chain : kChains) {
+    // Within the limit: it reads, and runs to an answer.
+    Interpreter::Outcome outcome = Run(Body::Of(chain, 900));
+    EXPECT_FALSE(outcome.error) << chain.what << ": " << outcome.error->text;
+    // Beyond it: a syntax error naming the nesting.
+    outcome = Run(Body::Of(chain, 1100));
+    ASSERT_TRUE(outcome.error) << chain.what;
+    EXPECT_THAT(outcome.error->text, ::testing::HasSubstr("nested too deeply")) << chain.what;
+    // Far beyond it, as in a long line of a saved movie, the same, and nothing overflows.
+    outcome = Run(Body::Of(chain, 20000));
+    ASSERT_TRUE(outcome.error) << chain.what;
+    EXPECT_THAT(outcome.error->text, ::testing::HasSubstr("nested too deeply")) << chain.what;
+  }
+}
+
+// Trees made any other way than by the parser are freed without recursion too.
+TEST(NorvoTrees, DeepTreesAreFreedWithoutRecursion) {
+  auto expr = std::make_unique<Expr>();
+  expr->kind = ExprKind::kInteger;
+  for (int i = 0; i < 300000; ++i) {
+    auto next = std::make_unique<Expr>();
+    next->kind = ExprKind::kNegate;
+    next->args.push_back(std::move(expr));
+    expr = std::move(next);
+  }
+  expr.reset();
+  Stmt stmt;
+  stmt.kind = StmtKind::kExit;
+  for (int i = 0; i < 300000; ++i) {
+    Stmt outer;
+    outer.kind = StmtKind::kIf;
+    outer.elseBody.push_back(std::move(stmt));
+    stmt = std::move(outer);
+  }
+  EXPECT_EQ(stmt.elseBody.size(), 1u);
+}
+
+// Values nested any number deep are freed without recursion, whoever held them last: a handler's
+// local, a global replaced, an instance's property.
+TEST_F(NorvoLanguageTest, DeeplyNestedValuesAreFreedWithoutRecursion) {
+  static const char* kBodies[] = {
+      "a = []\rrepeat with i = 1 to 200000\r  a = [a]\rend repeat\rreturn 1",
+      "global g\rg = [:]\rrepeat with i = 1 to 200000\r  g = [#in: g]\rend repeat\rg = 0\rreturn 1",
+      "repeat with i = 1 to 200000\r  p = [p, me]\rend repeat\rreturn 1",
+  };
+  for (const char* body : kBodies) {
+    Interpreter::Outcome outcome = Run(body);
+    ASSERT_FALSE(outcome.error) << body << ": " << outcome.error->text;
+    me.reset();  // the last holder of the instance's property
+  }
+}
+
+// A statement counts for the work it does: texts compared, copied or searched, lists walked, and
+// every turn of every loop. Each snippet would otherwise run for many seconds within the budget.
+TEST_F(NorvoLanguageTest, WorkOnLongTextsAndListsAndEveryLoopTurnCountAgainstTheBudget) {
+  // s: a text of 1 MiB; big: a list of 100,000 items.
+  const std::string prelude =
+      "s = \"ab\"\rrepeat with i = 1 to 19\r  s = s & s\rend repeat\r"
+      "big = []\rrepeat with i = 1 to 100000\r  add(big, i)\rend repeat\r";
+  static const char* kCostly[] = {
+      "repeat with i = 1 to 1000\r  if s = s then nothing\rend repeat",
+      "repeat with i = 1 to 1000\r  if s < s then nothing\rend repeat",
+      "repeat with i = 1 to 1000\r  t = s\rend repeat",
+      "repeat with i = 1 to 1000\r  t = s & \"\"\rend repeat",
+      "repeat with i = 1 to 1000\r  t = getPos(big, 0)\rend repeat",
+      "x = [:]\rrepeat with i = 1 to 200\r  addProp(x, i, i)\rend repeat\r"
+      "repeat with i = 1 to 100000\r  t = getaProp(x, 0)\rend repeat",
+      "b = []\rrepeat with i = 1 to 20000\r  add(b, me)\rend repeat\r"
+      "repeat with i = 1 to 1000\r  t = call(#nobody, b)\rend repeat",
+      "repeat with i = 1 to 1000\r  do \"-- \" & s\rend repeat",
+      // empty loops over a list turn too
+      "small = []\rrepeat with i = 1 to 1100\r  add(small, i)\rend repeat\r"
+      "repeat with x in small\r  repeat with y in small\r  end repeat\rend repeat",
+  };
+  for (const char* body : kCostly) {
+    Interpreter::Outcome outcome = Run(prelude + body);
+    ASSERT_TRUE(outcome.error) << body;
+    EXPECT_THAT(outcome.error->text, ::testing::HasSubstr("statements in one event")) << body;
+  }
+  // The same work a few times is well within it.
+  Interpreter::Outcome outcome =
+      Run(prelude + "repeat with i = 1 to 10\r  if s = s then t = getPos(big, 0)\rend repeat\r"
+                    "return count(s) + t");
+  ASSERT_FALSE(outcome.error) << outcome.error->text;
+  EXPECT_EQ(Describe(outcome.result), "1048576");
+}
+
+// The values that live during an event, those kept from earlier events included, are held to
+// 256 MiB: each event here keeps 64 MiB more in a global.
+TEST_F(NorvoLanguageTest, ValuesKeptAcrossEventsAreHeldToTheMemoryBudget) {
+  const char* kGrow =
+      "global g\rif voidP(g) then g = []\r"
+      "s = \"ab\"\rrepeat with i = 1 to 19\r  s = s & s\rend repeat\r"
+      "repeat with i = 1 to 64\r  add(g, s)\rend repeat";
+  std::vector<std::string> errors;
+  for (int event = 1; event <= 5; ++event) {
+    Interpreter::Outcome outcome = interpreter.Do(kGrow);
+    errors.push_back(outcome.error ? outcome.error->text : "");
+  }
+  for (int event = 0; event < 3; ++event) EXPECT_EQ(errors[event], "") << event + 1;
+  EXPECT_THAT(errors[4], ::testing::HasSubstr("hold more than 256 MiB"));
+  ASSERT_FALSE(interpreter.Do("global g\rg = VOID").error);  // freed, the next event runs
+  EXPECT_FALSE(interpreter.Do(kGrow).error);
+}
+
+// A message quotes whole characters whatever bytes the script holds, and never more than a short
+// piece of a long text.
+TEST_F(NorvoLanguageTest, MessagesQuoteWholeCharactersAndShortPieces) {
+  static const struct {
+    std::string body;
+    const char* quoted;  // what the message holds
+  } kTexts[] = {
+      {"x = \xC3\xA9", "'\xC3\xA9'"},                          // é, two bytes
+      {"x = \xE2\x82\xAC", "'\xE2\x82\xAC'"},                  // €, three
+      {"x = \xF0\x9F\x98\x80", "'\xF0\x9F\x98\x80'"},          // an emoji, four
+      {"x = \xE9", "byte \\xE9"},                              // Latin-1 é: not UTF-8
+      {"x = \xC3", "byte \\xC3"},                              // a sequence cut short
+      {"x = 1 \"" + std::string(100000, 'a') + "\"", "aaa..."},  // a long text cut
+      {"do \"x = \" & QUOTE & \"\xE9\" & QUOTE & \" 1\"", "\"x = \"\\xE9\" 1\""},
+      // script errors quote the values they name the same way
+      {"return member(\"caf\xE9" + std::string(100000, 'a') + "\")", "named \"caf\\xE9aaa"},
+      {"return getProp([#a: 1], \"\xE9\")", "no property \\xE9"},
+  };
+  for (const auto& c : kTexts) {
+    Interpreter::Outcome outcome = Run(c.body);
+    ASSERT_TRUE(outcome.error) << c.body.substr(0, 40);
+    EXPECT_THAT(outcome.error->text, ::testing::HasSubstr(c.quoted)) << c.body.substr(0, 40);
+    EXPECT_LT(outcome.error->text.size(), 300u);
+  }
+}
+
+// The trees of the scripts read stay as long as the interpreter; together they are held to the
+// memory budget, so a movie of dense scripts, each within its own limit, cannot take gigabytes.
+TEST_F(NorvoLanguageTest, TheTreesOfAllScriptsReadAreHeldToTheMemoryBudget) {
+  std::string line = "  x = 0";
+  for (int i = 0; i < 995; ++i) line += "+0";
+  line += "\r";
+  std::string dense = "on a me\r";
+  while (dense.size() + line.size() + 4 <= Interpreter::kMaxScriptLength) dense += line;
+  dense += "end\r";
+  ASSERT_LE(dense.size(), Interpreter::kMaxScriptLength);
+  int read = 0;
+  std::optional<ScriptError> error;
+  for (int32_t number = 1; number <= 8 && !error; ++number) {
+    if (interpreter.Compile({2, number}, dense, &error)) ++read;
+  }
+  ASSERT_TRUE(error) << read << " scripts of 1 MiB read";
+  EXPECT_THAT(error->text, ::testing::HasSubstr("MiB once read"));
+  EXPECT_GE(read, 1);  // a whole member's script fits on its own
+  EXPECT_LT(read, 8);
+}
+
 }  // namespace
+

@@ -3,6 +3,11 @@
 // write down what reached them.
 #include "hostsim/player/player.h"
 
+#include <nlohmann/json.hpp>
+
+#include "hostsim/movie/movie_document.h"
+#include "hostsim/movie/movie_script_world.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -201,4 +206,165 @@ TEST_F(PlayerTest, AScriptErrorEndsItsEventAndTheRestOfTheFramePlaysOn) {
   EXPECT_EQ(player.errors()[3].handler, "exitFrame");
 }
 
+// A statement means the same while the movie is edited (the movie's "do" handler) and in play:
+// the playhead goes to frames 1 to the score's last frame only, and members, sprites and the
+// score read alike.
+TEST_F(PlayerTest, StatementsMeanTheSameWhileEditedAndInPlay) {
+  Bitmap(1, 10, 10);
+  movie.castLibs[1].members[1].name = "Logo";
+  Span(2, 1, 1, 3, {10, 20});  // the score's last frame is 3, far below maxFrames
+  ASSERT_EQ(movie.LastFrame(), 3);
+  static const struct {
+    const char* statement;
+    const char* answer;  // what `r` holds afterwards; null: a script error naming `error`
+    const char* error;
+  } kStatements[] = {
+      {"go to frame 1", "1", nullptr},
+      {"go 3", "1", nullptr},
+      {"go to frame 4", nullptr, "outside the score's 1..3"},
+      {"go to frame 32000", nullptr, "outside the score's 1..3"},
+      {"go 0", nullptr, "outside the score's 1..3"},
+      {"go(-1)", nullptr, "outside the score's 1..3"},
+      {"r = [the frame, the lastFrame, the mouseUp, the mouseDown, the rollover]",
+       "[1, 3, 1, 0, 0]", nullptr},
+      {"r = member(\"logo\").name & member(1).type", "Logo#bitmap", nullptr},
+      {"r = [sprite(2).member, sprite(2).loc, sprite(2).locH, sprite(2).visible]",
+       "[(member 1 of castLib 1), point(20, 10), 20, 1]", nullptr},
+      {"r = [sprite(5).member, sprite(5).loc, sprite(5).visible]",
+       "[(member 0 of castLib 0), point(0, 0), 1]", nullptr},
+      {"r = sprite(2).width", nullptr, "a sprite has no property width"},
+      {"r = member(2).size", nullptr, "a member has no property size"},
+  };
+  hostsim::MovieScriptWorld edited(movie);
+  norvo::Interpreter editing(edited);
+  Player player(movie, 1);
+  player.Start();
+  for (const auto& c : kStatements) {
+    const std::string text = std::string("global r\rr = 1\r") + c.statement;
+    norvo::Interpreter* sides[] = {&editing, &player.interpreter()};
+    for (norvo::Interpreter* side : sides) {
+      const char* where = side == &editing ? "edited" : "played";
+      movie.frame = 1;
+      norvo::Interpreter::Outcome outcome = side->Do(text);
+      if (c.answer == nullptr) {
+        ASSERT_TRUE(outcome.error) << where << ": " << c.statement;
+        EXPECT_THAT(outcome.error->text, ::testing::HasSubstr(c.error)) << where;
+        continue;
+      }
+      ASSERT_FALSE(outcome.error) << where << ": " << c.statement << ": " << outcome.error->text;
+      EXPECT_EQ(norvo::Text(side->globals().at("r")), c.answer) << where << ": " << c.statement;
+    }
+  }
+  // The edited movie's playhead moves at once (the player's when its frame is done).
+  movie.frame = 1;
+  ASSERT_FALSE(editing.Do("go 3").error);
+  EXPECT_EQ(movie.frame, 3);
+}
+
+// A step is one event with one budget, however many behaviours answer it: a script list that
+// names one script twice does not double what the step may do.
+TEST_F(PlayerTest, AStepHasOneBudgetHoweverManyBehavioursAnswer) {
+  Bitmap(1, 10, 10);
+  Script(7, "on exitFrame me\r  repeat with i = 1 to 600000\r  end repeat\rend\r");
+  Span(1, 1, 1, 2, {0, 0}, {7, 7});
+  Player player(movie, 1);
+  player.Start();
+  ASSERT_EQ(player.errors().size(), 1u);  // the second copy ran out
+  EXPECT_THAT(player.errors()[0].text, ::testing::HasSubstr("statements in one event"));
+  player.Frame();  // the next step has a budget of its own
+  EXPECT_EQ(player.errors().size(), 2u);
+}
+
+// What `do` ran is kept for the whole play, so it is held to the memory budget across steps: each
+// step here runs 40 MiB of statements.
+TEST_F(PlayerTest, StatementsRunWithDoAreHeldToTheMemoryBudgetOverThePlay) {
+  Bitmap(1, 10, 10);
+  Script(7,
+         "on exitFrame me\r  s = \"ab\"\r  repeat with i = 1 to 19\r    s = s & s\r  end repeat\r"
+         "  repeat with i = 1 to 40\r    do \"-- \" & s\r  end repeat\rend\r");
+  Span(1, 1, 1, 1, {0, 0}, {7});
+  Player player(movie, 1);
+  size_t done = 0;
+  for (int step = 0; step < 7; ++step) done += player.Frame().done.size();
+  EXPECT_LT(done, 7u * 40u);
+  EXPECT_GE(done, 6u * 40u);
+  ASSERT_FALSE(player.errors().empty());
+  EXPECT_THAT(player.errors().back().text, ::testing::HasSubstr("in this play hold more than 256 MiB"));
+}
+
+// A saved movie's script texts are held to 1 MiB per member and 16 MiB in all when it is loaded;
+// the interpreter refuses a longer member's script on its own too.
+TEST(MovieScriptLimits, ScriptTextsBeyondTheLimitsAreRefusedWhenTheMovieIsLoaded) {
+  constexpr size_t kMiB = 1u << 20;
+  static const struct {
+    std::vector<size_t> sizes;  // one script member each
+    const char* refusal;        // none: the movie loads
+  } kMovies[] = {
+      {{kMiB}, nullptr},
+      {{kMiB + 1}, "member 1 of castLib 1 is 1048577 bytes, over the 1 MiB"},
+      {std::vector<size_t>(16, kMiB), nullptr},
+      {std::vector<size_t>(17, kMiB), "over the 16 MiB a movie may hold"},
+  };
+  for (const auto& c : kMovies) {
+    nlohmann::json members = nlohmann::json::array();
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      members.push_back({{"number", i + 1},
+                         {"type", "script"},
+                         {"scriptType", "score"},
+                         {"scriptText", std::string(c.sizes[i], ' ')}});
+    }
+    const nlohmann::json document = {
+        {"castLibs", {{{"number", 1}, {"name", "Internal"}, {"members", members}}}}};
+    MovieModel movie;
+    std::string error;
+    const bool loaded = hostsim::MovieFromJson(document, movie, &error);
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(loaded) << c.sizes.size() << ": " << error;
+    } else {
+      EXPECT_FALSE(loaded) << c.sizes.size();
+      EXPECT_THAT(error, ::testing::HasSubstr(c.refusal));
+      EXPECT_TRUE(movie.castLibs[1].members.empty());
+    }
+  }
+  MovieModel movie;
+  hostsim::MovieScriptWorld world(movie);
+  norvo::Interpreter interpreter(world);
+  std::optional<norvo::ScriptError> error;
+  EXPECT_TRUE(interpreter.Compile({1, 1}, std::string(kMiB, ' '), &error));
+  EXPECT_FALSE(interpreter.Compile({1, 2}, std::string(kMiB + 1, ' '), &error));
+  ASSERT_TRUE(error);
+  EXPECT_THAT(error->text, ::testing::HasSubstr("longer than 1048576 bytes"));
+}
+
+// What the movie walks for a statement (members searched by name, the frames of a span given a
+// script list) counts against the event's budget like the lists a
+// script walks itself.
+TEST_F(PlayerTest, WhatTheMovieWalksForAStatementCountsAgainstTheBudget) {
+  for (int32_t number = 1; number <= 20000; ++number) {
+    hostsim::MemberData& member = movie.castLibs[1].members[number];
+    member.type = "script";
+    member.name = "m" + std::to_string(number);
+    member.scriptText = "";
+  }
+  Span(1, 1, 1, 30000, {0, 0});
+  static const struct {
+    const char* loop;  // run 1000 times
+  } kWalks[] = {
+      {"x = member(\"m20000\")"},
+      {"sprite(1).setScriptList([[(member 2 of castLib 1), 0]])"},
+  };
+  hostsim::MovieScriptWorld edited(movie);
+  norvo::Interpreter interpreter(edited);
+  for (const auto& walk : kWalks) {
+    norvo::Interpreter::Outcome outcome = interpreter.Do(
+        std::string("repeat with i = 1 to 1000\r  ") + walk.loop + "\rend repeat");
+    ASSERT_TRUE(outcome.error) << walk.loop;
+    EXPECT_THAT(outcome.error->text, ::testing::HasSubstr("statements in one event")) << walk.loop;
+    // Once, it is well within the budget.
+    outcome = interpreter.Do(walk.loop);
+    EXPECT_FALSE(outcome.error) << walk.loop << ": " << outcome.error->text;
+  }
+}
+
 }  // namespace
+
