@@ -88,4 +88,9 @@ bool ReadRegularFileStart(const std::string& path, size_t most, std::vector<uint
   return ReadStart(path, most, bytes, problem, nullptr);
 }
 
+bool ReadRegularFileStart(const std::string& path, size_t most, std::string* text,
+                          std::string* problem) {
+  return ReadStart(path, most, text, problem, nullptr);
+}
+
 }  // namespace hostsim

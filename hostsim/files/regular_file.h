@@ -26,5 +26,7 @@ bool ReadRegularFile(const std::string& path, std::string* text, std::string* pr
 // Reads at most the first `most` bytes of a regular file (fewer when it is shorter).
 bool ReadRegularFileStart(const std::string& path, size_t most, std::vector<uint8_t>* bytes,
                           std::string* problem);
+bool ReadRegularFileStart(const std::string& path, size_t most, std::string* text,
+                          std::string* problem);
 
 }  // namespace hostsim

@@ -1,18 +1,11 @@
 #include "hostsim/files/replace_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#ifdef _WIN32
-#include <io.h>
-#endif
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <vector>
+
+#include "hostsim/files/pending_file.h"
 
 namespace hostsim {
 namespace {
@@ -54,22 +47,6 @@ const char* KindName(fs::file_type type) {
   }
 }
 
-bool WriteAll(int descriptor, std::string_view contents) {
-  size_t done = 0;
-  while (done < contents.size()) {
-    const auto count = ::write(descriptor, contents.data() + done,
-                               static_cast<unsigned>(contents.size() - done));
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    done += static_cast<size_t>(count);
-  }
-#ifdef _WIN32
-  return ::_commit(descriptor) == 0;
-#else
-  return ::fsync(descriptor) == 0;
-#endif
-}
-
 // The permissions a file made now by this process gets: what a plain create would give it.
 fs::perms NewFilePermissions() {
 #ifdef _WIN32
@@ -81,22 +58,32 @@ fs::perms NewFilePermissions() {
 #endif
 }
 
+pending_file::Options gOptions;
+
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, std::string_view contents, std::string* error) {
+namespace replace_file_testing {
+void SetMidWriteHook(void (*hook)()) { gOptions.midWrite = hook; }
+void SetNamedTemporaryOnly(bool named) { gOptions.namedOnly = named; }
+}  // namespace replace_file_testing
+
+bool ReplaceFileContents(const std::string& path, std::string_view contents, std::string* error,
+                         LinkRule links) {
   if (path.empty()) {
     *error = "an empty path names no file";
     return false;
   }
-  fs::path target;
-  if (!FollowLinks(path, &target, error)) return false;
+  fs::path target = path;
+  if (links == LinkRule::kFollow && !FollowLinks(path, &target, error)) return false;
 
   fs::perms permissions = NewFilePermissions();
   std::error_code code;
-  const fs::file_status status = fs::status(target, code);
+  const fs::file_status status =
+      links == LinkRule::kFollow ? fs::status(target, code) : fs::symlink_status(target, code);
   if (status.type() == fs::file_type::regular) {
     permissions = status.permissions();
-  } else if (status.type() != fs::file_type::not_found) {
+  } else if (status.type() != fs::file_type::not_found &&
+             status.type() != fs::file_type::symlink) {
     if (code) {
       *error = "cannot write " + path + ": " + code.message();
     } else {
@@ -106,35 +93,10 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents, std
     return false;
   }
 
-  // A unique name in the target's own folder, so the rename stays on one file system and two
-  // runs never share a temporary.
+  // The new file goes in the target's own folder, so the rename stays on one file system.
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  std::vector<char> temporary(pattern.begin(), pattern.end());
-  temporary.push_back('\0');
-  const int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0) {
-    *error = "cannot write beside " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = WriteAll(descriptor, contents);
-  const int writeError = errno;
-  const bool closed = ::close(descriptor) == 0;
-  const fs::path made(temporary.data());
-  if (!written || !closed) {
-    fs::remove(made, code);
-    *error = "cannot write " + path + ": " + std::strerror(writeError);
-    return false;
-  }
-  fs::permissions(made, permissions, code);
-  fs::rename(made, target, code);
-  if (code) {
-    std::error_code ignored;
-    fs::remove(made, ignored);
-    *error = "cannot replace " + path + ": " + code.message();
-    return false;
-  }
-  return true;
+  return pending_file::WriteAndRename(folder.string(), target.string(), path, contents,
+                                      static_cast<unsigned>(permissions) & 07777, gOptions, error);
 }
 
 }  // namespace hostsim

@@ -1,11 +1,19 @@
-// Writing a file so that an interrupted run never leaves half of it: the text goes into a
-// temporary file with a unique name in the target's own folder, which is then renamed over the
-// target. Used by `lumora-import --save` and by the preference store.
+// Writing a file so that an interrupted run never leaves half of it: the text goes into a new
+// file in the target's own folder, which is then renamed over the target. Used by
+// `lumora-import --save`, the preference store and the pictures the tools write.
+//
+// On Linux the new file has no name while it is written (O_TMPFILE): a run ended by any signal,
+// SIGKILL included, leaves nothing of it. It is named, uniquely, only for the instant of the
+// rename, with SIGINT, SIGTERM and SIGHUP held off meanwhile. Where the file system has no unnamed
+// files, and on Windows, it is a temporary with a unique name beside the target
+// (".NAME.XXXXXX"), removed when SIGINT, SIGTERM or SIGHUP (on Windows the console's break and
+// close events) end the run during the write. Only a SIGKILL, a crash or a power cut during such
+// a write can leave that temporary behind; the target is as it was either way.
 //
 // Only a regular file (or a path where nothing is yet) is replaced this way. A symbolic link is
-// followed to its target, which is replaced and the link kept; a device, a FIFO, a folder or a
-// socket is refused with a clear error and left alone, so that no special file is ever swapped
-// for a plain one. The temporary file never stays behind.
+// followed to its target, which is replaced and the link kept (the rule for a file the user
+// named); a device, a FIFO, a folder or a socket is refused with a clear error and left alone,
+// so that no special file is ever swapped for a plain one.
 #pragma once
 
 #include <string>
@@ -13,8 +21,23 @@
 
 namespace hostsim {
 
+enum class LinkRule {
+  kFollow,       // a link is followed and its target replaced: for a file the user named
+  kReplaceLink,  // a link is itself replaced by the new file, and nothing is written through it:
+                 // for predictable names in a folder others may write to (a render folder)
+};
+
 // Answers false with the reason in *error (naming the file) when the file was not replaced;
 // the target is then as it was.
-bool ReplaceFileContents(const std::string& path, std::string_view contents, std::string* error);
+bool ReplaceFileContents(const std::string& path, std::string_view contents, std::string* error,
+                         LinkRule links = LinkRule::kFollow);
+
+// For tests only: how the next writes of this process behave.
+namespace replace_file_testing {
+// Called once in the middle of each write, after half of the text is on its way; none when null.
+void SetMidWriteHook(void (*hook)());
+// Writes through the named temporary even where the system offers an unnamed file.
+void SetNamedTemporaryOnly(bool named);
+}  // namespace replace_file_testing
 
 }  // namespace hostsim

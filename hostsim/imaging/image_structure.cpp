@@ -53,6 +53,7 @@ ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* o
     return ChunkCrc32(type, length + 4) == BigEndian32(type + 4 + length);
   };
   bool transparencyChunk = false;
+  int textChunks = 0;
   bool seenData = false;
   const uint8_t* lastDataType = nullptr;  // the last image data chunk whose CRC is still to check
   uint32_t lastDataLength = 0;
@@ -74,6 +75,11 @@ ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* o
     }
     if (std::memcmp(type, "IEND", 4) == 0) return kHostErrCorruptImage;  // no image data at all
     if (std::memcmp(type, "tRNS", 4) == 0) transparencyChunk = true;
+    if (!seenData && (std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0 ||
+                      std::memcmp(type, "iTXt", 4) == 0 || std::memcmp(type, "sPLT", 4) == 0) &&
+        ++textChunks > kMaxPngTextChunks) {
+      return kHostErrCorruptImage;
+    }
     seenData = seenData || isData;
     at += 12 + length;
   }
@@ -177,6 +183,7 @@ ResultCode ReadJpegStructure(const uint8_t* bytes, size_t size, ImageStructure* 
     if (marker == 0xDA) break;  // start of scan
   }
   if (!sizeKnown) return kHostErrCorruptImage;
+  if (ResultCode code = JpegScansCode(bytes, size)) return code;
   // The compressed data holds no 0xFF 0xD9 of its own (a 0xFF there is followed by 0 or a
   // restart marker), so its end is the end-of-image marker; a file cut inside the scan has none.
   for (size_t i = at; i + 1 < size; ++i) {
@@ -187,6 +194,55 @@ ResultCode ReadJpegStructure(const uint8_t* bytes, size_t size, ImageStructure* 
     }
   }
   return kHostErrCorruptImage;
+}
+
+int CountJpegScans(const uint8_t* bytes, size_t size) {
+  if (bytes == nullptr || size < 2) return 0;
+  int scans = 0;
+  size_t at = 2;  // past the start of image
+  while (at + 1 < size && scans <= kMaxJpegScans) {
+    // Between segments: a marker, perhaps after fill bytes.
+    if (bytes[at] != 0xFF) break;
+    const uint8_t marker = bytes[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0xD9) break;  // end of image
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // markers with no length
+      at += 2;
+      continue;
+    }
+    if (size - at < 4) break;
+    const size_t length = (size_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    if (length < 2) break;
+    at += 2 + length;
+    if (marker != 0xDA) continue;
+    ++scans;
+    // The entropy-coded data runs to the next marker that is neither a stuffed zero nor a
+    // restart marker.
+    while (at < size) {
+      const void* found = std::memchr(bytes + at, 0xFF, size - at);
+      if (found == nullptr) return scans;
+      at = static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes);
+      if (at + 1 >= size) return scans;
+      const uint8_t next = bytes[at + 1];
+      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+        at += 2;
+        continue;
+      }
+      if (next == 0xFF) {  // fill before a marker
+        ++at;
+        continue;
+      }
+      break;
+    }
+  }
+  return scans;
+}
+
+ResultCode JpegScansCode(const uint8_t* bytes, size_t size) {
+  return CountJpegScans(bytes, size) > kMaxJpegScans ? kHostErrCorruptImage : kOk;
 }
 
 }  // namespace hostsim

@@ -34,10 +34,27 @@ struct ImageStructure {
 // (libspng). The chunks before the image data are checked either way. Left to the decoder, a
 // failing CRC in an earlier data chunk is refused with the same code once the rows before it were
 // delivered, and the file is read once instead of twice.
+//
+// A PNG with more than kMaxPngTextChunks text and palette-suggestion chunks (tEXt, zTXt, iTXt,
+// sPLT) before its image data is refused as corrupt: libspng keeps each such chunk and refuses a
+// file of more, so the stb back end, which skips them, refuses the same files.
+constexpr int kMaxPngTextChunks = 1000;
 enum class PngDataCrc { kEveryChunk, kLastChunkOnly };
 ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* out,
                             PngDataCrc dataCrc = PngDataCrc::kEveryChunk);
 ResultCode ReadGifStructure(const uint8_t* bytes, size_t size, ImageStructure* out);
 ResultCode ReadJpegStructure(const uint8_t* bytes, size_t size, ImageStructure* out);
+
+// A progressive JPEG is decoded once over per scan, and the format lets a file hold hundreds of
+// refinement scans: a 320 KB file of 10000 by 10000 pixels takes half a minute. No encoder writes
+// more than a few dozen, so a file of more scans than this is refused as corrupt, counted from
+// the markers alone before anything is decoded; ReadJpegStructure applies it, and so does the
+// libjpeg-turbo decoder before its library sees the file.
+constexpr int kMaxJpegScans = 500;
+// The number of scans (start-of-scan markers) up to the end of the image, or up to the end of
+// the bytes for a file cut short; it stops counting one past kMaxJpegScans.
+int CountJpegScans(const uint8_t* bytes, size_t size);
+// kOk, or kHostErrCorruptImage for more than kMaxJpegScans scans.
+ResultCode JpegScansCode(const uint8_t* bytes, size_t size);
 
 }  // namespace hostsim

@@ -12,6 +12,7 @@
 #include "hostsim/imaging/decoders.h"
 #include "hostsim/imaging/formats.h"
 #include "hostsim/imaging/jpeg_error_jump.h"
+#include "hostsim/imaging/image_structure.h"
 
 namespace hostsim {
 namespace {
@@ -111,6 +112,8 @@ ResultCode RunJpeg(const uint8_t* bytes, size_t size, RowSink* sink,
 
 ResultCode DecodeJpegToSink(const uint8_t* bytes, size_t size, RowSink* sink) {
   if (bytes == nullptr || IdentifyFormat(bytes, size) != kJpegFormatId) return kHostErrNotAnImage;
+  // The scan bound of the shared structure rules, so both back ends refuse the same files.
+  if (ResultCode code = JpegScansCode(bytes, size)) return code;
   std::unique_ptr<uint8_t[]> inkRow;
   return RunJpeg(bytes, size, sink, &inkRow);
 }

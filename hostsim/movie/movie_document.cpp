@@ -1,10 +1,15 @@
 #include "hostsim/movie/movie_document.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 #include "hostsim/core/hex.h"
+#include "hostsim/core/text_bytes.h"
 #include "hostsim/files/regular_file.h"
 #include "hostsim/imaging/formats.h"
 
@@ -19,21 +24,105 @@ ordered_json RefJson(MemberRef r) {
   return ordered_json{{"castLib", r.castLib}, {"member", r.member}};
 }
 
-ordered_json MemberJson(const MovieModel& model, int32_t number, const MemberData& member) {
-  ordered_json out{{"number", number}, {"type", member.type}};
-  if (member.name) out["name"] = *member.name;
+// ---- media file paths
+//
+// A document names its media files relative to its own folder where they lie below it, so that
+// a folder holding a saved movie and its images can move, or go to another system, in one piece;
+// any other file keeps its absolute path. Paths are handled as the bytes they are (no conversion
+// through a locale), split at this system's separators.
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool SameComponent(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+#else
+constexpr char kSeparator = '/';
+bool IsSeparator(char c) { return c == '/'; }
+bool SameComponent(std::string_view a, std::string_view b) { return a == b; }
+#endif
+
+bool HasDrive(std::string_view path) {
+  return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+         path[1] == ':' && (path[2] == '/' || path[2] == '\\');
+}
+
+// A drive path counts as absolute on either system: a movie saved on Windows names its files so,
+// and the player maps them.
+bool IsAbsolutePath(std::string_view path) {
+  return HasDrive(path) || (!path.empty() && IsSeparator(path[0]));
+}
+
+// The components of a path, "." and empty ones dropped; false when one is "..", which only the
+// file system could resolve.
+bool Components(std::string_view path, std::vector<std::string_view>* parts) {
+  parts->clear();
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !IsSeparator(path[i])) continue;
+    const std::string_view part = path.substr(start, i - start);
+    if (part == "..") return false;
+    if (!part.empty() && part != ".") parts->push_back(part);
+    start = i + 1;
+  }
+  return true;
+}
+
+std::string MediaFileInDocument(const std::string& file, const std::string& folder) {
+  if (folder.empty() || !IsAbsolutePath(file)) return file;
+  std::vector<std::string_view> fileParts, folderParts;
+  if (!Components(file, &fileParts) || !Components(folder, &folderParts) ||
+      fileParts.size() <= folderParts.size() || IsSeparator(file[0]) != IsSeparator(folder[0])) {
+    return file;
+  }
+  for (size_t i = 0; i < folderParts.size(); ++i) {
+    if (!SameComponent(fileParts[i], folderParts[i])) return file;
+  }
+  std::string relative;
+  for (size_t i = folderParts.size(); i < fileParts.size(); ++i) {
+    if (!relative.empty()) relative += '/';  // one form on both systems
+    relative.append(fileParts[i]);
+  }
+  return relative;
+}
+
+std::string MediaFileFromDocument(const std::string& file, const std::string& folder) {
+  if (folder.empty() || file.empty() || IsAbsolutePath(file)) return file;
+  std::string path = folder;
+  if (!IsSeparator(path.back())) path += kSeparator;
+  for (char c : file) path += IsSeparator(c) ? kSeparator : c;
+  return path;
+}
+
+// The largest document loaded, as the player takes it.
+constexpr size_t kMaxDocumentBytes = size_t{256} << 20;
+
+ordered_json Text(const std::string& bytes) { return TextJson<ordered_json>(bytes); }
+
+ordered_json MemberJson(const MovieModel& model, int32_t number, const MemberData& member,
+                        const std::string& folder) {
+  ordered_json out{{"number", number}, {"type", Text(member.type)}};
+  if (member.name) out["name"] = Text(*member.name);
   if (member.regPoint) out["regPoint"] = PointJson(*member.regPoint);
   if (member.useAlpha) out["useAlpha"] = *member.useAlpha;
   if (member.dither) out["dither"] = *member.dither;
   if (const MediaRecord* media = model.media->Get(member.media)) {
     out["width"] = media->width;
     out["height"] = media->height;
-    out["format"] = media->format;
+    out["format"] = Text(media->format);
     out["depth"] = media->depth;
-    if (!media->file.empty()) out["mediaFile"] = media->file;
+    if (!media->file.empty()) out["mediaFile"] = Text(MediaFileInDocument(media->file, folder));
   }
-  if (member.scriptType) out["scriptType"] = *member.scriptType;
-  if (member.scriptText) out["scriptText"] = *member.scriptText;
+  if (member.scriptType) out["scriptType"] = Text(*member.scriptType);
+  if (member.scriptText) out["scriptText"] = Text(*member.scriptText);
   return out;
 }
 
@@ -110,9 +199,11 @@ int32_t Int32Or(const json& object, const std::string& key, int32_t fallback,
 }
 
 std::string TextAt(const json& object, const std::string& key, const std::string& path) {
-  const json& value = At(object, key, path);
-  if (!value.is_string()) throw DocumentError(Join(path, key) + " is not a text");
-  return value.get<std::string>();
+  std::string bytes;
+  if (!TextFromJson(At(object, key, path), &bytes)) {
+    throw DocumentError(Join(path, key) + " is not a text");
+  }
+  return bytes;
 }
 
 const json& ListOr(const json& object, const std::string& key, const std::string& path) {
@@ -164,7 +255,8 @@ MemberData ReadMember(const json& m, const std::string& path) {
   return member;
 }
 
-void ReadCastLibs(const json& doc, const MovieModel& limits, Loaded& out) {
+void ReadCastLibs(const json& doc, const MovieModel& limits, const std::string& folder,
+                  Loaded& out) {
   Require(doc.contains("castLibs") && doc.at("castLibs").is_array(), "no castLibs list");
   size_t libIndex = 0;
   for (const json& lib : doc.at("castLibs")) {
@@ -193,7 +285,9 @@ void ReadCastLibs(const json& doc, const MovieModel& limits, Loaded& out) {
         media.depth = Int32Or(m, "depth", 0, path);
         media.width = Int32Or(m, "width", 0, path);
         media.height = Int32Or(m, "height", 0, path);
-        if (m.contains("mediaFile")) media.file = TextAt(m, "mediaFile", path);
+        if (m.contains("mediaFile")) {
+          media.file = MediaFileFromDocument(TextAt(m, "mediaFile", path), folder);
+        }
         out.media.emplace_back(MemberRef{number, n}, std::move(media));
       }
       data.members.emplace(n, std::move(member));
@@ -231,7 +325,8 @@ void ReadScore(const json& score, const MovieModel& limits, Loaded& out) {
   }
 }
 
-void ReadDocument(const json& doc, const MovieModel& limits, Loaded& out) {
+void ReadDocument(const json& doc, const MovieModel& limits, const std::string& folder,
+                  Loaded& out) {
   Require(doc.is_object(), "the document is not a JSON object");
   if (doc.contains("frame")) {
     out.frame = Int32At(doc, "frame", "");
@@ -239,24 +334,138 @@ void ReadDocument(const json& doc, const MovieModel& limits, Loaded& out) {
   }
   out.activeCastLib = Int32Or(doc, "activeCastLib", 1, "");
   Require(out.activeCastLib >= 1, "activeCastLib below 1");
-  ReadCastLibs(doc, limits, out);
+  ReadCastLibs(doc, limits, folder, out);
   if (doc.contains("score")) ReadScore(doc.at("score"), limits, out);
+}
+
+// ---- parsing within bounds
+//
+// A parsed JSON value costs many times its text: "{}," is three bytes and an object of its own,
+// and each key of an object is a tree node. So the loader builds the document itself from the
+// parser's events, counting what it builds by a fixed estimate per container, key and value, and
+// stops a document that nests deeper than any movie does or would cost more than a few times its
+// size, before the memory is spent. (The library's parse callback cannot stand in: it searches
+// the whole enclosing list at the end of every object, so a long score would load in quadratic
+// time.)
+
+constexpr size_t kMaxDocumentDepth = 64;  // a movie document nests seven levels deep
+constexpr size_t kContainerCost = 96;
+constexpr size_t kKeyCost = 96;        // a tree node with its key and value
+constexpr size_t kValueCost = 32;      // a list slot, room to grow included
+constexpr size_t kTextCost = 48;       // a text's own object, besides its bytes
+
+// A document as this stand-in writes it, indented, costs about 5 times its text once parsed; the
+// same without spaces about 15 times. Beyond 16 times, or 1 GiB whatever the size, a document is
+// refused.
+constexpr size_t kMaxLoadCost = size_t{1} << 30;
+size_t LoadBudget(size_t textSize) {
+  return std::min(kMaxLoadCost, 16 * textSize + (size_t{64} << 20));
+}
+
+class BoundedBuilder : public nlohmann::json_sax<json> {
+ public:
+  BoundedBuilder(json* root, size_t budget) : root_(root), budget_(budget) {}
+
+  const std::string& refusal() const { return refusal_; }
+
+  bool null() override { return Put(nullptr); }
+  bool boolean(bool value) override { return Put(value); }
+  bool number_integer(number_integer_t value) override { return Put(value); }
+  bool number_unsigned(number_unsigned_t value) override { return Put(value); }
+  bool number_float(number_float_t value, const string_t&) override { return Put(value); }
+  bool string(string_t& value) override {
+    return Charge(kTextCost + value.size()) && Put(std::move(value));
+  }
+  bool binary(binary_t& value) override { return Put(json::binary(std::move(value))); }
+  bool start_object(std::size_t) override { return Open(json::object()); }
+  bool key(string_t& value) override {
+    key_ = std::move(value);
+    return Charge(kKeyCost + key_.size());
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(json::array()); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool Charge(size_t cost) {
+    spent_ += cost;
+    if (spent_ <= budget_) return true;
+    refusal_ = "would take more than " + std::to_string(budget_ >> 20) +
+               " MiB to load, more than a movie document of its size needs";
+    return false;
+  }
+  // Places a value where the parser is: the root, the next item of a list, or the value of the
+  // key just read.
+  json* Place(json value) {
+    if (open_.empty()) {
+      *root_ = std::move(value);
+      return root_;
+    }
+    json& container = *open_.back();
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+      return &container.back();
+    }
+    json& slot = container[key_];
+    slot = std::move(value);
+    return &slot;
+  }
+  bool Put(json value) {
+    if (!Charge(kValueCost)) return false;
+    Place(std::move(value));
+    return true;
+  }
+  bool Open(json empty) {
+    if (open_.size() >= kMaxDocumentDepth) {
+      refusal_ = "nests deeper than " + std::to_string(kMaxDocumentDepth) +
+                 " levels, which no movie document does";
+      return false;
+    }
+    if (!Charge(kContainerCost)) return false;
+    open_.push_back(Place(std::move(empty)));
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  json* root_;
+  size_t budget_;
+  size_t spent_ = 0;
+  std::vector<json*> open_;  // the containers being filled, innermost last
+  std::string key_;
+  std::string refusal_;
+};
+
+bool ParseBounded(const std::string& text, const std::string& path, json* out,
+                  std::string* error) {
+  BoundedBuilder builder(out, LoadBudget(text.size()));
+  if (json::sax_parse(text, &builder)) return true;
+  *out = json();
+  if (error) *error = path + (builder.refusal().empty() ? " is not JSON" : " " + builder.refusal());
+  return false;
 }
 
 }  // namespace
 
-ordered_json MovieToJson(const MovieModel& model) {
+ordered_json MovieToJson(const MovieModel& model, const std::string& documentFolder) {
   ordered_json libs = ordered_json::array();
   for (const auto& [number, lib] : model.castLibs) {
     ordered_json members = ordered_json::array();
-    for (const auto& [n, member] : lib.members) members.push_back(MemberJson(model, n, member));
-    libs.push_back(ordered_json{{"number", number}, {"name", lib.name}, {"members", members}});
+    for (const auto& [n, member] : lib.members) {
+      members.push_back(MemberJson(model, n, member, documentFolder));
+    }
+    libs.push_back(ordered_json{{"number", number}, {"name", Text(lib.name)}, {"members", members}});
   }
   ordered_json statements = ordered_json::array();
   ordered_json failed = ordered_json::array();
   for (const StatementRecord& s : model.statements) {
-    statements.push_back(s.text);
-    if (!s.ok) failed.push_back(ordered_json{{"statement", s.text}, {"reason", s.reason}});
+    statements.push_back(Text(s.text));
+    if (!s.ok) failed.push_back(ordered_json{{"statement", Text(s.text)}, {"reason", Text(s.reason)}});
   }
   return ordered_json{{"frame", model.frame},
                       {"activeCastLib", model.activeCastLib},
@@ -266,12 +475,17 @@ ordered_json MovieToJson(const MovieModel& model) {
                       {"failedStatements", failed}};
 }
 
-ordered_json DocumentToJson(const MovieModel& model, const RunRecord& run) {
-  ordered_json doc{{"result", ResultText(run.result)}, {"messages", run.messages}};
-  const ordered_json movie = MovieToJson(model);
+ordered_json DocumentToJson(const MovieModel& model, const RunRecord& run,
+                            const std::string& documentFolder) {
+  ordered_json messages = ordered_json::array();
+  for (const std::string& message : run.messages) messages.push_back(Text(message));
+  ordered_json doc{{"result", ResultText(run.result)}, {"messages", messages}};
+  const ordered_json movie = MovieToJson(model, documentFolder);
   for (const auto& item : movie.items()) doc[item.key()] = item.value();
+  // Keys are names, not values, so they cannot take the escaped form's object; these are never
+  // read back, and a key that is not UTF-8 shows in its escaped spelling.
   ordered_json prefs = ordered_json::object();
-  for (const auto& [key, bytes] : run.preferences) prefs[key] = Hex(bytes);
+  for (const auto& [key, bytes] : run.preferences) prefs[PrintableText(key)] = Hex(bytes);
   doc["preferences"] = prefs;
   doc["ledger"] = ordered_json{{"references", run.ledger.references},
                                {"handles", run.ledger.handles},
@@ -283,10 +497,31 @@ ordered_json DocumentToJson(const MovieModel& model, const RunRecord& run) {
   return doc;
 }
 
-bool MovieFromJson(const json& document, MovieModel& model, std::string* error) {
+std::string DocumentFolderOf(const std::string& documentPath) {
+  std::string path = documentPath;
+  if (!IsAbsolutePath(path)) {
+    std::error_code code;
+    std::string current;
+    try {
+      current = std::filesystem::current_path(code).string();
+    } catch (const std::exception&) {
+      current.clear();  // a folder this system cannot name in bytes: the path stays relative
+    }
+    if (!current.empty() && !IsSeparator(current.back())) current += kSeparator;
+    path = current + path;
+  }
+  size_t end = path.size();
+  while (end > 0 && !IsSeparator(path[end - 1])) --end;    // the file's own name
+  while (end > 1 && IsSeparator(path[end - 1])) --end;     // the separators before it
+  if (HasDrive(path) && end < 3) end = 3;                  // "C:\" stays a folder
+  return path.substr(0, end);
+}
+
+bool MovieFromJson(const json& document, MovieModel& model, std::string* error,
+                   const std::string& documentFolder) {
   Loaded loaded;
   try {
-    ReadDocument(document, model, loaded);
+    ReadDocument(document, model, documentFolder, loaded);
   } catch (const DocumentError& e) {
     if (error) *error = e.what();
     return false;
@@ -305,19 +540,28 @@ bool MovieFromJson(const json& document, MovieModel& model, std::string* error) 
   return true;
 }
 
+bool ParseMovieText(const std::string& text, const std::string& name, json* document,
+                    std::string* error) {
+  return ParseBounded(text, name, document, error);
+}
+
 bool LoadMovieFile(const std::string& path, MovieModel& model, std::string* error) {
   std::string text;
   std::string problem;
-  if (!ReadRegularFile(path, &text, &problem)) {
+  if (!ReadRegularFileStart(path, kMaxDocumentBytes + 1, &text, &problem)) {
     if (error) *error = "cannot open " + path + ": it " + problem;
     return false;
   }
-  json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (document.is_discarded()) {
-    if (error) *error = path + " is not JSON";
+  if (text.size() > kMaxDocumentBytes) {
+    if (error) {
+      *error = path + " is larger than the " + std::to_string(kMaxDocumentBytes >> 20) +
+               " MiB a movie document may be";
+    }
     return false;
   }
-  return MovieFromJson(document, model, error);
+  json document;
+  if (!ParseMovieText(text, path, &document, error)) return false;
+  return MovieFromJson(document, model, error, DocumentFolderOf(path));
 }
 
 }  // namespace hostsim

@@ -9,8 +9,10 @@
 #include "hostsim/core/hex.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/operation_table.h"
+#include "hostsim/core/text_bytes.h"
 #include "hostsim/files/regular_file.h"
 #include "hostsim/files/replace_file.h"
+#include "hostsim/stores/store_lock.h"
 
 namespace hostsim {
 namespace {
@@ -39,39 +41,76 @@ constexpr RegistryStoreOps kRegistryStoreOps = [] {
 PreferenceStoreObject::PreferenceStoreObject()
     : HostObjectBase(&kPreferenceStoreOps, "PreferenceStore") {}
 
-PreferenceStoreObject::PreferenceStoreObject(std::filesystem::path file)
-    : HostObjectBase(&kPreferenceStoreOps, "PreferenceStore"), file_(std::move(file)) {
+namespace {
+
+// What a preference file holds: the records understood, and the others as they were written.
+struct StoreContents {
+  std::map<std::string, PreferenceRecord> records;
+  std::map<std::string, nlohmann::json> unread;
+};
+
+enum class StoreRead { kRead, kMissing, kUnusable };
+
+// A record's type is a whole number within 32 bits; one beyond (2^63 and more included, which
+// the library keeps as unsigned) is no record of ours and is kept as it was written.
+bool TypeFits(const nlohmann::json& type) {
+  if (type.is_number_unsigned()) return type.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX);
+  if (!type.is_number_integer()) return false;
+  const int64_t value = type.get<int64_t>();
+  return value >= INT32_MIN && value <= INT32_MAX;
+}
+
+// Reads the store's file. kUnusable, with *problem naming the file, for one that exists but is
+// no store at all; the records not understood are listed in *unreadKeys.
+StoreRead ReadStoreFile(const std::string& path, StoreContents* out, std::string* problem,
+                        std::vector<std::string>* unreadKeys) {
+  *out = StoreContents{};
   std::string text;
-  std::string problem;
+  std::string why;
   bool missing = false;
-  if (!ReadRegularFile(file_->string(), &text, &problem, &missing)) {
-    if (missing) return;  // no file yet: an empty store
-    loadProblem_ = file_->string() + " " + problem + "; the store keeps nothing there";
-    keepFile_ = true;
-    return;
+  if (!ReadRegularFile(path, &text, &why, &missing)) {
+    if (missing) return StoreRead::kMissing;
+    *problem = path + " " + why + "; the store keeps nothing there";
+    return StoreRead::kUnusable;
   }
   const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
   if (!document.is_object()) {
-    loadProblem_ = "not a preference file: " + file_->string() +
-                   "; it is left as it is and not overwritten";
-    keepFile_ = true;
-    return;
+    *problem = "not a preference file: " + path + "; it is left as it is and not overwritten";
+    return StoreRead::kUnusable;
   }
-  std::vector<std::string> unread;
   for (const auto& [key, item] : document.items()) {
     PreferenceRecord record;
-    if (!item.is_object() || !item.contains("type") || !item["type"].is_number_integer() ||
-        item["type"].get<int64_t>() < INT32_MIN || item["type"].get<int64_t>() > INT32_MAX ||
+    if (!item.is_object() || !item.contains("type") || !TypeFits(item["type"]) ||
         !item.contains("bytes") || !item["bytes"].is_string() ||
         !FromHex(item["bytes"].get<std::string>(), &record.bytes)) {
       // Kept as it was written, for whoever wrote it; the next save writes it back unchanged.
-      unread_[key] = item;
-      unread.push_back("\"" + key + "\"");
+      out->unread[key] = item;
+      unreadKeys->push_back("\"" + key + "\"");
       continue;
     }
     record.type = item["type"].get<int32_t>();
-    records_[key] = std::move(record);
+    out->records[key] = std::move(record);
   }
+  return StoreRead::kRead;
+}
+
+}  // namespace
+
+PreferenceStoreObject::PreferenceStoreObject(std::filesystem::path file)
+    : HostObjectBase(&kPreferenceStoreOps, "PreferenceStore"), file_(std::move(file)) {
+  StoreContents contents;
+  std::vector<std::string> unread;
+  switch (ReadStoreFile(file_->string(), &contents, &loadProblem_, &unread)) {
+    case StoreRead::kMissing:
+      return;  // no file yet: an empty store
+    case StoreRead::kUnusable:
+      keepFile_ = true;
+      return;
+    case StoreRead::kRead:
+      break;
+  }
+  records_ = std::move(contents.records);
+  unread_ = std::move(contents.unread);
   if (!unread.empty()) {
     loadProblem_ = "records not understood in " + file_->string() + ", kept unchanged:";
     for (const std::string& key : unread) loadProblem_ += " " + key;
@@ -106,45 +145,53 @@ ResultCode PreferenceStoreObject::Get(int32_t type, void* buffer, int32_t size,
 
 ResultCode PreferenceStoreObject::Put(const std::string& key, int32_t type,
                                       std::vector<uint8_t> bytes) {
-  std::optional<PreferenceRecord> previous;
-  if (const PreferenceRecord* held = Find(key)) previous = *held;
-  records_[key] = PreferenceRecord{type, std::move(bytes)};
-  const ResultCode saved = Save();
-  if (saved != kOk) {
-    // The store answers for what its file holds: a record that could not be kept is not kept.
-    if (previous) {
-      records_[key] = *previous;
-    } else {
-      records_.erase(key);
-    }
-    return saved;
+  if (!file_) {
+    records_[key] = PreferenceRecord{type, std::move(bytes)};
+    return kOk;
   }
+  // A file the store could not read is someone's data, not the store's to replace.
+  if (keepFile_) return kHostErrStoreWrite;
+  // The file names its records by their keys, and a JSON key is Unicode text.
+  if (!IsValidUtf8(key)) {
+    saveProblem_ = "a preference key that is not UTF-8 cannot be kept in " + file_->string();
+    return kHostErrBadArgument;
+  }
+  // Other runs may have stored records since this one read the file: under the lock, this run's
+  // one change goes into what the file holds now, and nothing another writer stored is lost.
+  const std::unique_ptr<StoreLock> lock = StoreLock::Take(file_->string() + ".lock", &saveProblem_);
+  if (!lock) return kHostErrStoreWrite;
+  StoreContents now;
+  std::vector<std::string> unread;
+  switch (ReadStoreFile(file_->string(), &now, &saveProblem_, &unread)) {
+    case StoreRead::kUnusable:
+      keepFile_ = true;
+      return kHostErrStoreWrite;
+    case StoreRead::kMissing:
+    case StoreRead::kRead:
+      break;
+  }
+  now.records[key] = PreferenceRecord{type, std::move(bytes)};
+  now.unread.erase(key);
+  nlohmann::json document = nlohmann::json::object();
+  for (const auto& [name, item] : now.unread) document[name] = item;
+  for (const auto& [name, record] : now.records) {
+    document[name] = {{"type", record.type}, {"bytes", Hex(record.bytes)}};
+  }
+  std::string error;
+  if (!ReplaceFileContents(file_->string(), document.dump(2) + "\n", &error)) {
+    // The store answers for what its file holds: a record that could not be kept is not kept.
+    saveProblem_ = error;
+    return kHostErrStoreWrite;
+  }
+  records_ = std::move(now.records);
+  unread_ = std::move(now.unread);
+  ++writes_;
   return kOk;
 }
 
 const PreferenceRecord* PreferenceStoreObject::Find(const std::string& key) const {
   auto found = records_.find(key);
   return found == records_.end() ? nullptr : &found->second;
-}
-
-ResultCode PreferenceStoreObject::Save() const {
-  if (!file_) return kOk;
-  // A file the store could not read is someone's data, not the store's to replace.
-  if (keepFile_) return kHostErrStoreWrite;
-  nlohmann::json document = nlohmann::json::object();
-  for (const auto& [key, item] : unread_) {
-    if (records_.count(key) == 0) document[key] = item;
-  }
-  for (const auto& [key, record] : records_) {
-    document[key] = {{"type", record.type}, {"bytes", Hex(record.bytes)}};
-  }
-  std::string error;
-  if (!ReplaceFileContents(file_->string(), document.dump(2) + "\n", &error)) {
-    saveProblem_ = error;
-    return kHostErrStoreWrite;
-  }
-  ++writes_;
-  return kOk;
 }
 
 RegistryEntryObject::RegistryEntryObject(uint32_t moduleToken, const Guid& classId,

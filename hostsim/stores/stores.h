@@ -1,6 +1,9 @@
 // The host's two stores. PreferenceStore keeps one typed record per key, for the plug-in it is
 // handed to; with a file it loads the file when made (no file: an empty store) and rewrites it
-// atomically (replace_file.h) on every SetPreference, so a crash never leaves half a file.
+// atomically (replace_file.h) on every SetPreference, so a crash never leaves half a file. Each
+// write takes the store's lock (store_lock.h: a lock file beside it), reads the file again and
+// applies its one change to what is there, so runs that store at the same time lose nothing of
+// each other's.
 // RegistryStore records what a plug-in lists: the entries per (class, interface) with their keyed
 // values in the order they came; it keeps the entries and hands them out without
 // a reference for the caller, who never releases them. A test can make it refuse the N-th
@@ -53,15 +56,13 @@ class PreferenceStoreObject : public HostObjectBase {
   int64_t writes() const { return writes_; }
 
  private:
-  ResultCode Save() const;
-
   std::optional<std::filesystem::path> file_;
   std::map<std::string, PreferenceRecord> records_;
   std::map<std::string, nlohmann::json> unread_;  // records not understood, as they were read
   bool keepFile_ = false;                         // the file could not be read: never replace it
   std::string loadProblem_;
-  mutable std::string saveProblem_;
-  mutable int64_t writes_ = 0;
+  std::string saveProblem_;
+  int64_t writes_ = 0;
 };
 
 struct RegistryValue {

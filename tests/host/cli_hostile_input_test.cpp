@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/black_png.h"
+#include "support/limited_run.h"
 #include "support/page_fixture.h"
 #include "support/tool_run.h"
 
@@ -324,6 +326,27 @@ TEST_F(HostileInputTest, TheSummaryAtTheLayerLimitSaysOnlyWhatIsKnown) {
     EXPECT_THAT(run.out, Not(HasSubstr("images not imported")));
     EXPECT_THAT(run.out, HasSubstr("message: none"));
   }
+}
+
+// Layers of millions of pixels reaching beyond the stage: the render is refused before any layer
+// is decoded for it, so the run stays within a little more than the import's own memory (holding
+// every layer decoded took 16 MB each).
+TEST_F(HostileInputTest, RenderingLayersBeyondTheStageDecodesNoneOfThem) {
+  lmtest::WriteBlackPng(dir / "wide.png", 2000, 2000);
+  std::ofstream page(dir / "p.html");
+  for (int i = 0; i < 8; ++i) {
+    page << "<div style=\"position:absolute; left:" << i * 1000
+         << "px; top:0px\"><img src=\"wide.png\"></div>\n";
+  }
+  page.close();
+  const lmtest::ToolRun run =
+      lmtest::RunToolWithin(kToolSeconds, 150, LM_TOOL_PATH,
+                            {(dir / "p.html").string(), "--no-prefs", "--render",
+                             (dir / "out.png").string()},
+                            dir / "stderr.txt");
+  EXPECT_EQ(run.exit, 1) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("--render: the frame's sprites reach beyond an 8192-pixel stage"));
+  EXPECT_FALSE(fs::exists(dir / "out.png"));
 }
 
 TEST_F(HostileInputTest, TheSummarySaysWhatTheScoreCouldNotPlace) {

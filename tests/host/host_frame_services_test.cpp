@@ -2,8 +2,11 @@
 // them: relocatable handles, values and symbols, format identification, the reader catalogue and
 // the preference store's file.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +19,7 @@
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/ledger.h"
 #include "hostsim/session/standard_host.h"
+#include "hostsim/stores/store_lock.h"
 #include "support/module_fixture.h"
 #include "winapi/control.h"
 #include "winapi/win32.h"
@@ -293,9 +297,11 @@ TEST_F(PreferenceFileTest, ARecordSurvivesInTheFileAndNoTemporaryIsLeft) {
     PreferenceStore* abi = store->Borrow<PreferenceStore>();
     EXPECT_EQ(abi->ops->SetPreference(abi, kValueTypeBytes, options, 8, "myData"), kOk);
   }
+  // The store and its lock file, which stays and holds nothing.
   EXPECT_THAT(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(directory),
                                                  std::filesystem::directory_iterator()),
-              ElementsAre(file));
+              ::testing::UnorderedElementsAre(file, directory / "prefs.json.lock"));
+  EXPECT_EQ(std::filesystem::file_size(directory / "prefs.json.lock"), 0u);
 
   auto reopened = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
   EXPECT_EQ(reopened->loadProblem(), "");
@@ -363,11 +369,16 @@ TEST_F(PreferenceFileTest, RecordsItDoesNotUnderstandAreWrittenBackUnchanged) {
   std::ofstream(file) << R"({"myData": {"type": 3, "bytes": "0100010001000001"},
       "otherTool": {"type": "text", "bytes": "zz", "note": [1, 2]},
       "bare": 7,
-      "wide": {"type": 4294967296, "bytes": "00"}})";
+      "wide": {"type": 4294967296, "bytes": "00"},
+      "huge": {"type": 18446744073709551615, "bytes": "00"},
+      "low": {"type": -9223372036854775808, "bytes": "00"}})";
   auto store = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
   EXPECT_THAT(store->loadProblem(), ::testing::HasSubstr("\"otherTool\""));
   EXPECT_THAT(store->loadProblem(), ::testing::HasSubstr("\"bare\""));
-  EXPECT_THAT(store->loadProblem(), ::testing::HasSubstr("\"wide\""));
+  for (const char* key : {"\"wide\"", "\"huge\"", "\"low\""}) {
+    EXPECT_THAT(store->loadProblem(), ::testing::HasSubstr(key));
+    EXPECT_EQ(store->Find(std::string(key + 1, std::strlen(key) - 2)), nullptr) << key;
+  }
   ASSERT_NE(store->Find("myData"), nullptr) << "one bad record does not cost the good ones";
   ASSERT_EQ(store->Put("myData", kValueTypeBytes, {1, 2, 3, 4, 5, 6, 7, 8}), kOk);
 
@@ -376,6 +387,8 @@ TEST_F(PreferenceFileTest, RecordsItDoesNotUnderstandAreWrittenBackUnchanged) {
   EXPECT_EQ(saved["otherTool"], nlohmann::json::parse(R"({"type": "text", "bytes": "zz", "note": [1, 2]})"));
   EXPECT_EQ(saved["bare"], 7);
   EXPECT_EQ(saved["wide"]["type"], 4294967296);
+  EXPECT_EQ(saved["huge"]["type"].get<uint64_t>(), 18446744073709551615u);
+  EXPECT_EQ(saved["low"]["type"].get<int64_t>(), INT64_MIN);
   EXPECT_EQ(saved["myData"]["bytes"], "0102030405060708");
   // The module's own key, once written, replaces what was there.
   ASSERT_EQ(store->Put("bare", kValueTypeInt32, {1, 0, 0, 0}), kOk);
@@ -420,6 +433,73 @@ TEST_F(PreferenceFileTest, AnUnreadableOrUnwritableFileLeavesTheStoreEmpty) {
   EXPECT_EQ(abi->ops->SetPreference(abi, kValueTypeBytes, options, 8, "myData"),
             hostsim::kHostErrStoreWrite);
   EXPECT_EQ(lost->Find("myData"), nullptr);
+}
+
+// Two runs that store at the same time: each read the file when it began, and each stores a
+// record of its own. Both are started while the test holds the store's lock, so both have read
+// the file before either writes; both records, and the one before them, are there after.
+TEST_F(PreferenceFileTest, TwoProcessesStoringAtOnceKeepEachOthersRecords) {
+  std::ofstream(file) << R"({"earlier": {"type": 1, "bytes": "01"}})";
+  // The lock is held by a process of its own: a descriptor locked here would be inherited by the
+  // writers forked below and keep the lock with them.
+  int locked[2], release[2], ready[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    std::string error;
+    std::unique_ptr<hostsim::StoreLock> held =
+        hostsim::StoreLock::Take(file.string() + ".lock", &error);
+    if (!held || ::write(locked[1], "l", 1) != 1) ::_exit(1);
+    char go;
+    ::_exit(::read(release[0], &go, 1) == 1 ? 0 : 1);
+  }
+  char seen;
+  ASSERT_EQ(::read(locked[0], &seen, 1), 1) << "the holder could not take the lock";
+  std::vector<pid_t> writers;
+  for (const char* key : {"first", "second"}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto store = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
+      const bool loaded = store->Find("earlier") != nullptr;
+      if (::write(ready[1], "r", 1) != 1) ::_exit(3);
+      const ResultCode stored = store->Put(key, kValueTypeBytes, {2});
+      ::_exit(!loaded ? 2 : stored == kOk ? 0 : 1);
+    }
+    writers.push_back(child);
+  }
+  // Both writers have read the file; it is as it was, since each waits for the lock.
+  ASSERT_EQ(::read(ready[0], &seen, 1), 1);
+  ASSERT_EQ(::read(ready[0], &seen, 1), 1);
+  EXPECT_EQ(nlohmann::json::parse(std::ifstream(file)).size(), 1u);
+  ASSERT_EQ(::write(release[1], "g", 1), 1);
+  for (const pid_t child : {holder, writers[0], writers[1]}) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  for (int* pipe : {locked, release, ready}) {
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+  }
+  auto store = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
+  EXPECT_EQ(store->loadProblem(), "");
+  EXPECT_NE(store->Find("earlier"), nullptr);
+  EXPECT_NE(store->Find("first"), nullptr);
+  EXPECT_NE(store->Find("second"), nullptr);
+}
+
+TEST_F(PreferenceFileTest, ALockFileThatIsNoRegularFileRefusesTheWrite) {
+  const std::filesystem::path lock = directory / "prefs.json.lock";
+  std::filesystem::create_symlink(directory / "elsewhere", lock);
+  auto store = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
+  EXPECT_EQ(store->Put("myData", kValueTypeBytes, {1}), hostsim::kHostErrStoreWrite);
+  EXPECT_THAT(store->saveProblem(), ::testing::HasSubstr(lock.string()));
+  EXPECT_FALSE(std::filesystem::exists(directory / "elsewhere")) << "nothing made through a link";
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <jpeglib.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +177,150 @@ TEST(ImageStructureTest, AnEarlierDataChunksCrcIsCheckedByTheRuleOrByTheDecoder)
     hostsim::DecodedRows rows;
     EXPECT_EQ(hostsim::DecodeRows(hostsim::kPngFormatId, bytes.data(), bytes.size(), false, &rows),
               damaged);
+  }
+}
+
+// A grayscale progressive JPEG of `scans` scans, as the encoder allows them: the DC coefficient
+// sent with 10 bits dropped and refined a bit a scan (11 scans), then each AC coefficient alone
+// the same way, for as many scans as asked.
+std::vector<uint8_t> ProgressiveJpeg(int scans, int side = 16) {
+  std::vector<jpeg_scan_info> script;
+  for (int al = 10; al >= 0 && static_cast<int>(script.size()) < scans; --al) {
+    script.push_back(jpeg_scan_info{1, {0, 0, 0, 0}, 0, 0, al == 10 ? 0 : al + 1, al});
+  }
+  for (int k = 1; k < 64; ++k) {
+    for (int al = 10; al >= 0 && static_cast<int>(script.size()) < scans; --al) {
+      script.push_back(jpeg_scan_info{1, {0, 0, 0, 0}, k, k, al == 10 ? 0 : al + 1, al});
+    }
+  }
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&info, &out, &outSize);
+  info.image_width = static_cast<JDIMENSION>(side);
+  info.image_height = static_cast<JDIMENSION>(side);
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  info.scan_info = script.data();
+  info.num_scans = static_cast<int>(script.size());
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(side));
+  while (info.next_scanline < info.image_height) {
+    for (int x = 0; x < side; ++x) row[static_cast<size_t>(x)] = static_cast<uint8_t>(x * 37 + info.next_scanline * 11);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> bytes(out, out + outSize);
+  std::free(out);
+  return bytes;
+}
+
+TEST(ImageStructureTest, AJpegOfMoreThanFiveHundredScansIsRefusedBeforeItIsDecoded) {
+  const struct {
+    int scans;
+    ResultCode code;
+  } kCases[] = {
+      {11, kOk},
+      {500, kOk},
+      {501, hostsim::kHostErrCorruptImage},
+      {704, hostsim::kHostErrCorruptImage},  // every scan the encoder allows a gray image
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.scans);
+    const std::vector<uint8_t> file = ProgressiveJpeg(c.scans);
+    EXPECT_EQ(hostsim::CountJpegScans(file.data(), file.size()),
+              std::min(c.scans, hostsim::kMaxJpegScans + 1));
+    hostsim::ImageStructure structure;
+    EXPECT_EQ(hostsim::ReadJpegStructure(file.data(), file.size(), &structure), c.code);
+    // The library decoder refuses the same files, and decodes the others.
+    hostsim::DecodedImage image;
+    EXPECT_EQ(hostsim::DecodeImage(hostsim::kJpegFormatId, file.data(), file.size(), &image),
+              c.code);
+    EXPECT_EQ(image.width, c.code == kOk ? 16 : 0);
+  }
+  // Scans are counted from the markers: a baseline file is one, the fixtures a handful at most,
+  // and a file cut inside a scan counts the scans begun.
+  for (const fs::path& path : ImageFiles()) {
+    if (FormatOfName(path) != hostsim::kJpegFormatId) continue;
+    const std::vector<uint8_t> file = Bytes(path);
+    const int scans = hostsim::CountJpegScans(file.data(), file.size());
+    EXPECT_GE(scans, 1) << path;
+    // The fixture of 501 scans (made as ProgressiveJpeg makes them) shows both back ends
+    // refusing it in the Wine comparison.
+    EXPECT_LE(scans, path.filename() == "many-scans.jpg" ? 501 : 20) << path;
+  }
+  const std::vector<uint8_t> whole = ProgressiveJpeg(501);
+  const std::vector<uint8_t> half(whole.begin(), whole.begin() + whole.size() / 2);
+  const int begun = hostsim::CountJpegScans(half.data(), half.size());
+  EXPECT_GT(begun, 100);
+  EXPECT_LT(begun, 501);
+}
+
+// Text chunks before the image data: libspng keeps each and refuses a file of more than a
+// thousand; the shared rule refuses the same files, so the back end that skips them does too.
+// Other chunks, and text after the image data, do not count.
+TEST(ImageStructureTest, APngOfMoreThanAThousandTextChunksIsRefusedAsTheLibraryRefusesIt) {
+  const auto chunk = [](const char* type, const std::string& data) {
+    std::string out(4, '\0');
+    const uint32_t length = static_cast<uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i) out[static_cast<size_t>(i)] = static_cast<char>(length >> (24 - 8 * i));
+    const std::string body = std::string(type, 4) + data;
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    out += body;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(crc >> (24 - 8 * i));
+    return out;
+  };
+  const auto repeat = [](const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+  };
+  const std::string text = chunk("tEXt", std::string("a\0b", 3));
+  const std::string international = chunk("iTXt", std::string("a\0\0\0\0\0b", 7));
+  const std::string palette = chunk("sPLT", std::string("p\0\x08", 3) + std::string(6, '\0'));
+  const std::string unknown = chunk("prIv", "x");
+  const auto page = [&](const std::string& before, const std::string& after) {
+    std::string header(13, '\0');
+    header[3] = 4;   // width 4
+    header[7] = 4;   // height 4
+    header[8] = 8;   // bit depth
+    std::string raw;
+    for (int y = 0; y < 4; ++y) raw += std::string(5, '\0');
+    std::string deflated(compressBound(static_cast<uLong>(raw.size())), '\0');
+    uLongf size = static_cast<uLongf>(deflated.size());
+    compress(reinterpret_cast<Bytef*>(deflated.data()), &size,
+             reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
+    deflated.resize(size);
+    const std::string file = "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + before +
+                             chunk("IDAT", deflated) + after + chunk("IEND", "");
+    return std::vector<uint8_t>(file.begin(), file.end());
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> file;
+    ResultCode code;
+  } kCases[] = {
+      {"a thousand", page(repeat(text, 1000), ""), kOk},
+      {"a thousand and one", page(repeat(text, 1001), ""), hostsim::kHostErrCorruptImage},
+      {"of three kinds", page(repeat(text, 500) + repeat(international, 400) + repeat(palette, 101), ""),
+       hostsim::kHostErrCorruptImage},
+      {"with unknown chunks", page(repeat(text, 1000) + repeat(unknown, 1001), ""), kOk},
+      {"after the image data", page("", repeat(text, 1001)), kOk},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    hostsim::ImageStructure structure;
+    EXPECT_EQ(hostsim::ReadPngStructure(c.file.data(), c.file.size(), &structure), c.code);
+    hostsim::DecodedImage image;
+    EXPECT_EQ(hostsim::DecodeImage(hostsim::kPngFormatId, c.file.data(), c.file.size(), &image),
+              c.code);
   }
 }
 

@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "hostsim/core/text_bytes.h"
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/movie/movie_model.h"
 
 using namespace hostsim;
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -264,6 +268,166 @@ TEST(MovieDocument, TheActiveCastLibraryIsKeptAndOneWhenTheDocumentHasNone) {
   saved["activeCastLib"] = 0;
   EXPECT_FALSE(MovieFromJson(saved, loaded, &error));
   EXPECT_EQ(loaded.activeCastLib, 1);
+}
+
+MediaRecord MediaWithFile(const std::string& file) {
+  MediaRecord media;
+  media.format = "png";
+  media.formatId = 0x0A01;
+  media.depth = 32;
+  media.width = 1;
+  media.height = 1;
+  media.file = file;
+  return media;
+}
+
+// Texts in any bytes: a page in Latin-1, a file system that takes any byte, a script with a
+// stray byte. The document is written without an exception and loads the same bytes back.
+TEST(MovieDocument, TextsInAnyBytesAreWrittenAndLoadedBackByteForByte) {
+  MovieModel model = ImportedMovie();
+  const std::string latin1 = "caf\xE9.png";
+  const std::string spelled = "\\xE9 \xFF\xFE";  // the escape's own spelling beside stray bytes
+  model.castLibs[1].name = "Int\xE9rieur";
+  model.castLibs[1].members[1].name = latin1;
+  model.castLibs[1].members[2].name = "\\xE9.gif";  // valid UTF-8 that reads like an escape
+  model.castLibs[1].members[3].scriptText = "on exitFrame me\r  put \"" + spelled + "\"\rend";
+  model.castLibs[1].members[1].media = model.media->Add(MediaWithFile("/site/d\xE9j\xE0/" + latin1));
+  model.statements.push_back({"put \"\xE9\"", false, "no \xE9 here"});
+  RunRecord run;
+  run.messages = {"cannot open " + latin1};
+  run.preferences["key\xE9"] = {1};
+
+  std::string text;
+  ASSERT_NO_THROW(text = DocumentToJson(model, run).dump(2));
+  const json doc = json::parse(text);
+  EXPECT_EQ(doc["castLibs"][0]["members"][0]["name"], json({{"escaped", "caf\\xE9.png"}}));
+  EXPECT_EQ(doc["castLibs"][0]["members"][1]["name"], "\\xE9.gif");
+  EXPECT_EQ(doc["messages"][0], json({{"escaped", "cannot open caf\\xE9.png"}}));
+  EXPECT_EQ(doc["failedStatements"][1]["reason"], json({{"escaped", "no \\xE9 here"}}));
+
+  MovieModel loaded;
+  std::string error;
+  ASSERT_TRUE(MovieFromJson(doc, loaded, &error)) << error;
+  const auto& members = loaded.castLibs.at(1).members;
+  EXPECT_EQ(loaded.castLibs.at(1).name, "Int\xE9rieur");
+  EXPECT_EQ(*members.at(1).name, latin1);
+  EXPECT_EQ(*members.at(2).name, "\\xE9.gif");
+  EXPECT_EQ(*members.at(3).scriptText, *model.castLibs[1].members[3].scriptText);
+  EXPECT_EQ(loaded.media->Get(members.at(1).media)->file, "/site/d\xE9j\xE0/" + latin1);
+  // And once more: the same document.
+  EXPECT_EQ(json::parse(MovieToJson(loaded).dump())["castLibs"], doc["castLibs"]);
+
+  // A text that is neither form is refused with the key's path, the movie left alone.
+  json bad = doc;
+  bad["castLibs"][0]["members"][0]["name"] = json({{"escaped", "caf\\q"}});
+  EXPECT_FALSE(MovieFromJson(bad, loaded, &error));
+  EXPECT_EQ(error, "castLibs[0].members[0].name is not a text");
+  EXPECT_EQ(*loaded.castLibs.at(1).members.at(1).name, latin1);
+}
+
+TEST(MovieDocument, MediaFilesBelowTheDocumentsFolderAreWrittenRelativeToIt) {
+  const struct {
+    const char* file;
+    const char* folder;   // where the document is saved; empty for none
+    const char* written;  // "mediaFile" in the document
+  } kCases[] = {
+      {"/site/images/a.png", "", "/site/images/a.png"},
+      {"/site/images/a.png", "/site", "images/a.png"},
+      {"/site/images/a.png", "/site/", "images/a.png"},
+      {"/site/images/a.png", "/site/./images", "a.png"},
+      {"/site//images/a.png", "/site", "images/a.png"},
+      {"/site/images/a.png", "/", "site/images/a.png"},
+      {"/site/images/a.png", "/other", "/site/images/a.png"},
+      {"/site/images/a.png", "/sit", "/site/images/a.png"},          // a prefix, not a folder
+      {"/site/images/a.png", "/site/images/a.png", "/site/images/a.png"},  // the file itself
+      {"/site/images/a.png", "/site/images/a", "/site/images/a.png"},
+      {"/site/../images/a.png", "/site", "/site/../images/a.png"},   // ".." is left as it is
+      {"/d\xE9j\xE0/caf\xE9.png", "/d\xE9j\xE0", "caf\xE9.png"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + " in " + c.folder);
+    MovieModel model = ImportedMovie();
+    model.castLibs[1].members[1].media = model.media->Add(MediaWithFile(c.file));
+    const json doc = json::parse(MovieToJson(model, c.folder).dump());
+    std::string written;
+    ASSERT_TRUE(hostsim::TextFromJson(doc["castLibs"][0]["members"][0]["mediaFile"], &written));
+    EXPECT_EQ(written, c.written);
+    // Loaded against the same folder, the file is the one it was.
+    MovieModel loaded;
+    std::string error;
+    ASSERT_TRUE(MovieFromJson(doc, loaded, &error, c.folder)) << error;
+    const std::string back = loaded.media->Get(loaded.castLibs.at(1).members.at(1).media)->file;
+    if (std::string(c.written) == c.file) {
+      EXPECT_EQ(back, c.file);
+    } else {
+      EXPECT_EQ(fs::path(back).lexically_normal(), fs::path(c.file).lexically_normal());
+    }
+  }
+  // An absolute path of either system is kept as it is, a relative one taken in the folder.
+  MovieModel loaded;
+  std::string error;
+  ASSERT_TRUE(MovieFromJson(json::parse(R"({"castLibs": [{"number": 1, "members": [
+      {"number": 1, "type": "bitmap", "format": "png", "mediaFile": "Z:\\site\\a.png"},
+      {"number": 2, "type": "bitmap", "format": "png", "mediaFile": "/site/b.png"},
+      {"number": 3, "type": "bitmap", "format": "png", "mediaFile": "images/c.png"}]}]})"),
+                            loaded, &error, "/saved"))
+      << error;
+  const auto fileOf = [&](int32_t n) {
+    return loaded.media->Get(loaded.castLibs.at(1).members.at(n).media)->file;
+  };
+  EXPECT_EQ(fileOf(1), "Z:\\site\\a.png");
+  EXPECT_EQ(fileOf(2), "/site/b.png");
+  EXPECT_EQ(fileOf(3), "/saved/images/c.png");
+}
+
+TEST(MovieDocument, TheFolderOfADocumentIsAbsolute) {
+  EXPECT_EQ(DocumentFolderOf("/a/b/movie.json"), "/a/b");
+  EXPECT_EQ(DocumentFolderOf("/movie.json"), "/");
+  EXPECT_EQ(DocumentFolderOf("/a//movie.json"), "/a");
+  EXPECT_EQ(DocumentFolderOf("movie.json"), fs::current_path().string());
+  EXPECT_EQ(DocumentFolderOf("sub/movie.json"), (fs::current_path() / "sub").string());
+}
+
+// A document is loaded within bounds of depth and memory: brackets nested past any movie's
+// shape, or a text that costs many times its size once parsed, are refused naming the file.
+TEST(MovieDocument, TheLoaderRefusesDocumentsThatNestTooDeepOrCostTooMuch) {
+  const std::string path =
+      testing::TempDir() + "movie_document_bounds_" + std::to_string(::getpid()) + ".json";
+  const auto nested = [](int depth) {
+    return R"({"castLibs": [], "extra": )" + std::string(depth - 1, '[') +
+           std::string(depth - 1, ']') + "}";
+  };
+  const std::string costly = "{\"castLibs\": [], \"extra\": [" +
+                             [] {
+                               std::string items;
+                               for (int i = 0; i < 2000000; ++i) items += "{},";
+                               return items;
+                             }() +
+                             "{}]}";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* refusal;  // empty: loads
+  } kCases[] = {
+      {"64 levels", nested(64), ""},
+      {"65 levels", nested(65), "nests deeper than 64 levels"},
+      {"a megabyte of brackets", std::string(1 << 20, '['), "nests deeper than 64 levels"},
+      {"two million empty objects", costly, "MiB to load"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+    MovieModel model;
+    std::string error;
+    if (*c.refusal == '\0') {
+      EXPECT_TRUE(LoadMovieFile(path, model, &error)) << error;
+    } else {
+      EXPECT_FALSE(LoadMovieFile(path, model, &error));
+      EXPECT_EQ(error.rfind(path + " ", 0), 0u) << error;
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    }
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -174,7 +174,8 @@ TEST_P(PageSessionTest, EveryButtonStaysAtItsPlaceInEveryStep) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, PageSessionTest, ::testing::Values("examples/navbar/index.html"),
+INSTANTIATE_TEST_SUITE_P(Pages, PageSessionTest, ::testing::Values("examples/navbar/index.html",
+                                                   "tests/fixtures/page_from_format/index.html"),
                          [](const auto& info) {
                            std::string name = fs::path(info.param).parent_path().filename();
                            return name.empty() ? std::string("page") : name;

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -122,6 +124,112 @@ TEST_F(ReplaceFileTest, SpecialFilesAreRefusedAndLeftAsTheyWere) {
   std::string error;
   EXPECT_FALSE(hostsim::ReplaceFileContents((folder / "gone" / "x").string(), "text", &error));
   EXPECT_THAT(error, ::testing::HasSubstr("gone"));
+}
+
+// What a write stopped in its middle leaves. The writer runs in a child process whose hook,
+// called when half the text is written, counts the names in the folder (what another program
+// would see then) and, in most rows, sends the process a signal that ends it.
+int gEndingSignal = 0;
+const char* gWatchedFolder = nullptr;
+int gNamesDuringWrite = -1;
+
+void AtMidWrite() {
+  gNamesDuringWrite = 0;
+  for (const auto& entry : fs::directory_iterator(gWatchedFolder)) {
+    (void)entry;
+    ++gNamesDuringWrite;
+  }
+  if (gEndingSignal != 0) ::raise(gEndingSignal);
+}
+
+TEST_F(ReplaceFileTest, AWriteEndedInItsMiddleLeavesTheOldFileAndNoTemporary) {
+  const struct {
+    const char* what;
+    bool named;   // the named temporary, as where the file system has no unnamed files
+    int signal;   // 0: the write goes on to its end
+    size_t left;  // temporaries left beside the target
+  } kCases[] = {
+      {"unnamed, not stopped", false, 0, 0},
+      {"unnamed, SIGTERM", false, SIGTERM, 0},
+      {"unnamed, SIGINT", false, SIGINT, 0},
+      {"unnamed, SIGHUP", false, SIGHUP, 0},
+      {"unnamed, SIGKILL", false, SIGKILL, 0},
+      {"named, not stopped", true, 0, 0},
+      {"named, SIGTERM", true, SIGTERM, 0},
+      {"named, SIGINT", true, SIGINT, 0},
+      {"named, SIGHUP", true, SIGHUP, 0},
+      {"named, SIGKILL", true, SIGKILL, 1},  // what only SIGKILL can leave, as documented
+  };
+  const std::string text(1 << 20, 'n');
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path target = folder / "movie.json";
+    std::ofstream(target) << "old";
+    const std::string watched = folder.string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      gEndingSignal = c.signal;
+      gWatchedFolder = watched.c_str();
+      hostsim::replace_file_testing::SetMidWriteHook(&AtMidWrite);
+      hostsim::replace_file_testing::SetNamedTemporaryOnly(c.named);
+      std::string error;
+      const bool replaced = hostsim::ReplaceFileContents(target.string(), text, &error);
+      // Exit status: the names seen at the hook, or 100 for a failed write.
+      ::_exit(replaced ? gNamesDuringWrite : 100);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (c.signal == 0) {
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      // While the text was written, only the target was there to see, or the named temporary
+      // beside it.
+      EXPECT_EQ(WEXITSTATUS(status), c.named ? 2 : 1);
+      EXPECT_EQ(Read(target), text);
+      EXPECT_EQ(Names(), std::set<std::string>{"movie.json"});
+      continue;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the signal's own ending, as without the writer";
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    EXPECT_EQ(Read(target), "old");
+    std::set<std::string> names = Names();
+    EXPECT_EQ(names.erase("movie.json"), 1u);
+    EXPECT_EQ(names.size(), c.left);
+    for (const std::string& name : names) EXPECT_EQ(name.rfind(".movie.json.", 0), 0u) << name;
+  }
+}
+
+TEST_F(ReplaceFileTest, ReplacingALinkItselfWritesNothingThroughIt) {
+  const fs::path outside = folder / "outside";
+  fs::create_directories(outside / "sub");
+  fs::create_directories(folder / "render");
+  std::ofstream(outside / "passwd") << "root";
+  fs::create_symlink(outside / "passwd", folder / "render" / "to-file");
+  fs::create_symlink(outside / "sub", folder / "render" / "to-folder");
+  fs::create_symlink(outside / "nothing", folder / "render" / "dangling");
+  ASSERT_EQ(::mkfifo((folder / "render" / "fifo").c_str(), 0600), 0);
+  for (const char* name : {"to-file", "to-folder", "dangling"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = folder / "render" / name;
+    std::string error;
+    ASSERT_TRUE(hostsim::ReplaceFileContents(path.string(), "picture", &error,
+                                             hostsim::LinkRule::kReplaceLink))
+        << error;
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_TRUE(fs::is_regular_file(path));
+    EXPECT_EQ(Read(path), "picture");
+  }
+  EXPECT_EQ(Read(outside / "passwd"), "root");
+  EXPECT_TRUE(fs::is_empty(outside / "sub"));
+  EXPECT_FALSE(fs::exists(outside / "nothing"));
+  // A special file is refused as with links followed.
+  std::string error;
+  EXPECT_FALSE(hostsim::ReplaceFileContents((folder / "render" / "fifo").string(), "picture",
+                                            &error, hostsim::LinkRule::kReplaceLink));
+  EXPECT_THAT(error, ::testing::HasSubstr("a FIFO"));
+  EXPECT_TRUE(fs::is_fifo(folder / "render" / "fifo"));
 }
 
 }  // namespace

@@ -21,10 +21,11 @@ bool EncodePng(const std::vector<uint8_t>& pixels, int32_t width, int32_t height
 // Writes an RGB image as a PNG file; answers false with the reason when the file cannot be
 // encoded or written. Through the same safe replace as the movie document: a FIFO, a device or a
 // folder named as the picture is refused, not opened, and an interrupted run never leaves half a
-// file.
+// file. `link` says what becomes of a symbolic link at `path` (see replace_file.h).
 inline bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgb, int32_t width,
-                         int32_t height, std::string* error) {
+                         int32_t height, std::string* error,
+                         hostsim::LinkRule link = hostsim::LinkRule::kFollow) {
   std::string png;
   return EncodePng(rgb, width, height, false, PngCompression::kDefault, &png, error) &&
-         hostsim::ReplaceFileContents(path, png, error);
+         hostsim::ReplaceFileContents(path, png, error, link);
 }

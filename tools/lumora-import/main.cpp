@@ -161,7 +161,12 @@ bool WriteOutputs(const Options& options, const MovieModel& movie, const std::st
        }},
       {"--dialog-report", options.dialogReportPath, "dialog report written to ",
        [&](const std::string& path, std::string* error) {
-         return ReplaceFileContents(path, DialogReportJson(seen).dump(2) + "\n", error);
+         // A path the dialog showed may be in any bytes: shown, not thrown.
+         return ReplaceFileContents(
+             path,
+             DialogReportJson(seen).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+                 "\n",
+             error);
        }},
       {"--dialog-picture", options.dialogPicturePath, "dialog picture written to ",
        [&](const std::string& path, std::string* error) {
@@ -294,7 +299,10 @@ int Run(int argc, char** argv) {
 
   // The document is made only when it is written: for a long score it costs more than the import.
   const bool wantDocument = options.json || !options.savePath.empty();
-  const std::string document = wantDocument ? DocumentToJson(movie, run).dump(2) + "\n" : "";
+  // With --save, both name media files as the saved document does: relative to its folder.
+  const std::string folder = options.savePath.empty() ? "" : DocumentFolderOf(options.savePath);
+  const std::string document =
+      wantDocument ? DocumentToJson(movie, run, folder).dump(2) + "\n" : "";
   int exitCode = run.result == kOk ? 0 : kExitImportFailed;
   if (!WriteOutputs(options, movie, document, outcome.desktop, &facts.written)) {
     exitCode = kExitImportFailed;

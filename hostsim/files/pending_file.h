@@ -1,0 +1,27 @@
+// The system side of replace_file.cpp: a file written beside its target that no one sees under
+// any name until it is complete, then renamed over the target. On Linux it is an unnamed file
+// (O_TMPFILE) in the target's folder, named only for the instant of the rename, with the signals
+// that end a run held off meanwhile; where the file system has no unnamed files, and on Windows,
+// it is a temporary with a unique name that is removed when SIGINT, SIGTERM or SIGHUP (on
+// Windows the console's break and close events) end the run in the middle of the write.
+// pending_file_linux.cpp and pending_file_windows.cpp implement it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hostsim::pending_file {
+
+struct Options {
+  bool namedOnly = false;            // a test's: the named temporary even where unnamed files exist
+  void (*midWrite)() = nullptr;      // a test's: called once, after half of the text is written
+};
+
+// Writes `contents` to a new file in `folder` with `permissions` (the mode bits), flushed to the
+// disk, and renames it over `target`. Answers false with the reason (naming `shownPath`) when the
+// target was not replaced; nothing is then left beside it.
+bool WriteAndRename(const std::string& folder, const std::string& target,
+                    const std::string& shownPath, std::string_view contents, unsigned permissions,
+                    const Options& options, std::string* error);
+
+}  // namespace hostsim::pending_file
