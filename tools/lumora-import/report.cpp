@@ -301,7 +301,8 @@ std::string ReportWriter::Stage() {
   out << "<p class=\"muted\">" << picture.width << " by " << picture.height
       << " pixels as the player draws it. A solid outline is a sprite, a dotted one a sprite "
          "hidden at the start, a dashed one a layer that was skipped.</p>\n";
-  out << "<div class=\"stage\" style=\"max-width:" << picture.width << "px\" data-width=\""
+  // Its border is outside the picture: at full width the picture is drawn pixel for pixel.
+  out << "<div class=\"stage\" style=\"max-width:" << picture.width + 2 << "px\" data-width=\""
       << picture.width << "\" data-height=\"" << picture.height << "\">";
   if (uri.empty()) {
     out << "<p>The stage picture cannot be encoded: " << Escape(PrintableText(error)) << "</p>";
