@@ -28,6 +28,8 @@ constexpr int32_t kThumbnailSide = 120;
 constexpr int32_t kCropMargin = 8;
 // A skipped layer whose img tag gives no size is marked by a square of this side.
 constexpr int32_t kMarkerSide = 24;
+// A label goes above its outline, or inside it when the outline is this near the stage's top.
+constexpr int64_t kLabelHeight = 16;
 
 // The page's one template: every {{slot}} is filled with markup made from escaped texts.
 constexpr const char* kTemplate = R"(<!DOCTYPE html>
@@ -49,8 +51,9 @@ code{font-size:13px}
 .outline{position:absolute;border:2px solid #d40;margin:0}
 .outline.hidden{border-style:dotted;border-color:#07a}
 .outline.skipped{border:2px dashed #a0a;overflow:visible}
-.outline .tag{position:absolute;left:0;top:0;max-width:100%;overflow:hidden;white-space:nowrap;font:11px/1.2 sans-serif;background:rgba(255,255,255,.85);color:#000;padding:0 2px}
-.outline.skipped .tag{left:100%;max-width:none;white-space:normal;width:14em;color:#606}
+.outline .tag{position:absolute;left:-2px;bottom:100%;max-width:calc(100% + 4px);overflow:hidden;white-space:nowrap;font:11px/1.2 sans-serif;background:rgba(255,255,255,.85);color:#000;padding:0 2px}
+.outline .tag.in{bottom:auto;top:0;left:0}
+.outline.skipped .tag{left:100%;top:0;bottom:auto;max-width:none;color:#606}
 ol.layers li,ul.items li{margin:2px 0}
 .cards{display:flex;flex-wrap:wrap;gap:8px;padding:0;margin:0;list-style:none}
 .card{border:1px solid #ccc;padding:6px;width:200px;max-width:100%;break-inside:avoid}
@@ -323,7 +326,8 @@ std::string ReportWriter::Stage() {
     out << "\n<div class=\"outline" << (sprite.visible ? "" : " hidden") << "\" data-channel=\""
         << sprite.channel << "\" data-member=\"" << sprite.member.member << "\" data-rect=\""
         << rect->left << "," << rect->top << "," << rect->width << "," << rect->height
-        << "\" style=\"" << box(*rect) << "\"><span class=\"tag\">" << sprite.member.member
+        << "\" style=\"" << box(*rect) << "\"><span class=\"tag"
+        << (rect->top < kLabelHeight ? " in" : "") << "\">" << sprite.member.member
         << (role.empty() ? "" : " " + Escape(role)) << "</span></div>";
   }
   for (const CheckedLayer& layer : in_.account.layers) {
