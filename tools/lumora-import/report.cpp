@@ -578,10 +578,13 @@ std::string ReportWriter::Button(const CheckedLayer& layer) {
       }
     }
   }
-  crop.left -= kCropMargin;
-  crop.top -= kCropMargin;
-  crop.width += 2 * kCropMargin;
-  crop.height += 2 * kCropMargin;
+  // The stage begins at 0, 0: what lies left of it or above it is not drawn.
+  const int64_t right = crop.right() + kCropMargin;
+  const int64_t bottom = crop.bottom() + kCropMargin;
+  crop.left = std::max<int64_t>(0, crop.left - kCropMargin);
+  crop.top = std::max<int64_t>(0, crop.top - kCropMargin);
+  crop.width = std::max<int64_t>(0, right - crop.left);
+  crop.height = std::max<int64_t>(0, bottom - crop.top);
   out << "<div class=\"shots\">";
   for (const Shot& shot : shots) {
     StagePicture picture;
