@@ -282,25 +282,35 @@ TEST_F(PageCheckTest, WritesNothing) {
   EXPECT_EQ(listing(), before);
 }
 
-TEST_F(PageCheckTest, UsageErrorsExitWithTwo) {
+// 2 for a usage error, 1 when the page cannot be read as one (here: no module to read it with).
+TEST_F(PageCheckTest, ExitStatuses) {
   EXPECT_EQ(Tool({"--check", dir.string()}).exit, 2);                      // a folder
   EXPECT_EQ(Tool({"--check", (dir / "none.html").string()}).exit, 2);     // missing
   const fs::path fifo = dir / "fifo.html";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(Tool({"--check", fifo.string()}).exit, 2);
+  const lmtest::ToolRun noModule =
+      Tool({"--check", Write("page.html", Tiles(1)).string(), "--module", (dir / "none").string()});
+  EXPECT_EQ(noModule.exit, 1) << noModule.err;
+  EXPECT_TRUE(noModule.out.empty());
 }
 
-// Bytes that are not UTF-8 (a page in another charset) never stop the JSON document: they are
-// written with the escape, and text that is UTF-8 stays as it is.
+// Bytes that are not UTF-8 (a page in another charset) never stop the JSON document: such a text
+// is written in the escaped form, and a text that is UTF-8 stays a string.
 TEST_F(PageCheckTest, TextsThatAreNotUtf8AreEscapedInJson) {
-  const fs::path page = Write("latin.html", "<div id=\"caf\xE9\"><img src=\"images/gone\xFF.png\"></div>\n"
-                                            "<div id=\"caf\xC3\xA9\"><img src=\"images/logo.png\"></div>\n");
+  const fs::path page = Write("latin.html",
+                              "<div id=\"caf\xE9\"><img src=\"images/gone\xFF.png\"></div>\n"
+                              "<div id=\"caf\xC3\xA9 \\xE9\"><img src=\"images/logo.png\"></div>\n"
+                              "<div id=\"a\\b\xFF\"><img src=\"images/caption.png\"></div>\n");
   int exit = -1;
   const json account = Account(page, &exit);
-  ASSERT_EQ(account["layers"].size(), 2u);
-  EXPECT_EQ(account["layers"][0]["id"], "caf\\xE9");
-  EXPECT_EQ(account["layers"][0]["source"], "images/gone\\xFF.png");
-  EXPECT_EQ(account["layers"][1]["id"], "caf\xC3\xA9");
+  ASSERT_EQ(account["layers"].size(), 3u);
+  EXPECT_EQ(account["layers"][0]["id"], json({{"escaped", "caf\\xE9"}}));
+  EXPECT_EQ(account["layers"][0]["source"], json({{"escaped", "images/gone\\xFF.png"}}));
+  // A text that is UTF-8 stays a string, even where it reads like the escape.
+  EXPECT_EQ(account["layers"][1]["id"], "caf\xC3\xA9 \\xE9");
+  // In the escaped form a backslash of the text is doubled, so the escape can be undone.
+  EXPECT_EQ(account["layers"][2]["id"], json({{"escaped", "a\\\\b\\xFF"}}));
   EXPECT_EQ(exit, 3);  // the missing image
 }
 

@@ -9,13 +9,16 @@ using nlohmann::json;
 namespace {
 
 // Every text of the account goes into the JSON document through here, so that a text whose bytes
-// are not valid UTF-8 (a page in another charset) is written with an escape instead of failing.
-// UTF-8 sequences pass as they are; each other byte becomes "\xNN" (two upper-case hex digits),
-// and a backslash that begins such a text becomes "\\", so the escape can be undone.
-std::string JsonText(const std::string& text) {
+// are not valid UTF-8 (a page in another charset) is written in an escaped form instead of failing:
+// a JSON string when the bytes are valid UTF-8, else an object {"escaped": "caf\\xE9"} holding the
+// valid sequences as they are, each other byte as \xHH (two upper-case hex digits) and each
+// backslash doubled. The JSON type tells the two forms apart, never the content. This is the
+// movie document's form for such texts; once the host's shared writer of it is in this tree, this
+// function becomes a call of it.
+json JsonText(const std::string& text) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
+  std::string escaped;
+  bool stray = false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
   for (size_t i = 0; i < size;) {
@@ -42,21 +45,19 @@ std::string JsonText(const std::string& text) {
     }
     valid = valid && code >= lowest && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
     if (!valid) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      stray = true;
+      escaped += "\\x";
+      escaped += kHex[c >> 4];
+      escaped += kHex[c & 0xF];
       ++i;
       continue;
     }
-    if (c == '\\' && i + 1 < size && bytes[i + 1] == 'x') {
-      out += "\\\\";
-      ++i;
-      continue;
-    }
-    out.append(text, i, length);
+    if (c == '\\') escaped += '\\';
+    escaped.append(text, i, length);
     i += length;
   }
-  return out;
+  if (!stray) return json(text);
+  return json{{"escaped", escaped}};
 }
 
 json Place(const page_places::TextPlace& place) {
@@ -129,7 +130,7 @@ std::string AccountJson(const PageAccount& account) {
   for (const CheckedLayer& layer : account.layers) {
     layers.push_back({{"number", layer.number},
                       {"place", Place(layer.place)},
-                      {"id", layer.id ? json(JsonText(*layer.id)) : json(nullptr)},
+                      {"id", layer.id ? JsonText(*layer.id) : json(nullptr)},
                       {"source", JsonText(layer.source)},
                       {"left", layer.left},
                       {"top", layer.top},
@@ -143,7 +144,7 @@ std::string AccountJson(const PageAccount& account) {
                       {"shownBy", Maybe(layer.shownBy)},
                       {"member", Maybe(layer.member)},
                       {"channel", Maybe(layer.channel)},
-                      {"skipped", layer.member ? json(nullptr) : json(JsonText(layer.skipped))}});
+                      {"skipped", layer.member ? json(nullptr) : JsonText(layer.skipped)}});
   }
   json findings = json::array();
   json notes = json::array();
