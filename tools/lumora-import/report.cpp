@@ -406,15 +406,16 @@ std::string ReportWriter::Members() {
         if (renderer_.Place({StageSprite{MemberRef{lib, number}, reg}}, &placed, &error) &&
             !placed.empty() && placed[0].image && placed[0].image->width > 0) {
           const DecodedImage& image = *placed[0].image;
-          const int32_t side = std::max(image.width, image.height);
-          const double scale = side > kThumbnailSide ? double(kThumbnailSide) / side : 1.0;
-          const int32_t w = std::max(1, static_cast<int32_t>(image.width * scale));
-          const int32_t h = std::max(1, static_cast<int32_t>(image.height * scale));
+          // In whole numbers, so that every build draws the same thumbnail.
+          const int64_t side = std::max(image.width, image.height);
+          const int64_t fit = std::min<int64_t>(side, kThumbnailSide);
+          const int32_t w = static_cast<int32_t>(std::max<int64_t>(1, image.width * fit / side));
+          const int32_t h = static_cast<int32_t>(std::max<int64_t>(1, image.height * fit / side));
           std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
           for (int32_t y = 0; y < h; ++y) {
-            const int32_t sy = std::min(image.height - 1, static_cast<int32_t>(y / scale));
+            const int64_t sy = int64_t{y} * image.height / h;
             for (int32_t x = 0; x < w; ++x) {
-              const int32_t sx = std::min(image.width - 1, static_cast<int32_t>(x / scale));
+              const int64_t sx = int64_t{x} * image.width / w;
               std::copy_n(&image.rgba[(static_cast<size_t>(sy) * image.width + sx) * 4], 4,
                           &pixels[(static_cast<size_t>(y) * w + x) * 4]);
             }
