@@ -33,12 +33,14 @@ grep -q 'ch  6  photo.jpg (14) .*LM Rollover Changes next Sprite Visibility *sho
   fail "the photo's swap is not named"
 
 # It ends on its outputs, which exist under the build folder.
-tail -n 4 <<<"$out" | head -n 1 | grep -qx 'Outputs' || fail "the last lines are not the outputs"
-for path in $(tail -n 3 <<<"$out" | grep -o '/[^ ]*$'); do
+tail -n 5 <<<"$out" | head -n 1 | grep -qx 'Outputs' || fail "the last lines are not the outputs"
+for path in $(tail -n 4 <<<"$out" | grep -o '/[^ ]*$'); do
   case "$path" in "$build_dir"/*) ;; *) fail "$path is not under $build_dir" ;; esac
   [ -s "$path" ] || fail "$path was not written"
 done
-[ "$(tail -n 3 <<<"$out" | grep -c '/')" -eq 3 ] || fail "not three outputs named"
+[ "$(tail -n 4 <<<"$out" | grep -c '/')" -eq 4 ] || fail "not four outputs named"
+grep -q '<img src="data:image/png;base64,' "$build_dir/demo/navbar-report.html" ||
+  fail "the report has no embedded picture"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures"

@@ -160,12 +160,18 @@ void AddOutputOptions(CLI::App& app, Options& o) {
       ->transform(kPath)
       ->option_text("PNG");
 #endif
+  app.add_option("--report", o.reportPath,
+                 "write the import report to FILE: one HTML page, pictures embedded,\n"
+                 "of the stage, the layers, the members, the score, each button's\n"
+                 "states as played, the findings and the options (with --check too)")
+      ->transform(kPath)
+      ->option_text("FILE.html");
   app.add_flag("--verbose", o.verbose, "also say that the module was unloaded after the import");
   app.add_flag("--check", o.check,
                "account for every layer of the page: what it becomes, and what to\n"
                "fix (findings) or know (notes); runs the import in memory and writes\n"
-               "nothing; with --json the account as one JSON document. Exit status\n"
-               "3 when there is a finding, 0 when none");
+               "nothing but a --report; with --json the account as one JSON\n"
+               "document. Exit status 3 when there is a finding, 0 when none");
 }
 
 // --check writes nothing, so it takes no option that writes or that stores the dialog's choice.

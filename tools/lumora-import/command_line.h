@@ -38,6 +38,7 @@ struct Options {
   std::string failOperation;
   bool verbose = false;
   bool check = false;  // account for the page instead of importing it for keeps
+  std::string reportPath;  // the import report (HTML); empty: none
 };
 
 // Reads the command line into *options. Answers the exit status when the run ends here: 0 after

@@ -8,11 +8,13 @@
 // be brought in), 2 for a usage error.
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "importer/preferences.h"
 #include "page_check.h"
 #include "render.h"
+#include "report.h"
 #include "skipped_images.h"
 #include "summary.h"
 #include "update_summary.h"
@@ -159,7 +162,8 @@ struct Output {
 // Writes every output asked for, noting each written in *written; answers false when one could
 // not be written (each said on standard error, and the others still written).
 bool WriteOutputs(const Options& options, const MovieModel& movie, const std::string& document,
-                  const desktop::Report& seen, std::vector<std::string>* written) {
+                  const std::string& report, const desktop::Report& seen,
+                  std::vector<std::string>* written) {
   const Output outputs[] = {
       {"--save", options.savePath, "movie saved to ",
        [&](const std::string& path, std::string* error) {
@@ -184,6 +188,14 @@ bool WriteOutputs(const Options& options, const MovieModel& movie, const std::st
        }},
       {"--render", options.renderPath, "frame drawn to ",
        [&](const std::string& path, std::string* error) { return RenderFrame(movie, path, error); }},
+      {"--report", options.reportPath, "report written to ",
+       [&](const std::string& path, std::string* error) {
+         if (report.empty()) {
+           *error = "not written: the page could not be accounted for";
+           return false;
+         }
+         return ReplaceFileContents(path, report, error);
+       }},
   };
   bool allWritten = true;
   for (const Output& output : outputs) {
@@ -218,12 +230,50 @@ std::vector<std::string> AssumedOptions(const Options& options, const ImportOpti
       "readers " + (readers.empty() ? std::string("none") : readers),
       options.moviePath.empty() ? std::string("a new movie") : "the movie " + options.moviePath,
       "cast library " + std::to_string(options.castLib),
-      "no preference store is read or written",
+      !options.check           ? std::string(options.noPrefs ? "no preference store"
+                                                  : options.prefsPath.empty()
+                                                      ? "a preference store in memory for this run"
+                                                      : "the preference store " + options.prefsPath)
+                               : std::string("no preference store is read or written"),
   };
   if (options.frame) lines.push_back("playhead frame " + std::to_string(*options.frame));
   if (options.insertAt) lines.push_back("new members from " + std::to_string(*options.insertAt));
   if (options.selection) lines.push_back("score selection " + *options.selection);
   return lines;
+}
+
+// The options the import ran with, as the dialog stored them in the preference store; without
+// a store, the importer's own as the command line changed them.
+ImportOptions ChosenOptions(StandardHost& standard, const Options& options) {
+  ImportOptions chosen{1, 0, 1, 0, 1, 0, 0, 1};
+  if (PreferenceStoreObject* store = standard.preferences()) {
+    const auto record = store->records().find(kOptionsKey);
+    if (record != store->records().end() && record->second.bytes.size() == sizeof(chosen)) {
+      std::memcpy(&chosen, record->second.bytes.data(), sizeof(chosen));
+    }
+    return chosen;
+  }
+  if (options.score) chosen.toScore = *options.score ? 1 : 0;
+  if (options.behaviours) chosen.rolloverBehaviours = *options.behaviours ? 1 : 0;
+  if (!options.registration.empty()) {
+    chosen.regDefault = options.registration == "default";
+    chosen.regCenter = options.registration == "center";
+    chosen.regTopLeft = options.registration == "top-left";
+  }
+  if (!options.color.empty()) {
+    chosen.color32Alpha = options.color == "32";
+    chosen.color24 = options.color == "24";
+    chosen.color16 = options.color == "16";
+  }
+  return chosen;
+}
+
+// The page's bytes for the report; the page was found a regular file of a size the import reads.
+std::string PageText(const std::string& page) {
+  std::ifstream in(page, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 // lumora-import --check: the import run in memory as for an import, then the account of the page
@@ -243,14 +293,7 @@ int RunCheck(const Options& options) {
     std::cerr << "lumora-import: " << outcome.error << "\n";
     return kExitImportFailed;
   }
-  // The options the import ran with, as the dialog stored them in the store of this one run.
-  ImportOptions chosen{1, 0, 1, 0, 1, 0, 0, 1};
-  if (PreferenceStoreObject* store = standard.preferences()) {
-    const auto record = store->records().find(kOptionsKey);
-    if (record != store->records().end() && record->second.bytes.size() == sizeof(chosen)) {
-      std::memcpy(&chosen, record->second.bytes.data(), sizeof(chosen));
-    }
-  }
+  const ImportOptions chosen = ChosenOptions(standard, options);
   const CheckInputs inputs{fs::absolute(options.page).string(), movie, before, outcome, chosen,
                            AssumedOptions(options, chosen)};
   std::string error;
@@ -263,6 +306,14 @@ int RunCheck(const Options& options) {
     std::cout << AccountJson(*account);
   } else {
     PrintAccountText(std::cout, *account);
+  }
+  if (!options.reportPath.empty()) {
+    const std::string report =
+        ImportReportHtml(ReportInputs{*account, movie, PageText(inputs.page), true});
+    if (std::string problem; !ReplaceFileContents(options.reportPath, report, &problem)) {
+      std::cerr << "--report: " << problem << "\n";
+      return kExitImportFailed;
+    }
   }
   return CheckExitStatus(*account);
 }
@@ -324,7 +375,21 @@ int Run(int argc, char** argv) {
   const std::string document =
       wantDocument ? DocumentToJson(movie, run, folder).dump(2) + "\n" : "";
   int exitCode = run.result == kOk ? 0 : kExitImportFailed;
-  if (!WriteOutputs(options, movie, document, outcome.desktop, &facts.written)) {
+  // The report tells the page's layers from what the import made of them, as --check does.
+  std::string report;
+  if (!options.reportPath.empty()) {
+    const std::string page = fs::absolute(options.page).string();
+    const ImportOptions chosen = ChosenOptions(standard, options);
+    const CheckInputs inputs{page, movie, before, outcome, chosen, AssumedOptions(options, chosen)};
+    std::string error;
+    if (const std::optional<PageAccount> account = BuildPageAccount(inputs, &error)) {
+      report = ImportReportHtml(ReportInputs{*account, movie, PageText(page), false});
+    } else {
+      std::cerr << "--report: " << error << "\n";
+      exitCode = kExitImportFailed;
+    }
+  }
+  if (!WriteOutputs(options, movie, document, report, outcome.desktop, &facts.written)) {
     exitCode = kExitImportFailed;
   }
   if (options.json) std::cout << document;

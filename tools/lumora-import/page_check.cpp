@@ -263,6 +263,7 @@ void AccountBuilder::ReadLayer(HtmlDocument& document, const FoundLayer& found) 
   CheckedLayer layer;
   layer.number = static_cast<int32_t>(account_.layers.size()) + 1;
   layer.place = Place(found.start);
+  layer.imageTag = found.image;
   char value[kPathSize];
   if (page_places::ReadTagAttribute(Text(), Length(), found.start, "id", value, kPathSize) >= 0) {
     layer.id = value;

@@ -40,6 +40,7 @@ struct CheckedLayer {
   std::optional<int32_t> member;
   std::optional<int32_t> channel;
   std::string skipped;  // why it became no member; empty when it became one
+  int32_t imageTag = -1;  // the offset of its img tag's "<" in the page
 };
 
 // Something a designer should fix (a finding) or should know (a note).

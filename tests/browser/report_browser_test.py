@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""The import report in a real browser: headless Chromium, driven over the DevTools protocol,
+opens the report of each page given from the file system with the network off, and checks that
+every picture decodes, that nothing is fetched, that each sprite's outline lies at the sprite's
+rectangle in the movie document at a 1280-pixel viewport, that nothing overflows sideways at
+480 pixels, that the page prints to PDF, and that every finding of the page check is in it.
+
+Usage: report_browser_test.py TOOL WORK_DIR PAGE...
+Exits 77 (skipped) when chromium or Python's websocket client is not installed.
+"""
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+try:
+    import websocket  # Debian's python3-websocket
+except ImportError:
+    print("skipped: Python's websocket client (python3-websocket) is not installed")
+    sys.exit(SKIP)
+
+CHROMIUM = shutil.which("chromium")
+if CHROMIUM is None:
+    print("skipped: chromium is not on PATH")
+    sys.exit(SKIP)
+
+failures = []
+
+
+def fail(page, what):
+    failures.append(f"{os.path.basename(page)}: {what}")
+    print(f"FAIL {os.path.basename(page)}: {what}")
+
+
+class Browser:
+    """One headless Chromium and one page target, spoken to over the browser's websocket."""
+
+    def __init__(self, profile):
+        args = [CHROMIUM, "--headless", "--disable-gpu", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", "--remote-debugging-port=0", f"--user-data-dir={profile}",
+                "about:blank"]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")
+        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        deadline = time.monotonic() + 30
+        while not os.path.exists(port_file) or len(open(port_file).read().split()) < 2:
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise RuntimeError("chromium did not open its DevTools port")
+            time.sleep(0.1)
+        port, path = open(port_file).read().split()[:2]
+        self.socket = websocket.create_connection(f"ws://127.0.0.1:{port}{path}", timeout=30)
+        self.next_id = 0
+        self.events = []
+        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        self.session = self.call("Target.attachToTarget",
+                                 {"targetId": target, "flatten": True})["sessionId"]
+
+    def call(self, method, params=None, session=None):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        self.socket.send(json.dumps(message))
+        while True:
+            answer = json.loads(self.socket.recv())
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise RuntimeError(f"{method}: {answer['error']}")
+                return answer["result"]
+            if "method" in answer:
+                self.events.append(answer)
+
+    def page(self, method, params=None):
+        return self.call(method, params, self.session)
+
+    def wait_for(self, method, seconds=30):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            for event in self.events:
+                if event["method"] == method:
+                    return event
+            answer = json.loads(self.socket.recv())
+            if "method" in answer:
+                self.events.append(answer)
+        raise RuntimeError(f"no {method} within {seconds} s")
+
+    def evaluate(self, expression):
+        result = self.page("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"]["value"]
+
+    def viewport(self, width):
+        self.page("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": 900, "deviceScaleFactor": 1, "mobile": False})
+
+    def close(self):
+        try:
+            self.call("Browser.close")
+        except Exception:
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def text_of(value):
+    """A host text of a JSON document: a string, or the escaped form the report shows too."""
+    return value if isinstance(value, str) else value["escaped"]
+
+
+def squeeze(text):
+    return " ".join(text.split())
+
+
+def sprite_rects(movie):
+    """Each sprite of the playhead's frame: its rectangle (loc less the member's regPoint, at the
+    member's size), by channel, as the movie document gives it."""
+    members = {}
+    for lib in movie["castLibs"]:
+        for member in lib["members"]:
+            members[(lib.get("number", 1), member["number"])] = member
+    rects = {}
+    for frame in movie["score"]["frames"]:
+        if frame["frame"] != movie["frame"]:
+            continue
+        for sprite in frame["sprites"]:
+            ref = sprite["member"]
+            member = members.get((ref["castLib"], ref["member"]))
+            if member is None or member["type"] != "bitmap":
+                continue
+            reg = member.get("regPoint", {"h": 0, "v": 0})
+            rects[sprite["channel"]] = (ref["member"], sprite["loc"]["h"] - reg["h"],
+                                        sprite["loc"]["v"] - reg["v"], member["width"],
+                                        member["height"])
+    return rects
+
+
+LAYOUT = """(() => {
+  const stage = document.querySelector('.stage img');
+  const s = stage.getBoundingClientRect();
+  const scale = stage.naturalWidth / s.width;
+  const box = e => { const r = e.getBoundingClientRect();
+    return [(r.left - s.left) * scale, (r.top - s.top) * scale, r.width * scale, r.height * scale]; };
+  return {
+    outlines: [...document.querySelectorAll('.outline[data-channel]')].map(e =>
+      ({channel: +e.dataset.channel, member: +e.dataset.member, box: box(e)})),
+    skipped: [...document.querySelectorAll('.outline.skipped')].map(e =>
+      ({layer: +e.dataset.layer, box: box(e)})),
+  };
+})()"""
+
+
+def check_report(browser, tool, work, page):
+    name = os.path.splitext(os.path.basename(page))[0]
+    report = os.path.join(work, name + "-report.html")
+    movie_path = os.path.join(work, name + "-movie.json")
+    for path in (report, movie_path):
+        if os.path.exists(path):
+            os.remove(path)
+    imported = subprocess.run([tool, page, "--score", "--behaviours", "--no-prefs",
+                               "--save", movie_path, "--report", report],
+                              capture_output=True, text=True)
+    if imported.returncode != 0 or not os.path.exists(report):
+        fail(page, f"the import with --report answered {imported.returncode}: {imported.stderr}")
+        return
+    checked = subprocess.run([tool, page, "--check", "--json", "--score", "--behaviours"],
+                             capture_output=True, text=True)
+    account = json.loads(checked.stdout)
+    movie = json.load(open(movie_path))
+    url = "file://" + os.path.abspath(report)
+
+    browser.events.clear()
+    browser.page("Network.enable")
+    browser.page("Network.emulateNetworkConditions",
+                 {"offline": True, "latency": 0, "downloadThroughput": -1,
+                  "uploadThroughput": -1})
+    browser.page("Page.enable")
+    browser.viewport(1280)
+    browser.page("Page.navigate", {"url": url})
+    browser.wait_for("Page.loadEventFired")
+
+    # Every picture decodes.
+    images = browser.evaluate(
+        "[...document.images].map(i => ({alt: i.alt, w: i.naturalWidth, "
+        "data: i.src.startsWith('data:image/png;base64,')}))")
+    if not images:
+        fail(page, "the report has no picture")
+    for image in images:
+        if image["w"] <= 0:
+            fail(page, f"the picture \"{image['alt']}\" does not decode")
+        if not image["data"]:
+            fail(page, f"the picture \"{image['alt']}\" is not a data: URI")
+    print(f"{name}: {len(images)} pictures, each decoded")
+
+    # Nothing is fetched: the file itself and data: URIs only.
+    requests = [e["params"]["request"]["url"] for e in browser.events
+                if e["method"] == "Network.requestWillBeSent"]
+    for request in requests:
+        if request != url and not request.startswith("data:"):
+            fail(page, f"a request went out: {request}")
+    if url not in requests:
+        fail(page, "the report itself was not seen loading: the network events are not recorded")
+    print(f"{name}: {len(requests)} requests, all the file itself or data: URIs")
+
+    # Each outline at its sprite's rectangle, every sprite outlined.
+    layout = browser.evaluate(LAYOUT)
+    rects = sprite_rects(movie)
+    outlined = set()
+    for outline in layout["outlines"]:
+        channel = outline["channel"]
+        outlined.add(channel)
+        if channel not in rects:
+            fail(page, f"an outline names channel {channel}, which has no sprite in the movie")
+            continue
+        member, left, top, width, height = rects[channel]
+        if outline["member"] != member:
+            fail(page, f"channel {channel}: outlined as member {outline['member']}, "
+                       f"the movie has {member}")
+        expected = (left, top, width, height)
+        if any(abs(a - b) > 1.0 for a, b in zip(outline["box"], expected)):
+            fail(page, f"channel {channel}: the outline is at {outline['box']}, the sprite at "
+                       f"{list(expected)}")
+    for channel in sorted(set(rects) - outlined):
+        fail(page, f"the sprite of channel {channel} has no outline")
+    print(f"{name}: {len(layout['outlines'])} outlines, each at its sprite's rectangle")
+
+    # Each skipped layer dashed at its top-left.
+    skipped = {layer["number"]: layer for layer in account["layers"] if layer["skipped"]}
+    seen = {outline["layer"]: outline for outline in layout["skipped"]}
+    for number, layer in skipped.items():
+        if number not in seen:
+            fail(page, f"skipped layer {number} is not marked on the stage")
+        elif any(abs(a - b) > 1.0 for a, b in zip(seen[number]["box"][:2],
+                                                  (layer["left"], layer["top"]))):
+            fail(page, f"skipped layer {number} is marked at {seen[number]['box'][:2]}, "
+                       f"the page puts it at {layer['left']}, {layer['top']}")
+    print(f"{name}: {len(skipped)} skipped layers, each marked at its place")
+
+    # The findings of the check.
+    text = squeeze(browser.evaluate("document.body.innerText"))
+    for finding in account["findings"]:
+        if squeeze(text_of(finding["text"])) not in text:
+            fail(page, f"the finding [{finding['kind']}] is not in the report")
+    for note in account["notes"]:
+        if squeeze(text_of(note["text"])) not in text:
+            fail(page, f"the note [{note['kind']}] is not in the report")
+    print(f"{name}: {len(account['findings'])} findings and {len(account['notes'])} notes, "
+          "each in the report")
+
+    # Narrow: nothing overflows sideways.
+    browser.viewport(480)
+    width = browser.evaluate("document.documentElement.scrollWidth")
+    if width > 480:
+        fail(page, f"at 480 pixels the page is {width} wide")
+    print(f"{name}: at 480 pixels the page is {width} wide")
+
+    # Printed.
+    pdf = base64.b64decode(browser.page("Page.printToPDF", {})["data"])
+    if not pdf.startswith(b"%PDF"):
+        fail(page, "printing to PDF gave no PDF")
+    print(f"{name}: printed to a PDF of {len(pdf)} bytes")
+
+    # The same report the check writes.
+    check_report_path = os.path.join(work, name + "-check-report.html")
+    by_check = subprocess.run([tool, page, "--check", "--score", "--behaviours",
+                               "--report", check_report_path], capture_output=True, text=True)
+    if not os.path.exists(check_report_path):
+        fail(page, f"--check --report wrote no report: {by_check.stderr}")
+        return
+    browser.events.clear()
+    browser.viewport(1280)
+    browser.page("Page.navigate", {"url": "file://" + os.path.abspath(check_report_path)})
+    browser.wait_for("Page.loadEventFired")
+    if browser.evaluate("[...document.images].some(i => i.naturalWidth <= 0)"):
+        fail(page, "a picture of the check's report does not decode")
+    if browser.evaluate("document.querySelectorAll('.finding[data-kind]').length") != \
+            len(account["findings"]):
+        fail(page, "the check's report does not list each finding")
+
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__)
+        return 2
+    tool, work, pages = sys.argv[1], sys.argv[2], sys.argv[3:]
+    os.makedirs(work, exist_ok=True)
+    profile = tempfile.mkdtemp(prefix="report-browser-")
+    browser = None
+    try:
+        browser = Browser(profile)
+        for page in pages:
+            check_report(browser, tool, work, page)
+    finally:
+        if browser:
+            browser.close()
+        shutil.rmtree(profile, ignore_errors=True)
+    if failures:
+        print(f"0 passed, {len(failures)} failed")
+        return 1
+    print(f"{len(pages)} passed, 0 failed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

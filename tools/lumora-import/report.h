@@ -1,0 +1,34 @@
+// lumora-import --report: one HTML file that shows what an import made of a page, readable from
+// the file system alone (every picture is a data: URI, nothing is fetched, no script runs):
+// the start frame's stage as the player draws it with each layer outlined at its place, the
+// members, the score, each button's states as playing the movie shows them, the page check's
+// findings and notes, and the options the import ran with.
+//
+// The pictures come from the stage renderer and the player that lumora-play uses; the facts
+// about the page from the check's account. The movie is played on a copy, so the movie given is
+// left as the import left it.
+#pragma once
+
+#include <string>
+
+#include "hostsim/movie/movie_model.h"
+#include "page_check.h"
+
+struct ReportInputs {
+  const PageAccount& account;
+  const hostsim::MovieModel& movie;
+  std::string pageText;  // the page's bytes, for its declared charset and the img tags' sizes
+  bool check = false;    // the import ran in memory for --check, and nothing was kept
+};
+
+// The report as one UTF-8 HTML document. Whatever cannot be drawn is said in the page.
+std::string ImportReportHtml(const ReportInputs& inputs);
+
+// How a text from the page reads in the report: the text itself when it is valid UTF-8; read as
+// Latin-1 when the page declares that charset; otherwise with its stray bytes escaped as \xHH.
+// `charset` is the declared charset in lower case, empty when the page declares none.
+std::string ReadableText(const std::string& bytes, const std::string& charset);
+
+// The charset the page declares in a <meta> tag (charset="..." or a content="...; charset=..."),
+// in lower case; empty when it declares none.
+std::string DeclaredCharset(const std::string& page);
