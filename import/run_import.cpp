@@ -457,7 +457,8 @@ ResultCode ImportRunner::RefuseUpdate(const char* imageName, int32_t memberNumbe
 
 // The update: first the checks, which change nothing. The page's layers are read as an import
 // reads them, each image decoded and its media made; then the member at the insertion point + k
-// must exist for every image k and carry the name an import would have given the image. Only then
+// must exist for every image k and carry the name an import would have given the image; a page the
+// document could not read to its end ends the run with the host's code. Only then
 // each member gets its new media, the registration point of the chosen mode and "useAlpha"; its
 // number, name and dither stay, and no member is created, so the sprites, behaviours and
 // statements of the earlier import, which find their members by number, are left as they are.
@@ -493,6 +494,10 @@ ResultCode ImportRunner::UpdateMembers(const char* htmlFolder) {
                 run_.nextMember + count, nullptr, nullptr, instance_->options);
     ++count;
   }
+  // A block that would not lock ends the layer search as if the page ended there; an update of
+  // the layers found so far would then pass its checks on part of the page.
+  code = document.ReadFailure();
+  if (code != kOk) return code;
   CloseHtmlFile();
   importedCount_ = count;
 

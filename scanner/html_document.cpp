@@ -21,6 +21,7 @@ void HtmlDocument::LoadFile(std::FILE* stream, HandleAllocator* allocatorIn) {
   textLength = 0;
   text = nullptr;
   textHandle = nullptr;
+  readFailure = kOk;
   allocator = allocatorIn;
   if (allocator == nullptr) {
     return;
@@ -36,8 +37,10 @@ void HtmlDocument::LoadFile(std::FILE* stream, HandleAllocator* allocatorIn) {
     return;
   }
   HostHandle handle = nullptr;
-  if (allocator->ops->HandleNew(allocator, static_cast<int32_t>(size) + 8, &handle) != kOk ||
-      handle == nullptr) {
+  const ResultCode code =
+      allocator->ops->HandleNew(allocator, static_cast<int32_t>(size) + 8, &handle);
+  if (code != kOk || handle == nullptr) {
+    NoteReadFailure(code != kOk ? code : ErrOutOfMemory);
     return;
   }
   textHandle = handle;

@@ -10,6 +10,10 @@
 // gives it back on every path out. NextTag and ReadFlag work inside such an operation and never
 // lock themselves.
 //
+// A block the host will not lock reads as no text, which the readers cannot tell from a page that
+// ends there: the document keeps the host's code of the first such lock (and of a block it could
+// not get at all), so that a caller which must see the whole page can tell the read failed.
+//
 // Every scan stops at textLength, where LoadFile stores a NUL; nothing reads the spare bytes after
 // that NUL, and nothing allocates while scanning.
 #pragma once
@@ -18,6 +22,7 @@
 #include <cstdio>
 
 #include "host/handle_allocator.h"
+#include "host/result_codes.h"
 #include "scanner/tag_scan.h"
 
 class HtmlDocument {
@@ -39,8 +44,8 @@ class HtmlDocument {
 
   // Holds the block locked for one reading operation and keeps its address in `text`; gives the
   // lock back, and empties `text`, when it goes out of scope. An empty document, or a block the
-  // host refused to lock, leaves `text` null, and the operation then reads nothing.
-  // Inline: every reader of every layer takes one.
+  // host refused to lock, leaves `text` null, and the operation then reads nothing; a refusal is
+  // noted as the document's read failure. Inline: every reader of every layer takes one.
   class TextLock {
    public:
     explicit TextLock(HtmlDocument& document) : document_(document) {
@@ -48,12 +53,17 @@ class HtmlDocument {
         return;
       }
       void* address = nullptr;
-      if (document_.allocator->ops->HandleLock(document_.allocator, document_.textHandle,
-                                               &address) != kOk) {
+      const ResultCode code = document_.allocator->ops->HandleLock(
+          document_.allocator, document_.textHandle, &address);
+      if (code != kOk) {
+        document_.NoteReadFailure(code);
         return;
       }
       locked_ = true;
       document_.text = static_cast<char*>(address);
+      if (address == nullptr) {
+        document_.NoteReadFailure(ErrOutOfMemory);  // locked, yet no address to read at
+      }
     }
     ~TextLock() {
       if (!locked_) {
@@ -108,10 +118,19 @@ class HtmlDocument {
   int32_t ImageStart() const { return imageStart; }
   int32_t LayerEnd() const { return layerEnd; }
   bool HasTextHandle() const { return textHandle != nullptr; }
+  // kOk while every read had the page; otherwise the host's code for the first block that could not
+  // be had or locked (ErrOutOfMemory for a lock that gave no address). It stays once set, though
+  // later reads may lock again: what the readers answered since may stop short of the page's end.
+  ResultCode ReadFailure() const { return readFailure; }
 
  private:
   void LoadFile(std::FILE* stream, HandleAllocator* allocator);
   void CloseDocument();
+  void NoteReadFailure(ResultCode code) {
+    if (readFailure == kOk) {
+      readFailure = code;
+    }
+  }
 
   // Whether the text at `offset` begins with `key`, byte for byte. Answers false at or past
   // textLength; below it the NUL at textLength ends any comparison there, since a key holds no
@@ -150,4 +169,5 @@ class HtmlDocument {
   int32_t layerStart = 0;
   int32_t imageStart = 0;
   int32_t layerEnd = 0;
+  ResultCode readFailure = kOk;
 };

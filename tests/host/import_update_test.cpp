@@ -313,9 +313,10 @@ TEST_F(ImportUpdateTest, APageWhoseLayersDifferIsRefusedWithNothingChanged) {
 
 // Every host call of an update made to fail once, the update going from the sample's import to
 // its re-export. Nothing is left held. A failure while checking leaves the cast as it was, unless
-// it only cost the import one image, as it would a plain import; a failure while updating leaves
-// the members before the one in hand updated, those after it as they were, and at most that one
-// partly updated. The behaviour members and the score are never touched.
+// it only cost the import one image, as it would a plain import, or the run did not need the
+// call's answer and the update is whole; a failure while updating leaves the members before the
+// one in hand updated, those after it as they were, and at most that one partly updated. The
+// behaviour members and the score are never touched.
 TEST(ImportUpdateFaultsTest, EachHostCallOfAnUpdateFailingOnceIsHandled) {
   constexpr ResultCode kInjected = Code(0x8004DEADu);
   const std::set<std::string> kGivesBack = {"ValueUtilities.DropValue",
@@ -349,7 +350,13 @@ TEST(ImportUpdateFaultsTest, EachHostCallOfAnUpdateFailingOnceIsHandled) {
   const std::vector<std::string>& trace = clean.outcome.trace;
   const auto firstAttach = std::find(trace.begin(), trace.end(), "CastMember.AttachMedia");
   ASSERT_NE(firstAttach, trace.end());
-  const int64_t updateStarts = firstAttach - trace.begin() + 1;
+  // The checks end with the last member name read; the symbols looked up after it are for the
+  // writes, and a failing one fails those writes as a failing write would.
+  const auto lastNameRead =
+      std::find(std::make_reverse_iterator(firstAttach), trace.rend(), "CastMember.GetMemberProp");
+  ASSERT_NE(lastNameRead, trace.rend());
+  const int64_t checksEnd = trace.rend() - lastNameRead + 1;  // its TextFromValue
+  ASSERT_EQ(trace[checksEnd - 1], "ValueUtilities.TextFromValue");
   const std::map<int, json> was = MembersOf(clean.before);
   const std::map<int, json> done = MembersOf(clean.after);
 
@@ -369,35 +376,34 @@ TEST(ImportUpdateFaultsTest, EachHostCallOfAnUpdateFailingOnceIsHandled) {
     ASSERT_EQ(now.size(), was.size());
     for (int number = 17; number <= 21; ++number) EXPECT_EQ(now.at(number), was.at(number));
 
-    if (n < updateStarts) {
+    if (n <= checksEnd) {
+      // A failure the checks meet ends the run with the cast as it was; the page's block failing
+      // to lock while the layers are sought is one, and answers the host's code.
       if (*faulty.outcome.result != kOk) {
         EXPECT_EQ(faulty.after["castLibs"], faulty.before["castLibs"]);
-        continue;
-      }
-      // A call whose answer the run does not need. Or an image lost, whose member keeps its old
-      // image while the others get theirs (registration points from the page without it, as a
-      // plain import places them), and the author is told. Or the page's block failing to lock
-      // while the layers are sought, which ends the page there for an update as for an import:
-      // the members from that layer on keep their old images, and nothing is said.
-      int kept = 0;
-      int firstKept = 0;
-      bool keptRun = true;  // the kept members run to the last one
-      for (int number = 1; number <= 16; ++number) {
-        const bool updated = now.at(number)["mediaFile"] == done.at(number)["mediaFile"];
-        if (updated) {
-          keptRun = keptRun && firstKept == 0;
-          continue;
+        if (operation == "HandleAllocator.HandleLock") {
+          EXPECT_EQ(*faulty.outcome.result, kInjected);
         }
-        ++kept;
-        if (firstKept == 0) firstKept = number;
-        EXPECT_EQ(now.at(number), was.at(number)) << "member " << number;
+        continue;
       }
       const bool imageLost =
           faulty.outcome.messages ==
           std::vector<std::string>{"Some images referenced in the HTML could not be found."};
-      if (kept > 0 && !imageLost) {
-        EXPECT_EQ(operation, "HandleAllocator.HandleLock");
-        EXPECT_TRUE(keptRun) << "kept from member " << firstKept;
+      if (!imageLost) {
+        // A call whose answer the run does not need: the whole update, as without the failure.
+        EXPECT_EQ(faulty.after["castLibs"], clean.after["castLibs"]);
+        continue;
+      }
+      // An image lost, as a plain import loses it, and the author told: only the last layer's
+      // can go without the names shifting into a refusal, so its member alone keeps its old image
+      // while the others get theirs (registration points from the page without it).
+      for (int number = 1; number <= 16; ++number) {
+        if (number == 16) {
+          EXPECT_EQ(now.at(number), was.at(number)) << "member " << number;
+        } else {
+          EXPECT_EQ(now.at(number)["mediaFile"], done.at(number)["mediaFile"])
+              << "member " << number;
+        }
       }
       continue;
     }

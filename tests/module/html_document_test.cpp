@@ -90,6 +90,62 @@ TEST(HtmlDocument, ABlockThatCannotBeLockedReadsAsEmptyAndIsStillFreed) {
   std::fclose(stream);
 }
 
+// A refused lock makes the layer search answer -1 as the page's end does; only the document's
+// read failure tells them apart, and it stays once set, even when later reads lock again.
+TEST(HtmlDocument, TellsAPageEndFromABlockTheHostWouldNotGiveOrLock) {
+  const std::string page =
+      "<div><img src=\"a.png\"></div><div><img src=\"b.png\"></div><div><img src=\"c.png\"></div>";
+  constexpr int kNone = -1;
+  constexpr int kLoad = -2;
+  struct Case {
+    const char* name;
+    bool refuseBlock;
+    int refusedSearch;  // which FindNextLayer call finds the lock refused: from 0, kLoad or kNone
+    int found;          // layers found before the search answered -1
+    ResultCode failure;
+  };
+  const Case kCases[] = {
+      {"every lock given", false, kNone, 3, kOk},
+      {"no block for the page", true, kNone, 0, Code(0x80040002u)},
+      {"the load's lock refused", false, kLoad, 0, Code(0x80040001u)},
+      {"the first search's lock refused", false, 0, 0, Code(0x80040001u)},
+      {"the second search's lock refused", false, 1, 1, Code(0x80040001u)},
+      // The search that would have found the end anyway: the end it answers cannot be trusted.
+      {"the last search's lock refused", false, 3, 3, Code(0x80040001u)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TestHandleAllocator allocator;
+    allocator.refuseNew = c.refuseBlock;
+    allocator.refuseLock = c.refusedSearch == kLoad;
+    std::FILE* stream = OpenPageStream(page);
+    {
+      HtmlDocument document(stream, allocator.get());
+      int found = 0;
+      for (int search = 0;; ++search) {
+        if (c.refusedSearch >= 0) allocator.refuseLock = search == c.refusedSearch;
+        if (document.FindNextLayer() < 0) break;
+        ++found;
+      }
+      EXPECT_EQ(found, c.found);
+      EXPECT_EQ(document.ReadFailure(), c.failure);
+      allocator.refuseLock = false;
+      char source[16] = "";
+      document.ReadImageSource(source, sizeof source);
+      EXPECT_EQ(document.ReadFailure(), c.failure);
+    }
+    EXPECT_EQ(allocator.heldLocks(), 0);
+    EXPECT_EQ(allocator.unbalancedUnlocks(), 0);
+    EXPECT_EQ(allocator.liveHandles(), 0);
+    std::fclose(stream);
+  }
+  // No stream is the caller's affair, not a refusal by the host.
+  TestHandleAllocator allocator;
+  HtmlDocument document(nullptr, allocator.get());
+  EXPECT_EQ(document.FindNextLayer(), -1);
+  EXPECT_EQ(document.ReadFailure(), kOk);
+}
+
 TEST(HtmlDocument, NoAllocatorMakesAnEmptyDocument) {
   std::FILE* stream = OpenPageStream("<div><img src=\"a.png\"></div>");
   {
