@@ -310,7 +310,9 @@ std::string AccountBuilder::MemberOwner(int32_t member) const {
 void AccountBuilder::CheckButton(CheckedLayer& button, const std::vector<int32_t>& states,
                                  const std::vector<std::pair<int32_t, std::string>>& reads) {
   std::vector<std::string> borrowed;
-  for (const auto& [member, state] : reads) {
+  for (const auto& read : reads) {
+    const int32_t member = read.first;
+    const std::string& state = read.second;
     const auto own = std::find_if(states.begin(), states.end(), [&](int32_t number) {
       return account_.layers[number - 1].member == member;
     });
@@ -461,7 +463,9 @@ void AccountBuilder::LimitItems() {
   for (CheckItem& item : account_.items) {
     if (++seen[item.kind] <= kMostItemsOfAKind) kept.push_back(std::move(item));
   }
-  for (const auto& [kind, count] : seen) {
+  for (const auto& entry : seen) {
+    const std::string& kind = entry.first;
+    const size_t count = entry.second;
     if (count <= kMostItemsOfAKind) continue;
     const auto last = std::find_if(kept.rbegin(), kept.rend(),
                                    [&](const CheckItem& item) { return item.kind == kind; });
