@@ -253,6 +253,21 @@ TEST_F(ReportTest, AnUpdatesReportListsWhatItsSummaryLists) {
   EXPECT_EQ(summarySprites, (std::vector<std::string>{"7|1|15|10 right, 6 up"})) << run.out;
   EXPECT_EQ(reportSprites, summarySprites) << section;
 
+  // The host failing the first member's media: the update ends there, and both say so.
+  const lmtest::ToolRun ended = lmtest::RunTool(
+      LM_TOOL_PATH,
+      {kReexport, "--no-prefs", "--update", "--movie", movie.string(), "--insert-at", "1",
+       "--fail-op", "CastMember.AttachMedia", "--report", report.string()},
+      dir / "stderr.txt");
+  EXPECT_EQ(ended.exit, 1);
+  const std::string endedSection = UpdateSection(lmtest::ReadAll(report));
+  for (const std::string& shown : {ended.out, endedSection}) {
+    EXPECT_NE(shown.find("no member was updated, the member in hand is the first one"),
+              std::string::npos)
+        << shown;
+  }
+  EXPECT_EQ(endedSection.find("<tr"), std::string::npos) << endedSection;
+
   // The same page again: every member with no change, no sprite moved, in both.
   const lmtest::ToolRun again = lmtest::RunTool(
       LM_TOOL_PATH,

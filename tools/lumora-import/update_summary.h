@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/abi.h"
-#include "host/result_codes.h"
 #include "host/movie.h"
+#include "host/result_codes.h"
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/movie/movie_model.h"
 #include "summary.h"
