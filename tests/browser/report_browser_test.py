@@ -4,8 +4,10 @@ opens the report of each page given from the file system with the network off, a
 every picture decodes, that nothing is fetched, that each sprite's outline lies at the sprite's
 rectangle in the movie document at a 1280-pixel viewport, that nothing overflows sideways at
 480 pixels, that the page prints to PDF, and that every finding of the page check is in it.
+With --update-with PAGE, the first page's movie is updated with PAGE, and the report of the
+update shows, as laid out, every member and sprite line of the update's summary.
 
-Usage: report_browser_test.py TOOL WORK_DIR PAGE...
+Usage: report_browser_test.py TOOL WORK_DIR [--update-with PAGE] PAGE...
 Exits 77 (skipped) when chromium or Python's websocket client is not installed.
 """
 import base64
@@ -289,11 +291,65 @@ def check_report(browser, tool, work, page):
         fail(page, "the check's report does not list each finding")
 
 
+def check_update_report(browser, tool, work, page, update_with):
+    """The first page's saved movie updated with `update_with`: the report's "Members updated"
+    section shows each member and sprite line of the summary, and stays within 480 pixels."""
+    name = os.path.splitext(os.path.basename(page))[0]
+    movie_path = os.path.join(work, name + "-movie.json")
+    report = os.path.join(work, name + "-update-report.html")
+    if os.path.exists(report):
+        os.remove(report)
+    updated = subprocess.run([tool, update_with, "--no-prefs", "--update", "--movie", movie_path,
+                              "--insert-at", "1", "--report", report],
+                             capture_output=True, text=True)
+    if updated.returncode != 0 or not os.path.exists(report):
+        fail(update_with, f"the update with --report answered {updated.returncode}: "
+                          f"{updated.stderr}")
+        return
+    browser.viewport(1280)
+    browser.page("Page.navigate", {"url": "file://" + os.path.abspath(report)})
+    browser.wait_for("Page.loadEventFired")
+    rows = browser.evaluate(
+        "[...document.querySelectorAll('#update ~ div tr.updated, #update ~ div tr.shifted')]"
+        ".map(r => [...r.cells].map(c => c.innerText))")
+    members = []
+    sprites = []
+    for line in updated.stdout.splitlines():
+        if line.startswith("  member "):
+            number, rest = line[len("  member "):].split(" of castLib ", 1)
+            label = rest.split('"', 2)[1]
+            change = rest.split(": updated with a change: ", 1)
+            members.append([number, label,
+                            "with a change" if len(change) == 2 else "with no change",
+                            change[1] if len(change) == 2 else ""])
+        elif line.startswith("  channel "):
+            channel, rest = line[len("  channel "):].split(" from frame ", 1)
+            frame, rest = rest.split(": member ", 1)
+            member, shift = rest.split(", ", 1)
+            sprites.append([channel, frame, member, shift])
+    if not members or not sprites:
+        fail(update_with, f"the summary lists no member or no sprite:\n{updated.stdout}")
+    if rows != members + sprites:
+        fail(update_with, f"the report shows {rows}, the summary {members + sprites}")
+    browser.viewport(480)
+    width = browser.evaluate("document.documentElement.scrollWidth")
+    if width > 480:
+        fail(update_with, f"at 480 pixels the update's report is {width} wide")
+    print(f"{name} updated: {len(members)} members and {len(sprites)} sprites shown as the "
+          f"summary lists them; at 480 pixels the page is {width} wide")
+
+
 def main():
-    if len(sys.argv) < 4:
+    args = sys.argv[1:]
+    update_with = None
+    if "--update-with" in args:
+        at = args.index("--update-with")
+        update_with = args[at + 1] if at + 1 < len(args) else None
+        del args[at:at + 2]
+    if len(args) < 3:
         print(__doc__)
         return 2
-    tool, work, pages = sys.argv[1], sys.argv[2], sys.argv[3:]
+    tool, work, pages = args[0], args[1], args[2:]
     os.makedirs(work, exist_ok=True)
     profile = tempfile.mkdtemp(prefix="report-browser-")
     browser = None
@@ -301,6 +357,8 @@ def main():
         browser = Browser(profile)
         for page in pages:
             check_report(browser, tool, work, page)
+        if update_with:
+            check_update_report(browser, tool, work, pages[0], update_with)
     finally:
         if browser:
             browser.close()

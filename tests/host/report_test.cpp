@@ -2,7 +2,9 @@
 // PNG data: URI), names in bytes that are not UTF-8 read as the page's declared charset does,
 // every text from the page escaped, a skipped layer marked at its place at the img tag's size,
 // and a report that cannot be written fails the run. The browser test (tests/browser) looks at
-// the same pages laid out.
+// the same pages laid out. After an update, the report lists the members updated and the sprites
+// drawn elsewhere exactly as the summary does, or the refusal's message; a plain import has no
+// such list.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/tool_run.h"
@@ -159,6 +162,200 @@ TEST_F(ReportTest, AReportThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(run.err.find("--report: "), std::string::npos) << run.err;
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
   }
+}
+
+// Each match of `pattern` in `text`, as its groups joined by "|".
+std::vector<std::string> Matches(const std::string& text, const std::string& pattern) {
+  const std::regex re(pattern);
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+       ++it) {
+    std::string joined;
+    for (size_t group = 1; group < it->size(); ++group) {
+      joined += (group == 1 ? "" : "|") + (*it)[group].str();
+    }
+    found.push_back(joined);
+  }
+  return found;
+}
+
+// The report's section after an update, from its heading to the stage's; empty when it has none.
+std::string UpdateSection(const std::string& html) {
+  const size_t begin = html.find("<h2 id=\"update\">Members updated</h2>");
+  const size_t end = html.find("<h2 id=\"stage\">");
+  if (begin == std::string::npos || end == std::string::npos || end < begin) return "";
+  return html.substr(begin, end - begin);
+}
+
+const std::string kSample = std::string(LM_SOURCE_DIR) + "/examples/navbar/index.html";
+const std::string kReexport = std::string(LM_SOURCE_DIR) + "/tests/fixtures/navbar_reexport/index.html";
+
+// The sample imported and saved, its re-export updated into it: the report's rows are the
+// summary's lines, member for member and sprite for sprite.
+TEST_F(ReportTest, AnUpdatesReportListsWhatItsSummaryLists) {
+  const fs::path movie = dir / "movie.json";
+  const fs::path plain = dir / "plain.html";
+  const fs::path updated = dir / "updated.json";
+  const fs::path report = dir / "update.html";
+  const lmtest::ToolRun imported = lmtest::RunTool(
+      LM_TOOL_PATH, {kSample, "--no-prefs", "--save", movie.string(), "--report", plain.string()},
+      dir / "stderr.txt");
+  ASSERT_EQ(imported.exit, 0) << imported.out << imported.err;
+  const std::string plainHtml = lmtest::ReadAll(plain);
+  ASSERT_NE(plainHtml.find("<h2 id=\"stage\">"), std::string::npos);
+  EXPECT_EQ(plainHtml.find("id=\"update\""), std::string::npos) << "a plain import updates nothing";
+  EXPECT_EQ(plainHtml.find("Members updated"), std::string::npos);
+
+  const lmtest::ToolRun run = lmtest::RunTool(
+      LM_TOOL_PATH,
+      {kReexport, "--no-prefs", "--update", "--movie", movie.string(), "--insert-at", "1",
+       "--save", updated.string(), "--report", report.string()},
+      dir / "stderr.txt");
+  ASSERT_EQ(run.exit, 0) << run.out << run.err;
+  const std::string section = UpdateSection(lmtest::ReadAll(report));
+  ASSERT_FALSE(section.empty());
+
+  // castLib|member|name|what changed, with "" for no change.
+  const std::vector<std::string> summaryMembers = Matches(
+      run.out, "\n  member (\\d+) of castLib (\\d+) \"([^\"\\n]*)\": updated with "
+               "(?:a change: ([^\\n]*)|no change)");
+  std::vector<std::string> summaryWithChange;
+  std::vector<std::string> reportMembers = Matches(
+      section, "<tr class=\"updated\" data-castlib=\"(\\d+)\" data-member=\"(\\d+)\" "
+               "data-change=\"(?:yes|no)\"><td>[^<]*</td><td>([^<]*)</td><td>with (?:a|no) "
+               "change</td><td>([^<]*)</td></tr>");
+  // Swapped so that both read castLib first.
+  std::vector<std::string> summaryByLib;
+  for (const std::string& line : summaryMembers) {
+    const size_t bar = line.find('|');
+    const size_t next = line.find('|', bar + 1);
+    summaryByLib.push_back(line.substr(bar + 1, next - bar - 1) + "|" + line.substr(0, bar) +
+                           line.substr(next));
+    if (line.back() != '|') summaryWithChange.push_back(line.substr(0, bar));
+  }
+  ASSERT_EQ(summaryMembers.size(), 16u) << run.out;
+  EXPECT_EQ(reportMembers, summaryByLib) << section;
+  EXPECT_EQ(summaryWithChange, (std::vector<std::string>{"1", "14", "15"}));
+  EXPECT_EQ(Matches(section, "data-member=\"(\\d+)\" data-change=\"yes\""), summaryWithChange);
+  EXPECT_NE(section.find("<p>16 members updated: 3 with a change, 13 with no change.</p>"),
+            std::string::npos)
+      << section;
+  EXPECT_NE(run.out.find("members updated: 16 (3 with a change, 13 with no change)\n"),
+            std::string::npos);
+
+  // channel|first frame|member|shift
+  const std::vector<std::string> summarySprites = Matches(
+      run.out, "\n  channel (\\d+) from frame (\\d+): member (\\d+), ([^\\n]*)");
+  const std::vector<std::string> reportSprites = Matches(
+      section, "<tr class=\"shifted\" data-channel=\"\\d+\" data-frame=\"\\d+\" "
+               "data-member=\"\\d+\"><td>(\\d+)</td><td>(\\d+)</td><td>(\\d+)</td><td>([^<]*)</td>"
+               "</tr>");
+  EXPECT_EQ(summarySprites, (std::vector<std::string>{"7|1|15|10 right, 6 up"})) << run.out;
+  EXPECT_EQ(reportSprites, summarySprites) << section;
+
+  // The host failing the first member's media: the update ends there, and both say so.
+  const lmtest::ToolRun ended = lmtest::RunTool(
+      LM_TOOL_PATH,
+      {kReexport, "--no-prefs", "--update", "--movie", movie.string(), "--insert-at", "1",
+       "--fail-op", "CastMember.AttachMedia", "--report", report.string()},
+      dir / "stderr.txt");
+  EXPECT_EQ(ended.exit, 1);
+  const std::string endedSection = UpdateSection(lmtest::ReadAll(report));
+  for (const std::string& shown : {ended.out, endedSection}) {
+    EXPECT_NE(shown.find("no member was updated, the member in hand is the first one"),
+              std::string::npos)
+        << shown;
+  }
+  EXPECT_EQ(endedSection.find("<tr"), std::string::npos) << endedSection;
+
+  // The same page again: every member with no change, no sprite moved, in both.
+  const lmtest::ToolRun again = lmtest::RunTool(
+      LM_TOOL_PATH,
+      {kReexport, "--no-prefs", "--update", "--movie", updated.string(), "--insert-at", "1",
+       "--report", report.string()},
+      dir / "stderr.txt");
+  ASSERT_EQ(again.exit, 0) << again.out << again.err;
+  const std::string secondSection = UpdateSection(lmtest::ReadAll(report));
+  EXPECT_NE(secondSection.find("<p>16 members updated: 0 with a change, 16 with no change.</p>"),
+            std::string::npos)
+      << secondSection;
+  EXPECT_EQ(secondSection.find("data-change=\"yes\""), std::string::npos);
+  EXPECT_EQ(Matches(secondSection, "(data-change=\"no\")").size(), 16u);
+  EXPECT_NE(secondSection.find("<h3>Sprites drawn elsewhere</h3>\n<p>None.</p>"),
+            std::string::npos)
+      << secondSection;
+}
+
+// A refused update's report gives the module's message, escaped as every text of the report,
+// and lists no member; a member's name in an update is escaped the same way.
+TEST_F(ReportTest, ARefusedUpdatesReportGivesTheModulesMessage) {
+  const fs::path movie = dir / "movie.json";
+  ASSERT_EQ(lmtest::RunTool(LM_TOOL_PATH, {kSample, "--no-prefs", "--save", movie.string()},
+                            dir / "stderr.txt")
+                .exit,
+            0);
+  fs::copy_file(kImages / "nav_home.gif", dir / "a&b'.gif");
+  // A page whose name is a slot of the report's template is shown as named, not filled.
+  const fs::path odd = dir / "{{update}}.html";
+  std::ofstream(odd, std::ios::binary)
+      << "<html><body>\n" << Layer("x", "<img src=\"a&b'.gif\">", 0, 0) << "</body></html>\n";
+  const struct {
+    std::string page;
+    const char* insertAt;
+    const char* shown;  // the message as the report shows it
+  } cases[] = {
+      {kReexport, "2",
+       "The HTML does not match the earlier import: image &quot;logo.png&quot; but member 2 is "
+       "&quot;nav_home.gif&quot;. Nothing was updated."},
+      {odd.string(), "1",
+       "The HTML does not match the earlier import: image &quot;a&amp;b&#39;.gif&quot; but "
+       "member 1 is &quot;logo.png&quot;. Nothing was updated."},
+  };
+  const fs::path report = dir / "report.html";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    fs::remove(report);
+    const lmtest::ToolRun run = lmtest::RunTool(
+        LM_TOOL_PATH,
+        {c.page, "--no-prefs", "--update", "--movie", movie.string(), "--insert-at", c.insertAt,
+         "--report", report.string()},
+        dir / "stderr.txt");
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.out.find("update refused, the movie is unchanged: The HTML does not match"),
+              std::string::npos)
+        << run.out;
+    const std::string html = lmtest::ReadAll(report);
+    const std::string section = UpdateSection(html);
+    EXPECT_NE(section.find("<blockquote class=\"refusal\">" + std::string(c.shown) +
+                           "</blockquote>"),
+              std::string::npos)
+        << section;
+    EXPECT_EQ(section.find("<tr"), std::string::npos) << "a refused update lists no member";
+    EXPECT_EQ(Matches(html, "(<h2 id=\"update\">)").size(), 1u);
+    if (c.page == odd.string()) {
+      EXPECT_NE(html.find("/{{update}}.html</title>"), std::string::npos) << "named as it is";
+      EXPECT_NE(html.find("/{{update}}.html</code>: "), std::string::npos) << "named as it is";
+    }
+  }
+  EXPECT_EQ(lmtest::ReadAll(report).find("a&b'"), std::string::npos);
+
+  // Updated with itself: the member's name escaped in its row.
+  const fs::path own = dir / "own.json";
+  ASSERT_EQ(lmtest::RunTool(LM_TOOL_PATH, {odd.string(), "--no-prefs", "--save", own.string()},
+                            dir / "stderr.txt")
+                .exit,
+            0);
+  const lmtest::ToolRun run = lmtest::RunTool(
+      LM_TOOL_PATH,
+      {odd.string(), "--no-prefs", "--update", "--movie", own.string(), "--insert-at", "1",
+       "--report", report.string()},
+      dir / "stderr.txt");
+  ASSERT_EQ(run.exit, 0) << run.out << run.err;
+  const std::string html = lmtest::ReadAll(report);
+  EXPECT_NE(UpdateSection(html).find("<td>a&amp;b&#39;.gif</td><td>with no change</td>"),
+            std::string::npos)
+      << UpdateSection(html);
+  EXPECT_EQ(html.find("a&b'"), std::string::npos);
 }
 
 }  // namespace

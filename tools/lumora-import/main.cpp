@@ -353,9 +353,12 @@ int Run(int argc, char** argv) {
                      {}};
   LetGoOfTheModule(standard, outcome, &facts);
   const bool update = CheckBoxLeft(outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
-  const std::vector<UpdatedMember> updated =
-      update ? FindUpdates(movie, bitmapsBefore).members : std::vector<UpdatedMember>{};
-  facts.skipped = SkippedOf(options, movie, before, outcome, updated);
+  // Made once: the summary and the report both read it.
+  const std::optional<UpdateFindings> updated =
+      update ? std::optional(FindUpdates(movie, bitmapsBefore, run)) : std::nullopt;
+  facts.skipped =
+      SkippedOf(options, movie, before, outcome,
+                updated ? updated->members : std::vector<UpdatedMember>{});
   if (update && run.result == ErrUpdateRefused) {
     // A refused update makes nothing of any image: only the images the host refused are news.
     std::erase_if(facts.skipped, [](const SkippedImage& image) { return !image.failed; });
@@ -363,9 +366,7 @@ int Run(int argc, char** argv) {
   facts.toScore = CheckBoxLeft(outcome.desktop, IDC_IMPORT_TO_SCORE, options.score);
   facts.behaviours = CheckBoxLeft(outcome.desktop, IDC_ROLLOVER_BEHAVIOURS, options.behaviours);
   if (update) {
-    facts.printUpdate = [&movie, &bitmapsBefore, &run](std::ostream& out) {
-      PrintUpdate(out, movie, bitmapsBefore, run);
-    };
+    facts.printUpdate = [&updated](std::ostream& out) { PrintUpdate(out, *updated); };
   }
 
   // The document is made only when it is written: for a long score it costs more than the import.
@@ -383,7 +384,8 @@ int Run(int argc, char** argv) {
     const CheckInputs inputs{page, movie, before, outcome, chosen, AssumedOptions(options, chosen)};
     std::string error;
     if (const std::optional<PageAccount> account = BuildPageAccount(inputs, &error)) {
-      report = ImportReportHtml(ReportInputs{*account, movie, PageText(page), false});
+      report = ImportReportHtml(ReportInputs{*account, movie, PageText(page), false,
+                                             updated ? &*updated : nullptr});
     } else {
       std::cerr << "--report: " << error << "\n";
       exitCode = kExitImportFailed;

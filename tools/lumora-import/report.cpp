@@ -70,13 +70,16 @@ table.score .b{display:block;color:#07a;font-size:11px}
 .shot img{display:block;max-width:100%;height:auto;border:1px solid #999}
 .shot figcaption{font-size:12px}
 .finding{color:#900}
+table.update{border-collapse:collapse;font-size:13px}
+table.update th,table.update td{border:1px solid #ccc;padding:1px 6px;text-align:left;vertical-align:top}
+blockquote.refusal{margin:4px 0 4px 16px}
 @media print{body{max-width:none}.scroll{overflow:visible}.stage,.button,.card{break-inside:avoid}}
 </style>
 </head>
 <body>
 <h1>Import report</h1>
 <p>{{summary}}</p>
-<h2 id="stage">The stage at frame {{frame}}</h2>
+{{update}}<h2 id="stage">The stage at frame {{frame}}</h2>
 {{stage}}
 <h2 id="layers">The layers of the page</h2>
 {{layers}}
@@ -96,13 +99,25 @@ table.score .b{display:block;color:#07a;font-size:11px}
 </html>
 )";
 
-std::string Fill(std::string page, const std::map<std::string, std::string>& slots) {
-  for (const auto& [name, markup] : slots) {
-    const std::string slot = "{{" + name + "}}";
-    const size_t at = page.find(slot);
-    if (at != std::string::npos) page.replace(at, slot.size(), markup);
+// In one pass over the template, so that markup put in a slot is never read as a slot: a page
+// named "{{update}}.html" stays its name.
+std::string Fill(const std::string& page, const std::map<std::string, std::string>& slots) {
+  std::string out;
+  size_t at = 0;
+  for (size_t open = page.find("{{"); open != std::string::npos; open = page.find("{{", at)) {
+    const size_t close = page.find("}}", open);
+    if (close == std::string::npos) break;
+    out.append(page, at, open - at);
+    const auto slot = slots.find(page.substr(open + 2, close - open - 2));
+    if (slot != slots.end()) {
+      out += slot->second;
+    } else {
+      out.append(page, open, close + 2 - open);
+    }
+    at = close + 2;
   }
-  return page;
+  out.append(page, at, std::string::npos);
+  return out;
 }
 
 // Escapes text that is already UTF-8 for an element or an attribute.
@@ -216,6 +231,7 @@ class ReportWriter {
   std::vector<StageSprite> Visible(const PlayStep& step) const;
   const CheckedLayer* LayerOfChannel(int32_t channel) const;
   std::string Summary() const;
+  std::string Update() const;
   std::string Stage();
   std::string Layers() const;
   std::string Items(bool findings) const;
@@ -283,9 +299,69 @@ std::string ReportWriter::Summary() const {
   out << "The page <code>" << Text(in_.account.page) << "</code>: " << in_.account.layers.size()
       << " layers, " << findings << " findings, " << in_.account.items.size() - findings
       << " notes. "
-      << (in_.check ? "The import ran in memory for the page check; nothing of it was kept."
-                    : "What the import put in the movie.");
+      << (in_.check    ? "The import ran in memory for the page check; nothing of it was kept."
+          : in_.update ? "What the update put in the members of the earlier import."
+                       : "What the import put in the movie.");
   if (!charset_.empty()) out << " The page declares the charset " << Escape(charset_) << ".";
+  return out.str();
+}
+
+// The lists the summary gives after an update, from the same findings.
+std::string ReportWriter::Update() const {
+  if (in_.update == nullptr) return "";
+  const UpdateFindings& found = *in_.update;
+  std::ostringstream out;
+  out << "<h2 id=\"update\">Members updated</h2>\n";
+  if (found.refused) {
+    out << "<p class=\"finding\">The update was refused; the movie is unchanged.";
+    if (found.refusal.empty()) return out.str() + " The module gave no message.</p>";
+    out << " The module's message names the first difference:</p>\n<blockquote class=\"refusal\">"
+        << Text(found.refusal) << "</blockquote>";
+    return out.str();
+  }
+  const size_t changed = found.Changed();
+  out << "<p>" << found.members.size() << " members updated: " << changed << " with a change, "
+      << found.members.size() - changed << " with no change.</p>\n";
+  if (const std::string ended = found.Ended(); !ended.empty()) {
+    out << "<p class=\"finding\">" << Escape(ended) << ".</p>\n";
+  }
+  if (!found.members.empty()) {
+    out << "<div class=\"scroll\"><table class=\"update\"><tr><th>member</th><th>name</th>"
+           "<th>updated</th><th>what changed</th></tr>";
+    size_t shown = 0;
+    for (const UpdatedMember& member : found.members) {
+      if (++shown > kMostMembers) break;
+      const bool change = !member.changes.empty();
+      out << "\n<tr class=\"updated\" data-castlib=\"" << member.key.castLib
+          << "\" data-member=\"" << member.key.member << "\" data-change=\""
+          << (change ? "yes" : "no") << "\"><td>" << member.key.member
+          << (member.key.castLib != 1 ? " of cast " + Number(member.key.castLib) : "")
+          << "</td><td>" << Text(member.name) << "</td><td>"
+          << (change ? "with a change" : "with no change") << "</td><td>"
+          << Escape(Joined(member.changes, ", ")) << "</td></tr>";
+    }
+    out << "</table></div>";
+    if (found.members.size() > kMostMembers) {
+      out << "<p>and " << found.members.size() - kMostMembers << " more members, not shown.</p>";
+    }
+  }
+  out << "\n<h3>Sprites drawn elsewhere</h3>\n";
+  if (found.sprites.empty()) return out.str() + "<p>None.</p>";
+  out << "<div class=\"scroll\"><table class=\"update\"><tr><th>channel</th><th>from frame</th>"
+         "<th>member</th><th>shift</th></tr>";
+  size_t shown = 0;
+  for (const SpriteShift& shift : found.sprites) {
+    if (++shown > kMostChannels) break;
+    out << "\n<tr class=\"shifted\" data-channel=\"" << shift.channel << "\" data-frame=\""
+        << shift.firstFrame << "\" data-member=\"" << shift.member.member << "\"><td>"
+        << shift.channel << "</td><td>" << shift.firstFrame << "</td><td>" << shift.member.member
+        << (shift.member.castLib != 1 ? " of cast " + Number(shift.member.castLib) : "")
+        << "</td><td>" << Escape(ShiftText(shift.by)) << "</td></tr>";
+  }
+  out << "</table></div>";
+  if (found.sprites.size() > kMostChannels) {
+    out << "<p>and " << found.sprites.size() - kMostChannels << " more sprites, not shown.</p>";
+  }
   return out.str();
 }
 
@@ -662,6 +738,7 @@ std::string ReportWriter::Html() {
   std::map<std::string, std::string> slots;
   slots["title"] = Text(in_.account.page);
   slots["summary"] = Summary();
+  slots["update"] = Update();
   slots["frame"] = Number(in_.movie.frame);
   slots["stage"] = Stage();
   slots["layers"] = Layers();

@@ -2,7 +2,8 @@
 // the file system alone (every picture is a data: URI, nothing is fetched, no script runs):
 // the start frame's stage as the player draws it with each layer outlined at its place, the
 // members, the score, each button's states as playing the movie shows them, the page check's
-// findings and notes, and the options the import ran with.
+// findings and notes, and the options the import ran with. After an update, also the members it
+// updated and the sprites now drawn elsewhere, or its refusal, as the summary lists them.
 //
 // The pictures come from the stage renderer and the player that lumora-play uses; the facts
 // about the page from the check's account. The movie is played on a copy, so the movie given is
@@ -13,12 +14,14 @@
 
 #include "hostsim/movie/movie_model.h"
 #include "page_check.h"
+#include "update_summary.h"
 
 struct ReportInputs {
   const PageAccount& account;
   const hostsim::MovieModel& movie;
   std::string pageText;  // the page's bytes, for its declared charset and the img tags' sizes
   bool check = false;    // the import ran in memory for --check, and nothing was kept
+  const UpdateFindings* update = nullptr;  // what an update did; none for an import
 };
 
 // The report as one UTF-8 HTML document. Whatever cannot be drawn is said in the page.

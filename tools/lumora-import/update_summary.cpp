@@ -14,7 +14,10 @@ std::string SizeText(int32_t width, int32_t height) {
   return std::to_string(width) + "x" + std::to_string(height);
 }
 
-// "10 right, 4 down"; components of 0 are left out.
+HostPoint RegOf(const MemberData& member) { return member.regPoint.value_or(HostPoint{0, 0}); }
+
+}  // namespace
+
 std::string ShiftText(HostPoint by) {
   std::string text;
   if (by.h != 0) text += std::to_string(by.h < 0 ? -by.h : by.h) + (by.h < 0 ? " left" : " right");
@@ -24,10 +27,6 @@ std::string ShiftText(HostPoint by) {
   }
   return text;
 }
-
-HostPoint RegOf(const MemberData& member) { return member.regPoint.value_or(HostPoint{0, 0}); }
-
-}  // namespace
 
 MovieLook LookOf(const MovieModel& movie) {
   MovieLook look;
@@ -49,8 +48,14 @@ MovieLook LookOf(const MovieModel& movie) {
   return look;
 }
 
-UpdateFindings FindUpdates(const MovieModel& after, const MovieLook& before) {
+UpdateFindings FindUpdates(const MovieModel& after, const MovieLook& before, const RunRecord& run) {
   UpdateFindings found;
+  found.result = run.result;
+  if (run.result == ErrUpdateRefused) {
+    found.refused = true;
+    if (!run.messages.empty()) found.refusal = run.messages.front();
+    return found;
+  }
   std::map<MemberKey, HostPoint> moved;  // regPoint after minus before, of updated members
   for (const auto& [key, was] : before) {
     const MemberData* member = after.Member(MemberRef{key.castLib, key.member});
@@ -109,17 +114,31 @@ UpdateFindings FindUpdates(const MovieModel& after, const MovieLook& before) {
   return found;
 }
 
-void PrintUpdate(std::ostream& out, const MovieModel& after, const MovieLook& before,
-                 const RunRecord& run) {
-  if (run.result == ErrUpdateRefused) {
+size_t UpdateFindings::Changed() const {
+  size_t changed = 0;
+  for (const UpdatedMember& member : members) changed += member.changes.empty() ? 0 : 1;
+  return changed;
+}
+
+std::string UpdateFindings::Ended() const {
+  if (refused || result == kOk) return "";
+  // The update goes through the earlier import's members in order, so the one in hand when it
+  // ended is the one after the last updated.
+  std::string text = "update ended with " + ResultText(result) + ": ";
+  if (members.empty()) return text + "no member was updated, the member in hand is the first one";
+  const MemberKey& last = members.back().key;
+  return text + "member " + std::to_string(last.member + 1) + " of castLib " +
+         std::to_string(last.castLib) + " was in hand and keeps its old image, as do those after it";
+}
+
+void PrintUpdate(std::ostream& out, const UpdateFindings& found) {
+  if (found.refused) {
     out << "update refused, the movie is unchanged";
-    if (!run.messages.empty()) out << ": " << run.messages.front();
+    if (!found.refusal.empty()) out << ": " << found.refusal;
     out << "\n";
     return;
   }
-  const UpdateFindings found = FindUpdates(after, before);
-  size_t changed = 0;
-  for (const UpdatedMember& member : found.members) changed += member.changes.empty() ? 0 : 1;
+  const size_t changed = found.Changed();
   out << "members updated: " << found.members.size() << " (" << changed << " with a change, "
       << found.members.size() - changed << " with no change)\n";
   for (const UpdatedMember& member : found.members) {
@@ -135,18 +154,7 @@ void PrintUpdate(std::ostream& out, const MovieModel& after, const MovieLook& be
     }
     out << "\n";
   }
-  if (run.result != kOk) {
-    // The update goes through the earlier import's members in order, so the one in hand when it
-    // ended is the one after the last updated.
-    out << "update ended with " << ResultText(run.result) << ": ";
-    if (found.members.empty()) {
-      out << "no member was updated, the member in hand is the first one\n";
-    } else {
-      const MemberKey& last = found.members.back().key;
-      out << "member " << last.member + 1 << " of castLib " << last.castLib
-          << " was in hand and keeps its old image, as do those after it\n";
-    }
-  }
+  if (const std::string ended = found.Ended(); !ended.empty()) out << ended << "\n";
   if (found.sprites.empty()) {
     out << "sprites drawn elsewhere: none\n";
     return;

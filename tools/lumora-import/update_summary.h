@@ -12,6 +12,7 @@
 
 #include "host/abi.h"
 #include "host/movie.h"
+#include "host/result_codes.h"
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/movie/movie_model.h"
 #include "summary.h"
@@ -43,14 +44,28 @@ struct SpriteShift {
   HostPoint by{0, 0};  // (down, right) in pixels
 };
 
+// What one update did, made once and read by the summary and by the report alike, so that the two
+// cannot tell the author different things.
 struct UpdateFindings {
-  std::vector<UpdatedMember> members;
+  ResultCode result = kOk;
+  // Refused: the movie is unchanged and `refusal` is the module's message, which names the first
+  // difference between the page and the earlier import; no member is listed.
+  bool refused = false;
+  std::string refusal;
+  std::vector<UpdatedMember> members;  // in the order the update went through them
   std::vector<SpriteShift> sprites;
+
+  size_t Changed() const;
+  // When the update ended early, which member was in hand; empty when it did not.
+  std::string Ended() const;
 };
 
-UpdateFindings FindUpdates(const hostsim::MovieModel& after, const MovieLook& before);
+UpdateFindings FindUpdates(const hostsim::MovieModel& after, const MovieLook& before,
+                           const hostsim::RunRecord& run);
+
+// "10 right, 6 up"; components of 0 are left out.
+std::string ShiftText(HostPoint by);
 
 // The update's part of the summary: on a refusal, that nothing changed and the module's message;
 // else each member updated, with or without a change, and each sprite drawn elsewhere.
-void PrintUpdate(std::ostream& out, const hostsim::MovieModel& after, const MovieLook& before,
-                 const hostsim::RunRecord& run);
+void PrintUpdate(std::ostream& out, const UpdateFindings& found);
