@@ -295,10 +295,14 @@ std::optional<int32_t> ReportWriter::TagNumber(int32_t tag, const char* name) co
 std::string ReportWriter::Summary() const {
   size_t findings = 0;
   for (const CheckItem& item : in_.account.items) findings += item.finding ? 1 : 0;
+  const size_t notes = in_.account.items.size() - findings;
+  auto counted = [](size_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+  };
   std::ostringstream out;
-  out << "The page <code>" << Text(in_.account.page) << "</code>: " << in_.account.layers.size()
-      << " layers, " << findings << " findings, " << in_.account.items.size() - findings
-      << " notes. "
+  out << "The page <code>" << Text(in_.account.page)
+      << "</code>: " << counted(in_.account.layers.size(), "layer") << ", "
+      << counted(findings, "finding") << ", " << counted(notes, "note") << ". "
       << (in_.check    ? "The import ran in memory for the page check; nothing of it was kept."
           : in_.update ? "What the update put in the members of the earlier import."
                        : "What the import put in the movie.");
