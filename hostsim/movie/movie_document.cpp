@@ -12,6 +12,7 @@
 #include "hostsim/core/text_bytes.h"
 #include "hostsim/files/regular_file.h"
 #include "hostsim/imaging/formats.h"
+#include "hostsim/text/names.h"
 
 namespace hostsim {
 namespace {
@@ -34,16 +35,7 @@ ordered_json RefJson(MemberRef r) {
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-bool SameComponent(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+bool SameComponent(std::string_view a, std::string_view b) { return SameName(a, b); }
 #else
 constexpr char kSeparator = '/';
 bool IsSeparator(char c) { return c == '/'; }

@@ -1,5 +1,7 @@
 #include "hostsim/movie/movie_script_world.h"
 
+#include "hostsim/text/names.h"
+
 namespace hostsim {
 
 using norvo::Fail;
@@ -15,7 +17,7 @@ int32_t MovieWorld::MemberNamed(int32_t castLib, const std::string& name) {
   size_t walked = 0;
   for (const auto& [number, member] : lib->members) {
     ++walked;
-    if (member.name && norvo::SameName(*member.name, name)) {
+    if (member.name && SameName(*member.name, name)) {
       Walked(walked);
       return number;
     }

@@ -38,18 +38,6 @@ Instance::~Instance() {
   Release(pending);
 }
 
-// Without copies: comparing two long texts costs no memory.
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string IlkName(const Value& value) {
   struct Visitor {
     std::string operator()(const Void&) const { return "void"; }

@@ -75,8 +75,6 @@ struct Failure {
 };
 [[noreturn]] void Fail(std::string text);
 
-bool SameName(const std::string& a, const std::string& b);
-
 // Symbols of the kind of a value: #void, #integer, #string, #symbol, #point, #member, #sprite,
 // #list, #propList, #instance.
 std::string IlkName(const Value& value);

@@ -79,7 +79,7 @@ class Parser {
       SkipLineEnds();
       if (Peek().kind == TokenKind::kEnd) return script;
       if (Word("property") || Word("global")) {
-        const bool property = Lower(Previous().text) == "property";
+        const bool property = SameName(Previous().text, "property");
         for (const std::string& name : NameList()) {
           if (property) {
             if (!script.Declares(name)) script.properties.push_back(name);
@@ -152,7 +152,7 @@ class Parser {
   }
 
   bool IsWord(const char* word, size_t ahead = 0) const {
-    return Peek(ahead).kind == TokenKind::kName && Lower(Peek(ahead).text) == word;
+    return Peek(ahead).kind == TokenKind::kName && SameName(Peek(ahead).text, word);
   }
   bool Word(const char* word) {
     if (!IsWord(word)) return false;

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace hostsim {
 
 std::string Lower(std::string text);
+// Lower(a) == Lower(b), without copies: comparing two long texts costs no memory.
+bool SameName(std::string_view a, std::string_view b);
 
 }  // namespace hostsim

@@ -10,6 +10,7 @@
 
 #include "hostsim/norvo/interpreter.h"
 #include "hostsim/norvo/parser.h"
+#include "hostsim/text/names.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ class SnippetWorld : public ScriptWorld {
   int32_t ActiveCastLib() override { return activeCastLib; }
   bool CastLibExists(int32_t n) override { return n == 1 || n == 2; }
   int32_t MemberNamed(int32_t castLib, const std::string& name) override {
-    if (castLib == 1 && SameName(name, "logo")) return 1;
-    if (castLib == 2 && SameName(name, "other")) return 3;
+    if (castLib == 1 && hostsim::SameName(name, "logo")) return 1;
+    if (castLib == 2 && hostsim::SameName(name, "other")) return 3;
     return 0;
   }
   Value MemberProperty(::MemberRef, const std::string& property) override {
