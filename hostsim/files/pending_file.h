@@ -4,7 +4,8 @@
 // that end a run held off meanwhile; where the file system has no unnamed files, and on Windows,
 // it is a temporary with a unique name that is removed when SIGINT, SIGTERM or SIGHUP (on
 // Windows the console's break and close events) end the run in the middle of the write.
-// pending_file_linux.cpp and pending_file_windows.cpp implement it.
+// pending_file_linux.cpp and pending_file_windows.cpp implement it; pending_file.cpp holds the
+// write both share.
 #pragma once
 
 #include <string>
@@ -23,5 +24,13 @@ struct Options {
 bool WriteAndRename(const std::string& folder, const std::string& target,
                     const std::string& shownPath, std::string_view contents, unsigned permissions,
                     const Options& options, std::string* error);
+
+// For the two systems' files. Writes all of `contents` to `descriptor` and flushes it to the disk,
+// calling `options.midWrite` once half is written; false on a failure, with errno set.
+bool WriteAll(int descriptor, std::string_view contents, const Options& options);
+// Each system's: writes up to `size` bytes, answering how many were written, or 0 or less on a
+// failure (errno set); and flushes a descriptor to the disk.
+long WriteSome(int descriptor, const char* data, size_t size);
+bool Flush(int descriptor);
 
 }  // namespace hostsim::pending_file

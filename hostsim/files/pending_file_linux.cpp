@@ -74,26 +74,6 @@ class HoldSignals {
   sigset_t previous_;
 };
 
-bool WriteAll(int descriptor, std::string_view contents, const Options& options) {
-  const size_t half = contents.size() / 2;
-  size_t done = 0;
-  bool hooked = options.midWrite == nullptr;
-  while (done < contents.size()) {
-    if (!hooked && done >= half) {
-      hooked = true;
-      options.midWrite();
-    }
-    // Up to the half first, so that a test's hook finds half the text written.
-    const size_t end = hooked ? contents.size() : half;
-    const ssize_t count = ::write(descriptor, contents.data() + done, end - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    done += static_cast<size_t>(count);
-  }
-  if (!hooked) options.midWrite();
-  return ::fsync(descriptor) == 0;
-}
-
 // A name in `folder` for the new file: the target's own, hidden, with a suffix no other run uses.
 std::string UniqueName(const std::string& folder, const std::string& target, unsigned attempt) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -202,6 +182,16 @@ bool Named(const std::string& folder, const std::string& target, const std::stri
 }
 
 }  // namespace
+
+long WriteSome(int descriptor, const char* data, size_t size) {
+  ssize_t count;
+  do {
+    count = ::write(descriptor, data, size);
+  } while (count < 0 && errno == EINTR);
+  return static_cast<long>(count);
+}
+
+bool Flush(int descriptor) { return ::fsync(descriptor) == 0; }
 
 bool WriteAndRename(const std::string& folder, const std::string& target,
                     const std::string& shownPath, std::string_view contents, unsigned permissions,

@@ -35,26 +35,14 @@ BOOL WINAPI RemoveOnConsoleEnd(DWORD event) {
   return FALSE;  // the next handler, in the end the system's, ends the run as before
 }
 
-bool WriteAll(int descriptor, std::string_view contents, const Options& options) {
-  const size_t half = contents.size() / 2;
-  size_t done = 0;
-  bool hooked = options.midWrite == nullptr;
-  while (done < contents.size()) {
-    if (!hooked && done >= half) {
-      hooked = true;
-      options.midWrite();
-    }
-    const size_t end = hooked ? contents.size() : half;
-    const size_t step = end - done < (1u << 30) ? end - done : (1u << 30);
-    const int count = ::_write(descriptor, contents.data() + done, static_cast<unsigned>(step));
-    if (count <= 0) return false;
-    done += static_cast<size_t>(count);
-  }
-  if (!hooked) options.midWrite();
-  return ::_commit(descriptor) == 0;
+}  // namespace
+
+long WriteSome(int descriptor, const char* data, size_t size) {
+  const size_t step = size < (1u << 30) ? size : (1u << 30);
+  return ::_write(descriptor, data, static_cast<unsigned>(step));
 }
 
-}  // namespace
+bool Flush(int descriptor) { return ::_commit(descriptor) == 0; }
 
 bool WriteAndRename(const std::string& folder, const std::string& target,
                     const std::string& shownPath, std::string_view contents, unsigned permissions,
