@@ -3,39 +3,14 @@
 #include <cctype>
 #include <cstdio>
 
+#include "hostsim/text/utf8.h"
+
 namespace hostsim::norvo {
 namespace {
 
 bool NameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool NamePart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool Digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-
-// The length of the well-formed UTF-8 sequence at `at`, or 0 when the bytes there are not one.
-size_t Utf8Length(const std::string& text, size_t at) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[at + k]); };
-  const unsigned char lead = byte(0);
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (size_t k = 2; k < length; ++k) {
-    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
-  }
-  return length;
-}
 
 std::string Escaped(unsigned char c) {
   char out[8];
@@ -50,15 +25,11 @@ std::string QuoteForMessage(const std::string& text, size_t room) {
   size_t i = 0;
   while (i < text.size()) {
     if (out.size() >= room) return out + "...";
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-    } else if (const size_t length = Utf8Length(text, i); length > 0) {
+    if (const size_t length = Utf8SequenceLength(text, i); length > 0) {
       out.append(text, i, length);
       i += length;
     } else {
-      out += Escaped(c);
+      out += Escaped(static_cast<unsigned char>(text[i]));
       ++i;
     }
   }
@@ -134,7 +105,7 @@ Token Lexer::Next() {
     }
     if (std::string("()[],:.+-*/&=<>").find(c) == std::string::npos) {
       // The whole letter, so that the message is whole characters whatever the bytes are.
-      const size_t length = static_cast<unsigned char>(c) < 0x80 ? 1 : Utf8Length(source, i);
+      const size_t length = Utf8SequenceLength(source, i);
       if (length == 0) return fail("unexpected byte " + Escaped(static_cast<unsigned char>(c)));
       return fail("unexpected character '" + source.substr(i, length) + "'");
     }
