@@ -435,15 +435,6 @@ class BoundedBuilder : public nlohmann::json_sax<json> {
   std::string refusal_;
 };
 
-bool ParseBounded(const std::string& text, const std::string& path, json* out,
-                  std::string* error) {
-  BoundedBuilder builder(out, LoadBudget(text.size()));
-  if (json::sax_parse(text, &builder)) return true;
-  *out = json();
-  if (error) *error = path + (builder.refusal().empty() ? " is not JSON" : " " + builder.refusal());
-  return false;
-}
-
 }  // namespace
 
 ordered_json MovieToJson(const MovieModel& model, const std::string& documentFolder) {
@@ -540,7 +531,11 @@ bool MovieFromJson(const json& document, MovieModel& model, std::string* error,
 
 bool ParseMovieText(const std::string& text, const std::string& name, json* document,
                     std::string* error) {
-  return ParseBounded(text, name, document, error);
+  BoundedBuilder builder(document, LoadBudget(text.size()));
+  if (json::sax_parse(text, &builder)) return true;
+  *document = json();
+  if (error) *error = name + (builder.refusal().empty() ? " is not JSON" : " " + builder.refusal());
+  return false;
 }
 
 bool LoadMovieFile(const std::string& path, MovieModel& model, std::string* error) {

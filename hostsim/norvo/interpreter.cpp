@@ -80,7 +80,6 @@ Interpreter::~Interpreter() {
 }
 
 void Interpreter::BeginEvent() {
-  inEvent_ = false;
   statements_ = 0;
   bytesWorked_ = itemsWalked_ = 0;
   inEvent_ = true;
