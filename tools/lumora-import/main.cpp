@@ -276,28 +276,57 @@ std::string PageText(const std::string& page) {
   return bytes.str();
 }
 
-// lumora-import --check: the import run in memory as for an import, then the account of the page
-// drawn from the module's readers and from what the host saw; nothing is written.
-int RunCheck(const Options& options) {
+// What both runs start from: the host made afresh as the command line sets it up, the movie as
+// the author has it open, its members (and, for an import, its look) before, and the import as
+// the author chose it from the menu.
+struct ImportRun {
+  std::optional<StandardHost> standard;
+  std::set<MemberKey> before;
+  MovieLook lookBefore;  // taken for an import only: --check lists no update
+  ImportOutcome outcome;
+};
+
+// Answers the exit status when the run ends before the import answers: a usage error when the
+// movie cannot be loaded, a failure when the module cannot be brought in.
+std::optional<int> StartImport(const Options& options, ImportRun* run) {
   desktop::Reset();
   Faults::Clear();
-  StandardHost standard(HostOptions(options));
+  StandardHost& standard = run->standard.emplace(HostOptions(options));
   MovieModel& movie = standard.movie();
   if (std::string error; !PrepareMovie(options, movie, &error)) {
     std::cerr << error << "\n";
     return kExitUsage;
   }
-  const std::set<MemberKey> before = MemberKeys(movie);
-  const ImportOutcome outcome = RunImportSession(standard, BuildRequest(options));
-  if (!outcome.result) {
-    std::cerr << "lumora-import: " << outcome.error << "\n";
+  if (PreferenceStoreObject* store = standard.preferences(); store && !store->loadProblem().empty()) {
+    std::cerr << "--prefs: " << store->loadProblem() << "\n";
+  }
+  run->before = MemberKeys(movie);
+  if (!options.check) run->lookBefore = LookOf(movie);
+  run->outcome = RunImportSession(standard, BuildRequest(options));
+  if (!run->outcome.result) {
+    std::cerr << "lumora-import: " << run->outcome.error << "\n";
     return kExitImportFailed;
   }
-  const ImportOptions chosen = ChosenOptions(standard, options);
-  const CheckInputs inputs{fs::absolute(options.page).string(), movie, before, outcome, chosen,
-                           AssumedOptions(options, chosen)};
+  return std::nullopt;
+}
+
+// The account of the page the check prints and the report is drawn from; none with the reason
+// in *error when the page cannot be read.
+std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error) {
+  const ImportOptions chosen = ChosenOptions(*run.standard, options);
+  return BuildPageAccount(CheckInputs{fs::absolute(options.page).string(), run.standard->movie(),
+                                      run.before, run.outcome, chosen,
+                                      AssumedOptions(options, chosen)},
+                          error);
+}
+
+// lumora-import --check: the import run in memory as for an import, then the account of the page
+// drawn from the module's readers and from what the host saw; nothing is written.
+int RunCheck(const Options& options) {
+  ImportRun run;
+  if (const std::optional<int> ended = StartImport(options, &run)) return *ended;
   std::string error;
-  const std::optional<PageAccount> account = BuildPageAccount(inputs, &error);
+  const std::optional<PageAccount> account = AccountOf(options, run, &error);
   if (!account) {
     std::cerr << "lumora-import: " << error << "\n";
     return kExitImportFailed;
@@ -308,8 +337,8 @@ int RunCheck(const Options& options) {
     PrintAccountText(std::cout, *account);
   }
   if (!options.reportPath.empty()) {
-    const std::string report =
-        ImportReportHtml(ReportInputs{*account, movie, PageText(inputs.page), true});
+    const std::string report = ImportReportHtml(
+        ReportInputs{*account, run.standard->movie(), PageText(account->page), true});
     if (std::string problem; !ReplaceFileContents(options.reportPath, report, &problem)) {
       std::cerr << "--report: " << problem << "\n";
       return kExitImportFailed;
@@ -329,25 +358,12 @@ int Run(int argc, char** argv) {
   }
   if (options.check) return RunCheck(options);
 
-  desktop::Reset();
-  Faults::Clear();
-  StandardHost standard(HostOptions(options));
+  ImportRun started;
+  if (const std::optional<int> ended = StartImport(options, &started)) return *ended;
+  StandardHost& standard = *started.standard;
   MovieModel& movie = standard.movie();
-  if (std::string error; !PrepareMovie(options, movie, &error)) {
-    std::cerr << error << "\n";
-    return kExitUsage;
-  }
-  if (PreferenceStoreObject* store = standard.preferences(); store && !store->loadProblem().empty()) {
-    std::cerr << "--prefs: " << store->loadProblem() << "\n";
-  }
-
-  const std::set<MemberKey> before = MemberKeys(movie);
-  const MovieLook bitmapsBefore = LookOf(movie);
-  const ImportOutcome outcome = RunImportSession(standard, BuildRequest(options));
-  if (!outcome.result) {
-    std::cerr << "lumora-import: " << outcome.error << "\n";
-    return kExitImportFailed;
-  }
+  const std::set<MemberKey>& before = started.before;
+  const ImportOutcome& outcome = started.outcome;
   const RunRecord run = RecordOf(standard, outcome);
   SummaryFacts facts{movie, before, run, {}, {}, false, options.verbose, options.cancel, {}, {}, {},
                      {}};
@@ -355,7 +371,7 @@ int Run(int argc, char** argv) {
   const bool update = CheckBoxLeft(outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
   // Made once: the summary and the report both read it.
   const std::optional<UpdateFindings> updated =
-      update ? std::optional(FindUpdates(movie, bitmapsBefore, run)) : std::nullopt;
+      update ? std::optional(FindUpdates(movie, started.lookBefore, run)) : std::nullopt;
   facts.skipped =
       SkippedOf(options, movie, before, outcome,
                 updated ? updated->members : std::vector<UpdatedMember>{});
@@ -379,12 +395,9 @@ int Run(int argc, char** argv) {
   // The report tells the page's layers from what the import made of them, as --check does.
   std::string report;
   if (!options.reportPath.empty()) {
-    const std::string page = fs::absolute(options.page).string();
-    const ImportOptions chosen = ChosenOptions(standard, options);
-    const CheckInputs inputs{page, movie, before, outcome, chosen, AssumedOptions(options, chosen)};
     std::string error;
-    if (const std::optional<PageAccount> account = BuildPageAccount(inputs, &error)) {
-      report = ImportReportHtml(ReportInputs{*account, movie, PageText(page), false,
+    if (const std::optional<PageAccount> account = AccountOf(options, started, &error)) {
+      report = ImportReportHtml(ReportInputs{*account, movie, PageText(account->page), false,
                                              updated ? &*updated : nullptr});
     } else {
       std::cerr << "--report: " << error << "\n";

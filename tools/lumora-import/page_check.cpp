@@ -42,14 +42,6 @@ bool ReadPageText(const std::string& path, std::string* text) {
   return !failed;
 }
 
-// The page's folder as the import has it: the host's path object drops the leaf at the last
-// separator of either kind.
-std::string ImportFolder(const std::string& pagePath) {
-  const size_t separator = pagePath.find_last_of("\\/");
-  if (separator == std::string::npos) return ".";
-  return pagePath.substr(0, separator == 0 ? 1 : separator);
-}
-
 struct FoundLayer {
   int32_t start;
   int32_t image;

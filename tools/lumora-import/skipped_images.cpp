@@ -32,8 +32,45 @@ std::string ReaderRefusal(const std::string& reader, ResultCode code) {
   }
 }
 
-// Why the host made nothing of an image it was asked about; empty when a reader decoded it.
-std::string Reason(const hostsim::ImageRecord& record) {
+// The import names an image as its folder, one backslash and the source with each slash written
+// as a backslash; undone, that gives the source as the page wrote it (a backslash the page wrote
+// shows as a slash).
+std::string SourceOf(const hostsim::ImageRecord& record, const std::string& folder) {
+  if (record.path.empty()) return "(an image the page names)";
+  const std::string joined = folder + "\\";
+  if (record.path.compare(0, joined.size(), joined) != 0) {
+    return hostsim::NativePath(record.path);  // not joined from this page's folder
+  }
+  std::string source = record.path.substr(joined.size());
+  std::replace(source.begin(), source.end(), '\\', '/');
+  return "\"" + source + "\"";
+}
+
+}  // namespace
+
+std::vector<SkippedImage> SkippedImages(const std::vector<hostsim::ImageRecord>& records,
+                                        const std::string& pagePath,
+                                        std::vector<std::string> importedNames) {
+  const std::string folder = ImportFolder(pagePath);
+  std::vector<SkippedImage> skipped;
+  for (const hostsim::ImageRecord& record : records) {
+    std::string reason = SkipReason(record);
+    if (reason.empty()) {
+      auto member = std::find(importedNames.begin(), importedNames.end(), Leaf(record.path));
+      if (member != importedNames.end()) {
+        importedNames.erase(member);
+        continue;
+      }
+      skipped.push_back({SourceOf(record, folder), "decodes, but the import made no member of it",
+                         false});
+      continue;
+    }
+    skipped.push_back({SourceOf(record, folder), reason, true});
+  }
+  return skipped;
+}
+
+std::string SkipReason(const hostsim::ImageRecord& record) {
   if (record.path.empty()) {
     // The import asks with an empty path only when the joined path did not fit its buffer.
     return "its path is longer than the " + std::to_string(kLongestImagePath) +
@@ -60,50 +97,8 @@ std::string Reason(const hostsim::ImageRecord& record) {
   return "the import could not read it, or stopped before decoding it";
 }
 
-// The page's folder as the import has it: the host's path object drops the page's leaf at the
-// last separator of either kind, and keeps a root.
 std::string ImportFolder(const std::string& pagePath) {
   const size_t separator = pagePath.find_last_of("\\/");
   if (separator == std::string::npos) return ".";
   return pagePath.substr(0, separator == 0 ? 1 : separator);
 }
-
-// The import names an image as its folder, one backslash and the source with each slash written
-// as a backslash; undone, that gives the source as the page wrote it (a backslash the page wrote
-// shows as a slash).
-std::string SourceOf(const hostsim::ImageRecord& record, const std::string& folder) {
-  if (record.path.empty()) return "(an image the page names)";
-  const std::string joined = folder + "\\";
-  if (record.path.compare(0, joined.size(), joined) != 0) {
-    return hostsim::NativePath(record.path);  // not joined from this page's folder
-  }
-  std::string source = record.path.substr(joined.size());
-  std::replace(source.begin(), source.end(), '\\', '/');
-  return "\"" + source + "\"";
-}
-
-}  // namespace
-
-std::vector<SkippedImage> SkippedImages(const std::vector<hostsim::ImageRecord>& records,
-                                        const std::string& pagePath,
-                                        std::vector<std::string> importedNames) {
-  const std::string folder = ImportFolder(pagePath);
-  std::vector<SkippedImage> skipped;
-  for (const hostsim::ImageRecord& record : records) {
-    std::string reason = Reason(record);
-    if (reason.empty()) {
-      auto member = std::find(importedNames.begin(), importedNames.end(), Leaf(record.path));
-      if (member != importedNames.end()) {
-        importedNames.erase(member);
-        continue;
-      }
-      skipped.push_back({SourceOf(record, folder), "decodes, but the import made no member of it",
-                         false});
-      continue;
-    }
-    skipped.push_back({SourceOf(record, folder), reason, true});
-  }
-  return skipped;
-}
-
-std::string SkipReason(const hostsim::ImageRecord& record) { return Reason(record); }

@@ -30,3 +30,7 @@ std::vector<SkippedImage> SkippedImages(const std::vector<hostsim::ImageRecord>&
 
 // Why the host made nothing of one image it was asked about; empty when a reader decoded it.
 std::string SkipReason(const hostsim::ImageRecord& record);
+
+// The page's folder as the import has it: the host's path object drops the page's leaf at the
+// last separator of either kind, and keeps a root.
+std::string ImportFolder(const std::string& pagePath);
