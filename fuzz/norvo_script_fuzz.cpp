@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostsim/norvo/interpreter.h"
+#include "hostsim/text/names.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class FuzzWorld : public ScriptWorld {
   int32_t ActiveCastLib() override { return 1; }
   bool CastLibExists(int32_t n) override { return n == 1; }
   int32_t MemberNamed(int32_t, const std::string& name) override {
-    return SameName(name, "a") ? 1 : 0;
+    return hostsim::SameName(name, "a") ? 1 : 0;
   }
   Value MemberProperty(MemberRef, const std::string& property) override {
     if (property == "name") return std::string("a");
