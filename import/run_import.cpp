@@ -71,6 +71,8 @@ class ImportRunner {
  private:
   ResultCode FindTarget();
   ResultCode OpenPage(char* htmlFolder);
+  // The file accessor both the import and the update read the page's images through.
+  ResultCode OpenFileAccessor();
   ResultCode ImportLayers(const char* htmlFolder);
   // Imports the current layer, or skips it when its image cannot be had.
   ResultCode ImportLayer(const char* htmlFolder);
@@ -399,11 +401,17 @@ ResultCode ImportRunner::ReadLayerImage(const char* htmlFolder, char* leafName,
   return kOk;
 }
 
-ResultCode ImportRunner::ImportLayers(const char* htmlFolder) {
+ResultCode ImportRunner::OpenFileAccessor() {
   HostCallback* callback = instance_->header.hostCallback;
   const ResultCode code = CreateObject(callback, kFileAccessorClassId, held_.fileAccessor.Out());
   if (code != kOk) return code;
   if (!held_.fileAccessor) return ErrImportFailed;
+  return kOk;
+}
+
+ResultCode ImportRunner::ImportLayers(const char* htmlFolder) {
+  const ResultCode code = OpenFileAccessor();
+  if (code != kOk) return code;
 
   while (run_.layers.count < kLayerTableCapacity && held_.document->FindNextLayer() >= 0) {
     const ResultCode layerCode = ImportLayer(htmlFolder);
@@ -463,10 +471,8 @@ ResultCode ImportRunner::RefuseUpdate(const char* imageName, int32_t memberNumbe
 // number, name and dither stay, and no member is created, so the sprites, behaviours and
 // statements of the earlier import, which find their members by number, are left as they are.
 ResultCode ImportRunner::UpdateMembers(const char* htmlFolder) {
-  HostCallback* callback = instance_->header.hostCallback;
-  ResultCode code = CreateObject(callback, kFileAccessorClassId, held_.fileAccessor.Out());
+  ResultCode code = OpenFileAccessor();
   if (code != kOk) return code;
-  if (!held_.fileAccessor) return ErrImportFailed;
 
   ValueUtilities* values = instance_->valueUtils;
   UpdateMedia media(values);

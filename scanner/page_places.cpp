@@ -11,8 +11,6 @@ namespace page_places {
 
 namespace {
 
-char FoldedToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 int32_t Clamped(int32_t offset, int32_t length) {
   if (offset < 0) {
     return 0;
@@ -34,7 +32,7 @@ int32_t TagEnd(const char* text, int32_t length, int32_t from) {
 bool NameAt(const char* text, int32_t end, int32_t at, const char* name) {
   int32_t i = 0;
   for (; name[i] != '\0'; ++i) {
-    if (at + i >= end || FoldedToLower(text[at + i]) != FoldedToLower(name[i])) {
+    if (at + i >= end || tag_scan::FoldedToLower(text[at + i]) != tag_scan::FoldedToLower(name[i])) {
       return false;
     }
   }

@@ -7,12 +7,6 @@
 #include "scanner/html_document.h"
 #include "scanner/tag_scan.h"
 
-namespace {
-
-char FoldedToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 int32_t HtmlDocument::TagEndFrom(int32_t at) const {
   if (at >= textLength) {
     return textLength;
@@ -82,7 +76,7 @@ int32_t HtmlDocument::NextTag(char* name, bool* closing) {
       if (IsBlank(c) || c == '>' || c == '<') {
         break;
       }
-      name[copied++] = FoldedToLower(c);
+      name[copied++] = tag_scan::FoldedToLower(c);
       ++cursor;
     }
     name[copied] = '\0';
