@@ -27,16 +27,16 @@
 #include "hostsim/session/import_session.h"
 #include "hostsim/session/standard_host.h"
 #include "resources/resource_ids.h"
-#include "../common/png_file.h"
+#include "tools/common/png_file.h"
+#include "importer/preferences.h"
+#include "inspect/page_check.h"
+#include "inspect/report.h"
+#include "inspect/skipped_images.h"
+#include "inspect/summary.h"
+#include "inspect/update_summary.h"
 #include "command_line.h"
 #include "dialog_report.h"
-#include "importer/preferences.h"
-#include "page_check.h"
 #include "render.h"
-#include "report.h"
-#include "skipped_images.h"
-#include "summary.h"
-#include "update_summary.h"
 
 namespace fs = std::filesystem;
 using namespace hostsim;

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
-#include "../common/png_file.h"
-#include "../common/stage_render.h"
+#include "tools/common/png_file.h"
+#include "tools/common/stage_render.h"
 #include "hostsim/core/text_bytes.h"
 #include "hostsim/player/player.h"
 #include "scanner/page_places.h"
