@@ -143,6 +143,7 @@ struct InsertionPoint {
   int32_t castLib;
   int32_t member;
 };
+static_assert(sizeof(InsertionPoint) == 8 && offsetof(InsertionPoint, member) == 4);
 
 // The host's callback for the asset; its lookup gives the ImportTarget.
 struct AssetCallback;
