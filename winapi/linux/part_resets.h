@@ -1,11 +1,7 @@
-// Inside the stand-in: each part's way back to its state at load, called by WinapiReset.
+// Inside the stand-in: each part's way back to its state at load. Only WinapiReset
+// (winapi/reset.cpp) calls them, so no part reaches into another to reset it.
 #pragma once
 
 void WinapiResetGlobalMemory();
 void WinapiResetWindows();
 void WinapiResetOpenFileDialog();
-
-struct WinapiMessageBoxRecord;
-// A message box the stand-in's own windows show (the open-file dialog's warnings), recorded with
-// those the module shows.
-void WinapiShowSystemMessageBox(const WinapiMessageBoxRecord& box);
