@@ -8,11 +8,14 @@
 #include <memory>
 #include <set>
 
+#include "behaviours/state_members.h"
 #include "host/import_limits.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/faults.h"
 #include "hostsim/files/files.h"
 #include "hostsim/memory/handle_allocator.h"
+#include "import/image_path.h"
+#include "import/import_messages.h"
 #include "import/layout.h"
 #include "scanner/html_document.h"
 #include "skipped_images.h"
@@ -137,16 +140,14 @@ void AccountBuilder::MatchFate(CheckedLayer& layer) {
                 "nothing of it");
     return;
   }
-  std::string source = layer.source;
-  std::replace(source.begin(), source.end(), '/', '\\');
-  const std::string joined = folder_ + "\\" + source;
-  if (joined.size() >= static_cast<size_t>(kPathSize) ||
-      (joined.size() > kLongestIdentifiedPath && nextRecord_ >= in_.outcome.images.size())) {
-    layer.skipped = "its image path of " + std::to_string(joined.size()) +
+  const size_t joinedLength = image_path::JoinedLength(folder_.size(), layer.source.size());
+  if (!image_path::Fits(folder_.size(), layer.source.size()) ||
+      (joinedLength > kLongestIdentifiedPath && nextRecord_ >= in_.outcome.images.size())) {
+    layer.skipped = "its image path of " + std::to_string(joinedLength) +
                     " characters is longer than the import takes";
     Finding("image-path-too-long", layer,
             Name(layer) + ": the path of " + Quoted(layer.source) + " joined to the page's folder is " +
-                std::to_string(joined.size()) + " characters, more than the " +
+                std::to_string(joinedLength) + " characters, more than the " +
                 std::to_string(kLongestIdentifiedPath) +
                 " the host's file identification takes: no member is made of it");
     return;
@@ -160,12 +161,12 @@ void AccountBuilder::MatchFate(CheckedLayer& layer) {
   const std::string reason = SkipReason(record);
   if (!reason.empty()) {
     layer.skipped = reason;
-    const std::string kind = joined.size() > kLongestIdentifiedPath ? "image-path-too-long"
+    const std::string kind = joinedLength > kLongestIdentifiedPath ? "image-path-too-long"
                                                                     : ImageKind(record);
     Finding(kind, layer,
             Name(layer) + ": its image " + Quoted(layer.source) + " is skipped, " + reason +
-                "; the movie has no member of it, and the import says \"Some images referenced "
-                "in the HTML could not be found.\"");
+                "; the movie has no member of it, and the import says \"" +
+                import_messages::Text(import_messages::kMissingImages) + "\"");
     return;
   }
   if (nextBitmap_ >= newBitmaps_.size()) {
@@ -358,17 +359,25 @@ void AccountBuilder::SettleRoles() {
     }
     const int32_t n = record.memberNumber;
     std::vector<std::pair<int32_t, std::string>> reads;
+    // The members its behaviour shows, by the behaviours' own table.
+    const auto readsOf = [n](const auto& table) {
+      std::vector<std::pair<int32_t, std::string>> members;
+      for (const state_members::StateRead& read : table) {
+        members.push_back({n + read.offset, read.state});
+      }
+      return members;
+    };
     if (record.threeState) {
       layer.roles.push_back("three-state button");
-      reads = {{n + 1, "over"}, {n + 2, "down and ON"}};
+      reads = readsOf(state_members::kThreeStateButton);
     }
     if (record.navButton) {
       layer.roles.push_back("multi-state button");
-      reads = {{n + 1, "over"}, {n + 2, "down and ON"}, {n + 3, "ON over and ON down"}};
+      reads = readsOf(state_members::kMultiStateButton);
     }
     if (record.rollover) {
       layer.roles.push_back("rollover");
-      if (reads.empty()) reads = {{n + 1, "over"}};
+      if (reads.empty()) reads = readsOf(state_members::kRollover);
     }
     if (record.swap != 0) {
       layer.roles.push_back("swap");
@@ -532,8 +541,8 @@ PageAccount AccountBuilder::Build(HtmlDocument& document, HtmlDocument& tags) {
   CheckSharedImages();
   if (account_.layers.empty()) {
     Add(true, "no-image-layers", nullptr, page_places::TextPlace{1, 1},
-        "the page has no layer with an image: the import makes nothing and says \"No images "
-        "were found in the HTML.\"");
+        std::string("the page has no layer with an image: the import makes nothing and says \"") +
+            import_messages::Text(import_messages::kNoImages) + "\"");
   }
   // Findings and notes in page order, as a designer goes through the page.
   std::stable_sort(account_.items.begin(), account_.items.end(),
