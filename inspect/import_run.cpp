@@ -105,9 +105,11 @@ ImportOptions ChosenOptions(StandardHost& standard, const Options& options) {
 
 std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error) {
   const ImportOptions chosen = ChosenOptions(*run.standard, options);
+  const bool update =
+      CheckBoxLeft(run.outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
   return BuildPageAccount(CheckInputs{fs::absolute(options.page).string(), run.standard->movie(),
                                       run.before, run.outcome, chosen,
-                                      AssumedOptions(options, chosen)},
+                                      AssumedOptions(options, chosen), update},
                           error);
 }
 

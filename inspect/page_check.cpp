@@ -92,6 +92,15 @@ class AccountBuilder {
   void LimitItems();
   void CheckSharedImages();
   std::string MemberOwner(int32_t member) const;
+  // The import answered an error code.
+  bool Failed() const { return in_.outcome.result && *in_.outcome.result != kOk; }
+  // How the import ended, for a layer it did not reach: the layer it ended on and its code.
+  std::string Ending() const {
+    if (!Failed()) return "";
+    std::string text = ", having ended with " + ResultText(*in_.outcome.result);
+    if (stoppedOn_) text += " on " + NameOf(*stoppedOn_);
+    return text;
+  }
 
   const CheckInputs& in_;
   std::string text_;
@@ -106,6 +115,7 @@ class AccountBuilder {
   std::vector<int32_t> tableLayer_;  // for each record of the table, its layer number
   std::map<int32_t, int32_t> memberLayer_;
   std::set<int32_t> readMembers_;  // every member a behaviour reads
+  std::optional<int32_t> stoppedOn_;  // the layer whose image the failed import was making
 };
 
 std::string AccountBuilder::Name(const CheckedLayer& layer) const {
@@ -154,7 +164,9 @@ void AccountBuilder::MatchFate(CheckedLayer& layer) {
   }
   if (nextRecord_ >= in_.outcome.images.size()) {
     layer.skipped = "the import stopped before it";
-    Finding("import-stopped", layer, Name(layer) + ": the import stopped before this layer");
+    Finding("import-stopped", layer,
+            Name(layer) + ": the import stopped before this layer" + Ending() +
+                ", so the movie has nothing of it");
     return;
   }
   const ImageRecord& record = in_.outcome.images[nextRecord_++];
@@ -171,6 +183,15 @@ void AccountBuilder::MatchFate(CheckedLayer& layer) {
   }
   if (nextBitmap_ >= newBitmaps_.size()) {
     layer.skipped = "decodes, but the import made no member of it";
+    // An update makes no member of any layer; an import that failed ended on this one.
+    if (!in_.update && Failed()) {
+      stoppedOn_ = layer.number;
+      Finding("import-stopped", layer,
+              Name(layer) + ": its image " + Quoted(layer.source) + " decodes, but the import " +
+                  "ended with " + ResultText(*in_.outcome.result) +
+                  " before it made a member of it, so the movie has nothing of it nor of the " +
+                  "layers after it");
+    }
     return;
   }
   ++imported_;
@@ -381,12 +402,19 @@ void AccountBuilder::SettleRoles() {
     }
     if (record.swap != 0) {
       layer.roles.push_back("swap");
-      for (int32_t j = k + 1; j < count; ++j) {
+      bool target = false;
+      for (int32_t j = k + 1; j < count && !target; ++j) {
         if (!table_.records[j].visible) continue;
         CheckedLayer& shown = account_.layers[tableLayer_[j] - 1];
         shown.shownBy = layer.number;
         layer.reads.push_back("shows and hides the sprite one channel on: " + Name(shown));
-        break;
+        target = true;
+      }
+      if (!target) {
+        Finding("swap-without-target", layer,
+                Name(layer) + " is a swap, but no visible layer of the import comes after it: " +
+                    "its behaviour shows and hides the sprite one channel on, which holds none " +
+                    "of this page's images");
       }
     }
     if (!reads.empty()) CheckButton(layer, states, reads);
