@@ -14,7 +14,7 @@
 #include "support/import_options.h"
 #include "hostsim/movie/movie_model.h"
 #include "hostsim/session/import_session.h"
-#include "scanner/page_places.h"
+#include "page_places.h"
 #include "summary.h"
 
 // One layer as the layer finder yields it, in page order.
