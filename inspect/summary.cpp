@@ -224,5 +224,6 @@ void PrintSummary(std::ostream& out, const SummaryFacts& facts) {
   }
   PrintStatements(out, facts.movie);
   PrintRefusals(out, facts.movie);
+  if (const std::string line = PageReadLine(facts.pageRead); !line.empty()) out << line << "\n";
   PrintRun(out, facts);
 }
