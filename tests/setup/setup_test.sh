@@ -125,7 +125,9 @@ list_has asan-clang clang 'libclang-rt-.*-dev'
 list_has fuzz clang
 list_has bench valgrind time
 list_has contact-sheet imagemagick 'fonts-dejavu-.*' jq
-for target in windows wine asan-clang fuzz bench contact-sheet build; do
+# CI's fresh-machine run makes its chroot with debootstrap.
+list_has ci debootstrap
+for target in windows wine asan-clang fuzz bench contact-sheet build test; do
   while read -r p; do
     list_has ci "$p"
   done < <(bash "$work/setup" --list "$target")
@@ -161,7 +163,7 @@ if [ -z "$added" ] || [ ${#updates[@]} -ne 1 ] || [ "$added" -gt "${updates[0]}"
   fail "ci: not one update after the architecture: $(cat "$work/log")"
 fi
 [ "$(grep -c 'apt-get install' "$work/log")" -eq 1 ] || fail "ci: not one install"
-for target in windows wine asan-clang fuzz bench contact-sheet build; do
+for target in windows wine asan-clang fuzz bench contact-sheet build test; do
   while read -r p; do
     installed | grep -qxF -- "$p" || fail "ci does not install $p, which $target needs"
   done < <(bash "$work/setup" --list "$target")
