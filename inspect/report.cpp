@@ -101,6 +101,8 @@ code{font-size:13px}
 .outline.hidden{border-style:dotted;border-color:#07a}
 .outline.skipped{border:2px dashed #a0a;overflow:visible}
 .outline .tag{position:absolute;left:-2px;bottom:100%;max-width:calc(100% + 4px);overflow:hidden;white-space:nowrap;font:11px/1.2 sans-serif;background:rgba(255,255,255,.85);color:#000;padding:0 2px}
+.outline .tag{text-overflow:ellipsis}
+.outline .tag:hover{max-width:none;z-index:1}
 .outline .tag.in{bottom:auto;top:0;left:0}
 .outline.skipped .tag{left:100%;top:0;bottom:auto;max-width:none;color:#606}
 ol.layers li,ul.items li{margin:2px 0}
@@ -457,9 +459,13 @@ std::string ReportWriter::Stage() {
     out << "\n<div class=\"outline" << (sprite.visible ? "" : " hidden") << "\" data-channel=\""
         << sprite.channel << "\" data-member=\"" << sprite.member.member << "\" data-rect=\""
         << rect->left << "," << rect->top << "," << rect->width << "," << rect->height
-        << "\" style=\"" << box(*rect) << "\"><span class=\"tag"
-        << (rect->top < kLabelHeight ? " in" : "") << "\">member " << sprite.member.member
-        << (role.empty() ? "" : ": " + Escape(role)) << "</span></div>";
+        << "\" style=\"" << box(*rect) << "\">";
+    // A label longer than its sprite is wide ends in an ellipsis; its title and a pointer over
+    // it give it whole.
+    const std::string label =
+        "member " + Number(sprite.member.member) + (role.empty() ? "" : ": " + Escape(role));
+    out << "<span class=\"tag" << (rect->top < kLabelHeight ? " in" : "") << "\" title=\"" << label
+        << "\">" << label << "</span></div>";
   }
   for (const CheckedLayer& layer : in_.account.layers) {
     if (layer.skipped.empty()) continue;
@@ -530,6 +536,9 @@ std::string ReportWriter::Members() {
   std::ostringstream out;
   size_t shown = 0;
   size_t all = 0;
+  out << "<p class=\"muted\">A registration point is counted in pixels from its member's image's "
+         "top left corner. A common point (Common Center Point, Common Top-Left Point) lies "
+         "outside most images, and is negative when it lies left of or above the image.</p>\n";
   out << "<ul class=\"cards\">";
   for (const auto& [lib, data] : in_.movie.castLibs) {
     for (const auto& [number, member] : data.members) {
@@ -582,8 +591,7 @@ std::string ReportWriter::Members() {
           const bool outside =
               reg.h < 0 || reg.v < 0 || (media && (reg.h > media->width || reg.v > media->height));
           if (outside) {
-            out << " <span class=\"muted\">(from the image's top left corner; outside the "
-                   "image, as a common point is for most images)</span>";
+            out << " <span class=\"muted\">(outside the image)</span>";
           }
         } else {
           out << "none";

@@ -433,10 +433,14 @@ TEST_F(ReportTest, ReadsWithoutGuessing) {
 
   EXPECT_NE(html.find("\">member 2: three-state button</span>"), std::string::npos);
   EXPECT_NE(html.find("\">member 8: multi-state button</span>"), std::string::npos);
-  // The caption's point is left of its image's corner and far below it: it is explained.
-  EXPECT_NE(html.find("<dt>reg. point</dt><dd>left 346, top 120 <span class=\"muted\">(from the "
-                      "image's top left corner; outside the image"),
+  // A point outside its image (the caption's lies above it) is marked, and what it is measured
+  // from is said before the members.
+  EXPECT_NE(html.find("<dt>reg. point</dt><dd>left 346, top -90 <span class=\"muted\">(outside "
+                      "the image)</span>"),
             std::string::npos);
+  EXPECT_NE(html.find("counted in pixels from its member's image's top left corner"),
+            std::string::npos);
+  EXPECT_NE(html.find("is negative when it lies left of or above the image"), std::string::npos);
   EXPECT_NE(html.find("<th rowspan=\"2\">channel</th><th colspan=\"5\">frame</th></tr><tr><th>1</th>"),
             std::string::npos);
   EXPECT_NE(html.find("\"+N\" is a behaviour member N attached to that sprite"), std::string::npos);
