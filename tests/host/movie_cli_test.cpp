@@ -395,7 +395,8 @@ TEST_F(MovieCliTest, SummarySaysWhatTheScoreGotAndWhereTheMovieWasSaved) {
                          "  channel 4: member 19 \"LM Multi State Button\"\n"
                          "  channel 5: member 18 \"LM Rollover Member Change\"\n"
                          "  channel 6: member 21 \"LM Rollover Changes next Sprite Visibility\"\n"
-                         "frame script of frame 5: member 17 \"LM Hold on Current Frame\"\n"),
+                         "frame script of frame 5: member 17 \"LM Hold on Current Frame\"\n"
+                         "score statements run through the host: 5\n"),
             std::string::npos)
       << run.out;
   // The outputs come last, each named by its absolute path.
