@@ -163,7 +163,7 @@ void PrintStatements(std::ostream& out, const MovieModel& movie) {
   if (movie.statements.empty()) return;
   const auto failed = std::count_if(movie.statements.begin(), movie.statements.end(),
                                     [](const StatementRecord& s) { return !s.ok; });
-  out << "statements run: " << movie.statements.size();
+  out << "score statements run through the host: " << movie.statements.size();
   if (failed) out << " (" << failed << " failed)";
   out << "\n";
   for (const StatementRecord& s : movie.statements) {

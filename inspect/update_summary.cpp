@@ -7,8 +7,9 @@ using namespace hostsim;
 
 namespace {
 
+// Named axes, left before top as everywhere a point is shown: a bare pair reads either way.
 std::string PointText(HostPoint p) {
-  return "(" + std::to_string(p.v) + ", " + std::to_string(p.h) + ")";
+  return "(left " + std::to_string(p.h) + ", top " + std::to_string(p.v) + ")";
 }
 
 std::string SizeText(int32_t width, int32_t height) {
