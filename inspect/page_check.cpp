@@ -13,6 +13,7 @@
 #include "hostsim/core/faults.h"
 #include "hostsim/files/files.h"
 #include "hostsim/memory/handle_allocator.h"
+#include "hostsim/text/utf8.h"
 #include "import/layout.h"
 #include "scanner/html_document.h"
 #include "skipped_images.h"
@@ -28,6 +29,8 @@ constexpr size_t kLongestIdentifiedPath = import_limits::kFileIdentificationSize
 // and this many items of one kind, and counts the rest, so that its size stays bounded.
 constexpr size_t kMostCheckedLayers = 1000;
 constexpr size_t kMostItemsOfAKind = 100;
+// The most bytes of one text from the page that a finding quotes.
+constexpr size_t kMostQuotedBytes = 200;
 
 // The page's bytes as the import reads them: opened in text mode, read whole, so that every
 // offset the scanner answers points into the same text.
@@ -51,7 +54,10 @@ struct FoundLayer {
 class AccountBuilder {
  public:
   AccountBuilder(const CheckInputs& inputs, std::string text)
-      : in_(inputs), text_(std::move(text)) {}
+      : in_(inputs),
+        text_(std::move(text)),
+        layerPlaces_(text_.c_str(), Length()),
+        tagPlaces_(text_.c_str(), Length()) {}
 
   // `layers` yields the layers and reads them; `tags` is a second reading of the same page,
   // walked tag by tag from its start.
@@ -60,8 +66,12 @@ class AccountBuilder {
  private:
   const char* Text() const { return text_.c_str(); }
   int32_t Length() const { return static_cast<int32_t>(text_.size()); }
-  page_places::TextPlace Place(int32_t offset) const {
-    return page_places::PlaceOfOffset(Text(), Length(), offset);
+  // Whether one more item of `kind` is listed; past the most of a kind it is only counted, so
+  // that a page of 100,000 stray tags costs no text, and no place, for the ones not listed.
+  bool Listed(const std::string& kind) {
+    if (++made_[kind] <= kMostItemsOfAKind) return true;
+    ++unlisted_[kind];
+    return false;
   }
   std::string Name(const CheckedLayer& layer) const;
   std::string NameOf(int32_t number) const { return Name(account_.layers[number - 1]); }
@@ -92,6 +102,11 @@ class AccountBuilder {
 
   const CheckInputs& in_;
   std::string text_;
+  // The layers and the tags are each met in page order: each sweep places its items in one pass.
+  page_places::PlaceCursor layerPlaces_;
+  page_places::PlaceCursor tagPlaces_;
+  std::map<std::string, size_t> made_;      // the items of each kind met so far
+  std::map<std::string, size_t> unlisted_;  // of those, the ones only counted
   PageAccount account_;
   std::string folder_;
   size_t nextRecord_ = 0;
@@ -105,13 +120,29 @@ class AccountBuilder {
   std::set<int32_t> readMembers_;  // every member a behaviour reads
 };
 
+// A text from the page in quotes. A finding quotes at most kMostQuotedBytes of it, cut where a
+// character begins, and says how long it is when cut: one 20 MB comment is then no 20 MB line.
+// `length` is the text's whole length when what is in hand was already cut by a reader.
+std::string Quoted(const std::string& text, size_t length) {
+  if (text.size() <= kMostQuotedBytes && length <= text.size()) return "\"" + text + "\"";
+  size_t cut = 0;
+  while (cut < text.size()) {
+    const size_t next = std::max<size_t>(1, Utf8SequenceLength(text, cut));
+    if (cut + next > kMostQuotedBytes) break;
+    cut += next;
+  }
+  return "\"" + text.substr(0, cut) + "...\" (the first " + std::to_string(cut) + " of its " +
+         std::to_string(std::max(length, text.size())) + " bytes)";
+}
+
+std::string Quoted(const std::string& text) { return Quoted(text, text.size()); }
+
 std::string AccountBuilder::Name(const CheckedLayer& layer) const {
   std::string name = "layer " + std::to_string(layer.number);
-  if (layer.id) name += " \"" + *layer.id + "\"";
+  if (layer.id) name += " " + Quoted(*layer.id);
   return name;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Position(int32_t left, int32_t top) {
   return "left " + std::to_string(left) + ", top " + std::to_string(top);
@@ -227,8 +258,8 @@ void AccountBuilder::CheckAnnotation(HtmlDocument& document, CheckedLayer& layer
     } else if (static_cast<size_t>(written - pairs.begin()) != i) {
       problem = "its keys are not in the order rollover, navbutton, swap";
     } else if (written->second.size() != 1) {
-      problem = std::string("the value of ") + keys[i] + " is \"" + written->second +
-                "\", not one character";
+      problem = std::string("the value of ") + keys[i] + " is " + Quoted(written->second) +
+                ", not one character";
     }
   }
   if (problem.empty()) return;
@@ -247,14 +278,14 @@ void AccountBuilder::CheckAnnotation(HtmlDocument& document, CheckedLayer& layer
             " navbutton=" + (navButton ? "1" : "0") + " swap=" + (swap != 0 ? "1" : "0");
   }
   Finding("annotation-not-read", layer,
-          Name(layer) + ": its annotation \"norvo:" + body + "\" is not read as written: " +
+          Name(layer) + ": its annotation " + Quoted("norvo:" + body) + " is not read as written: " +
               problem + "; " + reads);
 }
 
 void AccountBuilder::ReadLayer(HtmlDocument& document, const FoundLayer& found) {
   CheckedLayer layer;
   layer.number = static_cast<int32_t>(account_.layers.size()) + 1;
-  layer.place = Place(found.start);
+  layer.place = layerPlaces_.Place(found.start);
   layer.imageTag = found.image;
   char value[kPathSize];
   if (page_places::ReadTagAttribute(Text(), Length(), found.start, "id", value, kPathSize) >= 0) {
@@ -416,13 +447,14 @@ void AccountBuilder::CheckFoldedTags(HtmlDocument& document,
     if (!isImage && !isDiv) continue;
     if (isDiv) {
       // A div whose next div or img tag closes a div holds no image: the finder passes over it.
-      if (closing && openDiv >= 0) {
-        const page_places::TextPlace place = Place(openDiv);
-        char id[256];
-        const bool hasId = page_places::ReadTagAttribute(Text(), Length(), openDiv, "id", id,
-                                                         sizeof(id)) >= 0;
+      if (closing && openDiv >= 0 && Listed("layer-without-image")) {
+        const page_places::TextPlace place = tagPlaces_.Place(openDiv);
+        char id[kPathSize];
+        const int32_t idLength =
+            page_places::ReadTagAttribute(Text(), Length(), openDiv, "id", id, sizeof(id));
+        const bool hasId = idLength >= 0;
         Add(true, "layer-without-image", nullptr, place,
-            std::string("the layer ") + (hasId ? Quoted(id) + " " : "") + "at line " +
+            std::string("the layer ") + (hasId ? Quoted(id, static_cast<size_t>(idLength)) + " " : "") + "at line " +
                 std::to_string(place.line) + ", column " + std::to_string(place.column) +
                 " holds no image: the import passes over it, and the movie has nothing of it");
       }
@@ -432,10 +464,12 @@ void AccountBuilder::CheckFoldedTags(HtmlDocument& document,
     openDiv = -1;
     while (next < layers.size() && layers[next].end < offset) ++next;
     if (next < layers.size() && layers[next].image == offset) continue;
-    const page_places::TextPlace place = Place(offset);
+    const bool inLayer = next < layers.size() && layers[next].start < offset;
+    if (!Listed(inLayer ? "second-image" : "image-outside-layer")) continue;
+    const page_places::TextPlace place = tagPlaces_.Place(offset);
     const std::string at =
         "an <img> at line " + std::to_string(place.line) + ", column " + std::to_string(place.column);
-    if (next < layers.size() && layers[next].start < offset) {
+    if (inLayer) {
       const CheckedLayer& layer = account_.layers[next];
       Add(true, "second-image", &layer, place,
           at + " is a second image in " + Name(layer) +
@@ -448,13 +482,15 @@ void AccountBuilder::CheckFoldedTags(HtmlDocument& document,
   }
 }
 
-// Items past the most of one kind are counted into one last item of that kind.
+// Items past the most of one kind are counted into one last item of that kind, with those that
+// were only counted when met.
 void AccountBuilder::LimitItems() {
   std::map<std::string, size_t> seen;
   std::vector<CheckItem> kept;
   for (CheckItem& item : account_.items) {
     if (++seen[item.kind] <= kMostItemsOfAKind) kept.push_back(std::move(item));
   }
+  for (const auto& [kind, count] : unlisted_) seen[kind] += count;
   for (const auto& entry : seen) {
     const std::string& kind = entry.first;
     const size_t count = entry.second;
@@ -517,7 +553,7 @@ PageAccount AccountBuilder::Build(HtmlDocument& document, HtmlDocument& tags) {
       checkedEnd = found.back().end;
       size_t more = 1;
       while (document.FindNextLayer() >= 0) ++more;
-      const page_places::TextPlace place = Place(checkedEnd);
+      const page_places::TextPlace place = layerPlaces_.Place(checkedEnd);
       Add(true, "check-stopped", nullptr, place,
           "the check accounts for " + std::to_string(kMostCheckedLayers) + " layers: the " +
               std::to_string(more) + " layers after line " + std::to_string(place.line) +

@@ -30,6 +30,8 @@ constexpr int32_t kCropMargin = 8;
 constexpr int32_t kMarkerSide = 24;
 // A label goes above its outline, or inside it when the outline is this near the stage's top.
 constexpr int64_t kLabelHeight = 16;
+// How much of the page's start the declared charset is looked for in.
+constexpr size_t kCharsetHeadBytes = 1024;
 
 // The page's one template: every {{slot}} is filled with markup made from escaped texts.
 constexpr const char* kTemplate = R"(<!DOCTYPE html>
@@ -120,8 +122,11 @@ std::string Fill(const std::string& page, const std::map<std::string, std::strin
   return out;
 }
 
-// Escapes text that is already UTF-8 for an element or an attribute.
-std::string Escape(const std::string& text) {
+// Escapes text for an element or an attribute. The report is UTF-8 throughout: bytes that are not
+// (a charset name from the page, a member's kind from a movie document) are shown in their
+// escaped spelling rather than passed through.
+std::string Escape(const std::string& bytes) {
+  const std::string text = PrintableText(bytes);
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -306,7 +311,9 @@ std::string ReportWriter::Summary() const {
       << (in_.check    ? "The import ran in memory for the page check; nothing of it was kept."
           : in_.update ? "What the update put in the members of the earlier import."
                        : "What the import put in the movie.");
-  if (!charset_.empty()) out << " The page declares the charset " << Escape(charset_) << ".";
+  if (!charset_.empty()) {
+    out << " The page declares the charset " << Escape(charset_) << ".";
+  }
   return out.str();
 }
 
@@ -511,7 +518,7 @@ std::string ReportWriter::Members() {
       out << "<dl><dt>member</dt><dd>" << number << (lib != 1 ? " of cast " + Number(lib) : "")
           << "</dd><dt>name</dt><dd>" << (member.name ? Text(*member.name) : "(none)")
           << "</dd><dt>kind</dt><dd>" << Escape(member.type)
-          << (member.scriptType ? " (" + Escape(*member.scriptType) + ")" : "") << "</dd>";
+          << (member.scriptType ? " (" + Text(*member.scriptType) + ")" : "") << "</dd>";
       if (member.type == "bitmap") {
         out << "<dt>size</dt><dd>" << (media ? Number(media->width) + "x" + Number(media->height)
                                              : std::string("unknown"))
@@ -776,7 +783,10 @@ std::string ReadableText(const std::string& bytes, const std::string& charset) {
   return PrintableText(bytes);
 }
 
-std::string DeclaredCharset(const std::string& page) {
+std::string DeclaredCharset(const std::string& whole) {
+  // Only the page's head is read, as browsers read it for the decision: a <meta> left open, or
+  // thousands of them, then cost no more than these bytes.
+  const std::string page = whole.substr(0, kCharsetHeadBytes);
   std::string lower(page.size(), ' ');
   std::transform(page.begin(), page.end(), lower.begin(),
                  [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });

@@ -33,5 +33,5 @@ std::string ImportReportHtml(const ReportInputs& inputs);
 std::string ReadableText(const std::string& bytes, const std::string& charset);
 
 // The charset the page declares in a <meta> tag (charset="..." or a content="...; charset=..."),
-// in lower case; empty when it declares none.
+// in lower case; empty when it declares none. Only the first 1,024 bytes of the page are read.
 std::string DeclaredCharset(const std::string& page);

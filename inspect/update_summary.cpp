@@ -1,6 +1,7 @@
 #include "update_summary.h"
 
 #include "host/result_codes.h"
+#include "hostsim/core/text_bytes.h"
 
 using namespace hostsim;
 
@@ -134,7 +135,7 @@ std::string UpdateFindings::Ended() const {
 void PrintUpdate(std::ostream& out, const UpdateFindings& found) {
   if (found.refused) {
     out << "update refused, the movie is unchanged";
-    if (!found.refusal.empty()) out << ": " << found.refusal;
+    if (!found.refusal.empty()) out << ": " << hostsim::TerminalText(found.refusal);
     out << "\n";
     return;
   }
@@ -143,7 +144,7 @@ void PrintUpdate(std::ostream& out, const UpdateFindings& found) {
       << found.members.size() - changed << " with no change)\n";
   for (const UpdatedMember& member : found.members) {
     out << "  member " << member.key.member << " of castLib " << member.key.castLib << " \""
-        << member.name << "\": ";
+        << hostsim::TerminalText(member.name) << "\": ";
     if (member.changes.empty()) {
       out << "updated with no change\n";
       continue;

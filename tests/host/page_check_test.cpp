@@ -197,6 +197,35 @@ TEST_F(PageCheckTest, ItemsOfOneKindAreListedUpToTheirMostAndCounted) {
   EXPECT_EQ(past[100]["text"], "and 802 more of the kind past-the-limit after this one");
 }
 
+// The kinds met while the tags are walked are counted past their most as the others are, and
+// the ones listed keep the places counted from the page's start: blank lines before each tag.
+TEST_F(PageCheckTest, StrayTagsPastTheMostAreCountedAndTheListedOnesPlaced) {
+  const struct {
+    const char* kind;
+    std::string stray;  // one of them, on its own line
+  } kCases[] = {
+      {"image-outside-layer", "<p><img src=\"images/logo.png\"></p>"},
+      {"layer-without-image", "<div id=\"empty\">text</div>"},
+  };
+  for (const auto& c : kCases) {
+    std::string body = Tiles(1);  // lines 2 to 4
+    for (int i = 0; i < 130; ++i) body += "\n\n" + c.stray + "\n";  // line 7 + 3i
+    int exit = -1;
+    const json account = Account(Write("stray.html", body), &exit);
+    EXPECT_EQ(exit, 3) << c.kind;
+    json listed = json::array();
+    for (const json& item : account["findings"]) {
+      if (item["kind"] == c.kind) listed.push_back(item);
+    }
+    ASSERT_EQ(listed.size(), 101u) << c.kind;
+    EXPECT_EQ(listed[0]["place"]["line"], 7) << c.kind;
+    EXPECT_EQ(listed[99]["place"]["line"], 7 + 3 * 99) << c.kind;
+    EXPECT_EQ(listed[100]["text"], "and 30 more of the kind " + std::string(c.kind) +
+                                       " after this one")
+        << c.kind;
+  }
+}
+
 TEST_F(PageCheckTest, TheSampleHasNoFindingAndItsNoticeLayerIsANote) {
   int exit = -1;
   const json account = Account(kSource / "examples/navbar/index.html", &exit);
