@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "hostsim/core/text_bytes.h"
 #include "support/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -96,7 +97,7 @@ TEST_F(ReportTest, StandsAloneWithEveryPictureEmbedded) {
 TEST_F(ReportTest, NamesReadAsThePageDeclares) {
   fs::copy_file(kImages / "nav_home.gif", dir / "caf\xE9.gif");
   const struct {
-    const char* head;
+    std::string head;
     const char* shown;  // how the member's name reads
   } cases[] = {
       {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">",
@@ -104,13 +105,42 @@ TEST_F(ReportTest, NamesReadAsThePageDeclares) {
       {"<META CHARSET='ISO-8859-1'>", "caf\xC3\xA9.gif"},
       {"<meta charset=\"utf-8\">", "caf\\xE9.gif"},
       {"", "caf\\xE9.gif"},
+      // Only the page's first 1,024 bytes declare its charset (the head begins at byte 12).
+      {std::string(980, ' ') + "<meta charset=\"iso-8859-1\">", "caf\xC3\xA9.gif"},
+      {std::string(1020, ' ') + "<meta charset=\"iso-8859-1\">", "caf\\xE9.gif"},
+      // Metas left open run to the page's end, and the first one still declares it.
+      {"<meta charset=\"iso-8859-1\"" + std::string(2000, ' ') + "<meta <meta <meta ",
+       "caf\xC3\xA9.gif"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.head);
+    SCOPED_TRACE(c.head.substr(0, 100));
     const std::string html = Report(Page(c.head, Layer("x", "<img src=\"caf\xE9.gif\">", 0, 0)), false);
     EXPECT_NE(html.find("<dt>name</dt><dd>" + std::string(c.shown) + "</dd>"), std::string::npos);
     EXPECT_EQ(html.find('\xE9'), std::string::npos) << "a stray byte is in the page";
   }
+}
+
+// The report says it is UTF-8, and is, whatever bytes the page and the movie document hold: the
+// declared charset's name and a member's script type from --movie included.
+TEST_F(ReportTest, EveryByteOfTheReportIsUtf8) {
+  fs::copy_file(kImages / "nav_home.gif", dir / "caf\xE9.gif");
+  const fs::path page =
+      Page("<meta charset=\"x\xFF\xE9\">", Layer("i\xE9", "<img src=\"caf\xE9.gif\">", 0, 0));
+  const fs::path movie = dir / "movie.json";
+  std::ofstream(movie, std::ios::binary) << R"({"castLibs": [{"number": 1, "members": [
+      {"number": 1, "type": "script", "name": {"escaped": "n\\xE9"},
+       "scriptType": {"escaped": "score\\xFE"}, "text": ""}]}]})";
+  const fs::path report = dir / "report.html";
+  const lmtest::ToolRun run = lmtest::RunTool(
+      LM_TOOL_PATH,
+      {page.string(), "--check", "--movie", movie.string(), "--insert-at", "2", "--report",
+       report.string()},
+      dir / "stderr.txt");
+  ASSERT_TRUE(fs::exists(report)) << run.out << run.err;
+  const std::string html = lmtest::ReadAll(report);
+  EXPECT_TRUE(hostsim::IsValidUtf8(html));
+  EXPECT_NE(html.find("declares the charset x\\xFF\\xE9."), std::string::npos);
+  EXPECT_NE(html.find("script (score\\xFE)"), std::string::npos);
 }
 
 TEST_F(ReportTest, EveryTextFromThePageIsEscaped) {
