@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "hostsim/files/replace_file.h"
 #include "hostsim/movie/movie_model.h"
 #include "page_check.h"
 #include "update_summary.h"
@@ -24,7 +25,12 @@ struct ReportInputs {
   const UpdateFindings* update = nullptr;  // what an update did; none for an import
 };
 
-// The report as one UTF-8 HTML document. Whatever cannot be drawn is said in the page.
+// Writes the report, one UTF-8 HTML document, through `put` piece by piece as it is made (a
+// section, a member's card, a button), so that it is never held whole; false when a piece could
+// not be written. Whatever cannot be drawn, or is not drawn for the report's budget, is said in
+// the page.
+bool WriteImportReport(const ReportInputs& inputs, const hostsim::TextPut& put);
+// The same report held whole, for a caller that wants it in memory.
 std::string ImportReportHtml(const ReportInputs& inputs);
 
 // How a text from the page reads in the report: the text itself when it is valid UTF-8; read as
