@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "hostsim/core/text_bytes.h"
+#include "support/black_png.h"
 #include "support/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -143,6 +146,67 @@ TEST_F(ReportTest, EveryByteOfTheReportIsUtf8) {
   EXPECT_NE(html.find("script (score\\xFE)"), std::string::npos);
 }
 
+// Each match of `pattern` in `text`, as its groups joined by "|".
+std::vector<std::string> Matches(const std::string& text, const std::string& pattern) {
+  const std::regex re(pattern);
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+       ++it) {
+    std::string joined;
+    for (size_t group = 1; group < it->size(); ++group) {
+      joined += (group == 1 ? "" : "|") + (*it)[group].str();
+    }
+    found.push_back(joined);
+  }
+  return found;
+}
+
+// The report's pictures follow what a screen shows, not what the page holds: 60 swap layers
+// over one wide image give a stage scaled to the page's column, state pictures of at most 640
+// pixels, and of their 120 state pictures the first 100 drawn, the others said at their places
+// and counted at the end.
+TEST_F(ReportTest, PicturesAreScaledAndCountedWithinTheReportsBudget) {
+  const std::vector<uint8_t> wide = lmtest::BlackPng(1300, 100);
+  std::ofstream(dir / "wide.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(wide.data()), static_cast<std::streamsize>(wide.size()));
+  std::string body;
+  for (int i = 0; i < 60; ++i) {
+    body += "<div id=\"s" + std::to_string(i) +
+            "\" style=\"position:absolute; left:0px; top:0px\">\n"
+            "<!-- norvo: rollover=0 navbutton=0 swap=1 -->\n<img src=\"wide.png\">\n</div>\n";
+  }
+  const std::string html = Report(Page("", body), true);
+  const std::vector<std::string> stage = Matches(
+      html, "<div class=\"stage\" style=\"max-width:(\\d+)px\" data-width=\"(\\d+)\" "
+            "data-height=\"(\\d+)\"><img src=\"[^\"]*\" width=\"(\\d+)\" height=\"(\\d+)\"");
+  ASSERT_EQ(stage.size(), 1u);
+  int maxWidth = 0, width = 0, height = 0, shownWidth = 0, shownHeight = 0;
+  ASSERT_EQ(std::sscanf(stage[0].c_str(), "%d|%d|%d|%d|%d", &maxWidth, &width, &height,
+                        &shownWidth, &shownHeight),
+            5);
+  EXPECT_GE(width, 1300);  // the stage in the movie's pixels
+  EXPECT_EQ(shownWidth, 1200);
+  EXPECT_EQ(shownHeight, height * 1200 / width);
+  EXPECT_EQ(maxWidth, 1202);
+
+  const std::string buttons = html.substr(html.find("<h2 id=\"buttons\">"));
+  const std::vector<std::string> shots =
+      Matches(buttons, "<figure class=\"shot\"><img src=\"[^\"]*\" width=\"(\\d+)\" height=\"(\\d+)\"");
+  EXPECT_EQ(shots.size(), 100u);
+  for (const std::string& shot : shots) {
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(shot.c_str(), "%d|%d", &w, &h), 2);
+    EXPECT_LE(std::max(w, h), 640) << shot;
+  }
+  EXPECT_EQ(Matches(buttons, "<figure class=\"shot\">(<p class=\"muted not-drawn\">not drawn: the "
+                             "report draws at most 100 state pictures</p>)")
+                .size(),
+            20u);
+  EXPECT_NE(html.find("<li>20 state pictures</li>"), std::string::npos);
+  // The pictures scaled, and 20 of them not drawn: the whole report stays small.
+  EXPECT_LT(html.size(), size_t{1} << 20);
+}
+
 TEST_F(ReportTest, EveryTextFromThePageIsEscaped) {
   fs::copy_file(kImages / "nav_home.gif", dir / "a&b.gif");
   const std::string html =
@@ -192,21 +256,6 @@ TEST_F(ReportTest, AReportThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(run.err.find("--report: "), std::string::npos) << run.err;
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
   }
-}
-
-// Each match of `pattern` in `text`, as its groups joined by "|".
-std::vector<std::string> Matches(const std::string& text, const std::string& pattern) {
-  const std::regex re(pattern);
-  std::vector<std::string> found;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
-       ++it) {
-    std::string joined;
-    for (size_t group = 1; group < it->size(); ++group) {
-      joined += (group == 1 ? "" : "|") + (*it)[group].str();
-    }
-    found.push_back(joined);
-  }
-  return found;
 }
 
 // The report's section after an update, from its heading to the stage's; empty when it has none.
