@@ -14,7 +14,7 @@
 #include "hostsim/core/text_bytes.h"
 #include "hostsim/text/utf8.h"
 #include "hostsim/player/player.h"
-#include "scanner/page_places.h"
+#include "page_places.h"
 
 using namespace hostsim;
 

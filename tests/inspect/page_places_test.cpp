@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scanner/page_places.h"
+#include "inspect/page_places.h"
 
 namespace {
 
