@@ -13,7 +13,7 @@
 #include "hostsim/core/faults.h"
 #include "hostsim/files/files.h"
 #include "hostsim/memory/handle_allocator.h"
-#include "hostsim/text/utf8.h"
+#include "hostsim/core/text_bytes.h"
 #include "import/layout.h"
 #include "scanner/html_document.h"
 #include "skipped_images.h"
@@ -32,19 +32,6 @@ constexpr size_t kMostItemsOfAKind = 100;
 // The most bytes of one text from the page that a finding quotes.
 constexpr size_t kMostQuotedBytes = 200;
 
-// The page's bytes as the import reads them: opened in text mode, read whole, so that every
-// offset the scanner answers points into the same text.
-bool ReadPageText(const std::string& path, std::string* text) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr) return false;
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text->append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return !failed;
-}
-
 struct FoundLayer {
   int32_t start;
   int32_t image;
@@ -53,9 +40,9 @@ struct FoundLayer {
 
 class AccountBuilder {
  public:
-  AccountBuilder(const CheckInputs& inputs, std::string text)
+  AccountBuilder(const CheckInputs& inputs, const std::string& text)
       : in_(inputs),
-        text_(std::move(text)),
+        text_(text),
         layerPlaces_(text_.c_str(), Length()),
         tagPlaces_(text_.c_str(), Length()) {}
 
@@ -101,7 +88,7 @@ class AccountBuilder {
   std::string MemberOwner(int32_t member) const;
 
   const CheckInputs& in_;
-  std::string text_;
+  const std::string& text_;
   // The layers and the tags are each met in page order: each sweep places its items in one pass.
   page_places::PlaceCursor layerPlaces_;
   page_places::PlaceCursor tagPlaces_;
@@ -125,12 +112,7 @@ class AccountBuilder {
 // `length` is the text's whole length when what is in hand was already cut by a reader.
 std::string Quoted(const std::string& text, size_t length) {
   if (text.size() <= kMostQuotedBytes && length <= text.size()) return "\"" + text + "\"";
-  size_t cut = 0;
-  while (cut < text.size()) {
-    const size_t next = std::max<size_t>(1, Utf8SequenceLength(text, cut));
-    if (cut + next > kMostQuotedBytes) break;
-    cut += next;
-  }
+  const size_t cut = CharacterCut(text, kMostQuotedBytes);
   return "\"" + text.substr(0, cut) + "...\" (the first " + std::to_string(cut) + " of its " +
          std::to_string(std::max(length, text.size())) + " bytes)";
 }
@@ -581,29 +563,44 @@ PageAccount AccountBuilder::Build(HtmlDocument& document, HtmlDocument& tags) {
   return account_;
 }
 
+// The scanner reads a stream, as the import gives it the open page: here one over the bytes in
+// hand, read in binary, so that the offsets it answers point into the same bytes.
+std::FILE* StreamOver(const std::string& bytes) {
+#ifdef _WIN32
+  std::FILE* stream = std::tmpfile();
+  if (stream == nullptr) return nullptr;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() || std::fflush(stream) != 0) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  std::rewind(stream);
+  return stream;
+#else
+  // An empty buffer is no memory stream: an empty file stands in for it.
+  if (bytes.empty()) return std::tmpfile();
+  return ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+#endif
+}
+
 }  // namespace
 
 std::optional<PageAccount> BuildPageAccount(const CheckInputs& inputs, std::string* error) {
-  std::string text;
-  if (!ReadPageText(inputs.page, &text)) {
-    *error = "the page \"" + inputs.page + "\" cannot be read";
-    return std::nullopt;
-  }
-  std::FILE* streams[2] = {std::fopen(inputs.page.c_str(), "r"), std::fopen(inputs.page.c_str(), "r")};
+  const std::string& text = inputs.pageBytes;
+  std::FILE* streams[2] = {StreamOver(text), StreamOver(text)};
   std::optional<PageAccount> account;
   if (streams[0] == nullptr || streams[1] == nullptr) {
-    *error = "the page \"" + inputs.page + "\" cannot be opened";
+    *error = "the page \"" + inputs.page + "\" cannot be read: no stream over its bytes";
   } else {
     // The stand-in's own memory, ungated: the check reads the page outside any import.
     Faults::Clear();
     const std::shared_ptr<HandleAllocatorObject> handles = MakeObject<HandleAllocatorObject>();
     HtmlDocument layers(streams[0], handles->Borrow<HandleAllocator>());
     HtmlDocument tags(streams[1], handles->Borrow<HandleAllocator>());
-    const auto length = static_cast<int32_t>(text.size());
+    const auto length = static_cast<int64_t>(text.size());
     if (layers.TextLength() != length || tags.TextLength() != length) {
-      *error = "the page \"" + inputs.page + "\" changed while it was read";
+      *error = "the page \"" + inputs.page + "\" cannot be read whole by the scanner";
     } else {
-      account = AccountBuilder(inputs, std::move(text)).Build(layers, tags);
+      account = AccountBuilder(inputs, text).Build(layers, tags);
     }
   }
   for (std::FILE* stream : streams) {

@@ -12,7 +12,6 @@
 #include "tools/common/png_file.h"
 #include "tools/common/stage_render.h"
 #include "hostsim/core/text_bytes.h"
-#include "hostsim/text/utf8.h"
 #include "hostsim/player/player.h"
 #include "page_places.h"
 
@@ -200,12 +199,7 @@ std::vector<uint8_t> Sampled(const std::vector<uint8_t>& pixels, int64_t stride,
 // kMostTextBytes, cut where a character begins, with its length when cut.
 std::string Shown(const std::string& bytes) {
   if (bytes.size() <= kMostTextBytes) return bytes;
-  size_t cut = 0;
-  while (cut < bytes.size()) {
-    const size_t next = std::max<size_t>(1, Utf8SequenceLength(bytes, cut));
-    if (cut + next > kMostTextBytes) break;
-    cut += next;
-  }
+  const size_t cut = CharacterCut(bytes, kMostTextBytes);
   return bytes.substr(0, cut) + "... (the first " + std::to_string(cut) + " of its " +
          std::to_string(bytes.size()) + " bytes)";
 }

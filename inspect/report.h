@@ -20,7 +20,7 @@
 struct ReportInputs {
   const PageAccount& account;
   const hostsim::MovieModel& movie;
-  std::string pageText;  // the page's bytes, for its declared charset and the img tags' sizes
+  const std::string& pageText;  // the page's bytes as read once, for its charset and img sizes
   bool check = false;    // the import ran in memory for --check, and nothing was kept
   const UpdateFindings* update = nullptr;  // what an update did; none for an import
 };

@@ -91,6 +91,16 @@ std::string PrintableText(std::string_view bytes) {
   return IsValidUtf8(bytes) ? std::string(bytes) : EscapeTextBytes(bytes);
 }
 
+size_t CharacterCut(std::string_view bytes, size_t most) {
+  size_t cut = 0;
+  while (cut < bytes.size()) {
+    const size_t next = std::max<size_t>(1, Utf8SequenceLength(bytes, cut));
+    if (cut + next > most) break;
+    cut += next;
+  }
+  return cut;
+}
+
 std::string TerminalText(std::string_view bytes) {
   bool plain = true;
   for (size_t at = 0; at < bytes.size() && plain;) {

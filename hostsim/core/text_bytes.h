@@ -36,6 +36,10 @@ bool UnescapeTextBytes(std::string_view escaped, std::string* bytes);
 // text uses TextJson, whose form tells the two apart.
 std::string PrintableText(std::string_view bytes);
 
+// The length of the longest start of `bytes` of at most `most` bytes that ends where a character
+// begins: a valid sequence is never cut, a stray byte counts as one.
+size_t CharacterCut(std::string_view bytes, size_t most);
+
 // The bytes as a terminal may be shown them: a text from a page, a file name or a movie document
 // could otherwise clear the screen or forge a line of the output. The text itself when it holds no
 // control character; otherwise its escaped spelling with, beside the stray bytes, every C0 byte

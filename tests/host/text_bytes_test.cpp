@@ -92,6 +92,25 @@ TEST(TextBytes, PrintableTextIsTheTextOrItsEscapedSpelling) {
   EXPECT_NO_THROW(json(hostsim::PrintableText("\xFF")).dump());
 }
 
+TEST(TextBytes, CharacterCutNeverCutsAValidSequence) {
+  const struct {
+    std::string bytes;
+    size_t most;
+    size_t cut;
+  } kCases[] = {
+      {"abc", 5, 3},
+      {"abc", 2, 2},
+      {"a\xE2\x80\x94", 3, 1},  // the dash is three bytes: not begun
+      {"a\xE2\x80\x94", 4, 4},
+      {"\xE9\xE9\xE9", 2, 2},     // stray bytes count one each
+      {"\xE2\x80", 1, 1},          // a cut sequence is stray bytes
+      {"", 3, 0},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(hostsim::CharacterCut(c.bytes, c.most), c.cut) << hostsim::EscapeTextBytes(c.bytes);
+  }
+}
+
 // What a terminal is shown of a text: nothing it could act on, and printable text as it is.
 TEST(TextBytes, TerminalTextEscapesControlsAndStrayBytesOnly) {
   const struct {

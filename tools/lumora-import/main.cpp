@@ -171,14 +171,6 @@ bool WriteOutputs(const Options& options, const MovieModel& movie, const std::st
   return allWritten;
 }
 
-// The page's bytes for the report; the page was found a regular file of a size the import reads.
-std::string PageText(const std::string& page) {
-  std::ifstream in(page, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Answers the exit status when the run ends before the import answers: a usage error when the
 // movie cannot be loaded, a failure when the module cannot be brought in.
 std::optional<int> StartImport(const Options& options, ImportRun* run) {
@@ -220,7 +212,7 @@ int RunCheck(const Options& options) {
     PrintAccountText(std::cout, *account);
   }
   if (!options.reportPath.empty()) {
-    const ReportInputs report{*account, run.standard->movie(), PageText(account->page), true};
+    const ReportInputs report{*account, run.standard->movie(), run.pageBytes, true};
     if (std::string problem; !WriteReport(options.reportPath, report, &problem)) {
       std::cerr << "--report: " << problem << "\n";
       return kExitImportFailed;
@@ -265,7 +257,7 @@ int Run(int argc, char** argv) {
   if (!options.reportPath.empty()) {
     std::string error;
     if ((account = AccountOf(options, started, &error))) {
-      report.emplace(ReportInputs{*account, movie, PageText(account->page), false,
+      report.emplace(ReportInputs{*account, movie, started.pageBytes, false,
                                   updated ? &*updated : nullptr});
     } else {
       std::cerr << "--report: " << error << "\n";
