@@ -109,12 +109,12 @@ bool ReadPageBytes(const std::string& path, std::string* bytes, std::string* err
   std::string problem;
   if (!ReadRegularFileStart(path, static_cast<size_t>(import_limits::kLargestPageBytes) + 1, bytes,
                             &problem)) {
-    *error = "the page \"" + PrintableText(path) + "\" cannot be read: it " + problem;
+    *error = "the page \"" + TerminalText(path) + "\" cannot be read: it " + problem;
     return false;
   }
   if (bytes->size() > static_cast<size_t>(import_limits::kLargestPageBytes)) {
     bytes->clear();
-    *error = "the page \"" + PrintableText(path) + "\" is larger than the import reads";
+    *error = "the page \"" + TerminalText(path) + "\" is larger than the import reads";
     return false;
   }
   return true;
