@@ -1,6 +1,7 @@
 #include "update_summary.h"
 
 #include "host/result_codes.h"
+#include "hostsim/core/text_bytes.h"
 #include "hostsim/files/content_digest.h"
 
 using namespace hostsim;
@@ -141,7 +142,7 @@ std::string UpdateFindings::Ended() const {
 void PrintUpdate(std::ostream& out, const UpdateFindings& found) {
   if (found.refused) {
     out << "update refused, the movie is unchanged";
-    if (!found.refusal.empty()) out << ": " << found.refusal;
+    if (!found.refusal.empty()) out << ": " << hostsim::TerminalText(found.refusal);
     out << "\n";
     return;
   }
@@ -150,7 +151,7 @@ void PrintUpdate(std::ostream& out, const UpdateFindings& found) {
       << found.members.size() - changed << " with no change)\n";
   for (const UpdatedMember& member : found.members) {
     out << "  member " << member.key.member << " of castLib " << member.key.castLib << " \""
-        << member.name << "\": ";
+        << hostsim::TerminalText(member.name) << "\": ";
     const char* unknown = member.imageUnknown
                               ? " (whether the image changed is not known: the earlier movie's "
                                 "digest is of another kind)"
