@@ -273,9 +273,10 @@ TEST_F(WineCompareTest, AMissingPageOrFolderIsRefusedBeforeTheImport) {
   }
 }
 
-// The system's open-file dialog moves the process's current folder to the page's; paths the tool
-// was given are taken against the folder it started in all the same, so a relative --save lands
-// there, in a subfolder too, never beside the page.
+// The system's open-file dialog moves the process's current folder to the page's folder once it
+// has been there before (a second import from the same folder, as here); paths the tool was given
+// are taken against the folder it started in all the same, so a relative --save lands there, in a
+// subfolder too, never beside the page.
 TEST_F(WineCompareTest, RelativeOutputsLandWhereTheToolStartedAfterTheDialogMoved) {
   fs::create_directories(dir / "site" / "images");
   fs::copy_file(std::string(LM_FIXTURES) + "/images/rgb.png", dir / "site" / "images" / "a.png");
@@ -283,22 +284,26 @@ TEST_F(WineCompareTest, RelativeOutputsLandWhereTheToolStartedAfterTheDialogMove
   std::ofstream(page) << lmtest::PositionedLayersHtml({"images/a.png"});
   const fs::path start = dir / "start";
   fs::create_directories(start / "w");
-  const std::string command = "cd " + lmtest::Quote(start.string()) + " && exec wine " +
-                              lmtest::Quote(LM_WINDOWS_TOOL) + " " + lmtest::Quote(page.string()) +
-                              " --no-prefs --save m.json --dialog-report w/dialog.json";
-  const lmtest::ToolRun run = lmtest::RunTool("sh", {"-c", command}, dir / "stderr.txt");
-  EXPECT_NE(run.exit, 125) << "Wine could not start:\n" << run.err;
-  ASSERT_EQ(run.exit, 0) << run.err;
-  EXPECT_TRUE(fs::exists(start / "m.json")) << run.err;
-  EXPECT_TRUE(fs::exists(start / "w" / "dialog.json")) << run.err;
-  EXPECT_FALSE(fs::exists(dir / "site" / "m.json")) << "written beside the page";
-  EXPECT_FALSE(fs::exists(dir / "site" / "w"));
-  // The system's own dialog chose the page.
-  const json dialog = ParseOrNull(ReadAll(start / "w" / "dialog.json"));
-  EXPECT_TRUE(dialog["dialogShown"]) << dialog.dump(2);
-  const json movie = ParseOrNull(ReadAll(start / "m.json"));
-  ASSERT_FALSE(movie.is_null());
-  EXPECT_EQ(movie["castLibs"][0]["members"][0]["name"], "a.png");
+  for (const std::string name : {"first", "second"}) {
+    SCOPED_TRACE(name + " import from the page's folder");
+    const std::string command =
+        "cd " + lmtest::Quote(start.string()) + " && exec wine " + lmtest::Quote(LM_WINDOWS_TOOL) +
+        " " + lmtest::Quote(page.string()) + " --no-prefs --save " + name +
+        ".json --dialog-report w/" + name + "-dialog.json";
+    const lmtest::ToolRun run = lmtest::RunTool("sh", {"-c", command}, dir / "stderr.txt");
+    EXPECT_NE(run.exit, 125) << "Wine could not start:\n" << run.err;
+    ASSERT_EQ(run.exit, 0) << run.err;
+    EXPECT_TRUE(fs::exists(start / (name + ".json"))) << run.out << run.err;
+    EXPECT_TRUE(fs::exists(start / "w" / (name + "-dialog.json"))) << run.out << run.err;
+    EXPECT_FALSE(fs::exists(dir / "site" / (name + ".json"))) << "written beside the page";
+    EXPECT_FALSE(fs::exists(dir / "site" / "w"));
+    // The system's own dialog chose the page.
+    const json dialog = ParseOrNull(ReadAll(start / "w" / (name + "-dialog.json")));
+    EXPECT_TRUE(dialog["dialogShown"]) << dialog.dump(2);
+    const json movie = ParseOrNull(ReadAll(start / (name + ".json")));
+    ASSERT_FALSE(movie.is_null());
+    EXPECT_EQ(movie["castLibs"][0]["members"][0]["name"], "a.png");
+  }
 }
 
 // Paths inside texts ("the host cannot open Z:\\work\\a.png: ...") in Linux form, as
