@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "host/import_limits.h"
+#include "support/import_limits.h"
 
 namespace image_path {
 

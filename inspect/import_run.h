@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/import_options.h"
+#include "support/import_options.h"
 #include "hostsim/desktop/desktop.h"
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/movie/movie_model.h"

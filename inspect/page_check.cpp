@@ -9,7 +9,7 @@
 #include <set>
 
 #include "behaviours/state_members.h"
-#include "host/import_limits.h"
+#include "support/import_limits.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/faults.h"
 #include "hostsim/files/files.h"

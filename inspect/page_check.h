@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/import_options.h"
+#include "support/import_options.h"
 #include "hostsim/movie/movie_model.h"
 #include "hostsim/session/import_session.h"
 #include "page_places.h"
