@@ -12,11 +12,11 @@
 #include <optional>
 
 #include "host/host.h"
+#include "import/image_path.h"
+#include "import/import_messages.h"
 #include "support/host_ref.h"
 #include "support/host_values.h"
 #include "support/import_limits.h"
-#include "import/image_path.h"
-#include "import/import_messages.h"
 #include "import/import_run.h"
 #include "import/layout.h"
 #include "import/options_dialog.h"
@@ -490,8 +490,9 @@ ResultCode ImportRunner::UpdateMembers(const char* htmlFolder) {
                 run_.nextMember + count, nullptr, nullptr, instance_->options);
     ++count;
   }
-  // A block that would not lock ends the layer search as if the page ended there; an update of
-  // the layers found so far would then pass its checks on part of the page.
+  // A block that would not lock, or a file read that failed part way, ends the layer search as if
+  // the page ended there; an update of the layers found so far would then pass its checks on part
+  // of the page.
   code = document.ReadFailure();
   if (code != kOk) return code;
   CloseHtmlFile();

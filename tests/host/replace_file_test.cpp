@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -201,6 +202,81 @@ TEST_F(ReplaceFileTest, AWriteEndedInItsMiddleLeavesTheOldFileAndNoTemporary) {
   }
 }
 
+// A text written as it is made: the target keeps its old bytes until the last piece is written,
+// and a writer that gives up, throws, or whose piece cannot be written leaves it as it was and
+// nothing beside it, with the reason named; both kinds of new file.
+TEST_F(ReplaceFileTest, AStreamedTextReplacesTheTargetOnlyWhenWhole) {
+  const fs::path target = folder / "report.html";
+  const struct {
+    const char* what;
+    std::function<bool(const hostsim::TextPut&, std::string*)> write;
+    const char* reason;  // in the error; none when the target is replaced
+  } kCases[] = {
+      {"whole",
+       [&](const hostsim::TextPut& put, std::string*) {
+         for (int i = 0; i < 1000; ++i) {
+           if (Read(target) != "old") return false;  // nothing shows before the end
+           if (!put(std::string(1000, static_cast<char>('a' + i % 26)))) return false;
+         }
+         return true;
+       },
+       nullptr},
+      {"gives up",
+       [](const hostsim::TextPut& put, std::string* why) {
+         put("half");
+         *why = "the pictures ran out";
+         return false;
+       },
+       "the pictures ran out"},
+      {"throws",
+       [](const hostsim::TextPut& put, std::string*) -> bool {
+         put("half");
+         throw std::bad_alloc();
+       },
+       "the text could not be made: std::bad_alloc"},
+      {"a piece not written",  // past the file size limit set below
+       [](const hostsim::TextPut& put, std::string*) {
+         return put(std::string(1 << 10, 'x')) && put(std::string(1 << 16, 'y'));
+       },
+       "File too large"},
+  };
+  for (const bool named : {false, true}) {
+    hostsim::replace_file_testing::SetNamedTemporaryOnly(named);
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(c.what) + (named ? ", named" : ", unnamed"));
+      std::ofstream(target) << "old";
+      std::string error;
+      // The system refuses a write past this process's file size limit, and says so.
+      rlimit was{};
+      ::getrlimit(RLIMIT_FSIZE, &was);
+      const bool limited = std::string(c.what) == "a piece not written";
+      if (limited) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = was;
+        small.rlim_cur = 1 << 12;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+      }
+      const bool replaced = hostsim::ReplaceFileWith(target.string(), c.write, &error);
+      if (limited) {
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        ::signal(SIGXFSZ, SIG_DFL);
+      }
+      EXPECT_EQ(Names(), std::set<std::string>{"report.html"});
+      if (c.reason == nullptr) {
+        EXPECT_TRUE(replaced) << error;
+        std::string whole;
+        for (int i = 0; i < 1000; ++i) whole += std::string(1000, static_cast<char>('a' + i % 26));
+        EXPECT_EQ(Read(target), whole);
+      } else {
+        EXPECT_FALSE(replaced);
+        EXPECT_EQ(Read(target), "old");
+        EXPECT_EQ(error, "cannot write " + target.string() + ": " + c.reason);
+      }
+    }
+  }
+  hostsim::replace_file_testing::SetNamedTemporaryOnly(false);
+}
+
 TEST_F(ReplaceFileTest, ReplacingALinkItselfWritesNothingThroughIt) {
   const fs::path outside = folder / "outside";
   fs::create_directories(outside / "sub");
@@ -230,6 +306,52 @@ TEST_F(ReplaceFileTest, ReplacingALinkItselfWritesNothingThroughIt) {
                                             &error, hostsim::LinkRule::kReplaceLink));
   EXPECT_THAT(error, ::testing::HasSubstr("a FIFO"));
   EXPECT_TRUE(fs::is_fifo(folder / "render" / "fifo"));
+}
+
+// In a folder every user may write to and that is sticky, as /tmp is, a link another user made
+// is not followed (the kernel's protected_symlinks would not follow it either, and this code reads
+// links itself); this user's own link, or one the folder's owner made, is. In a folder that is
+// not shared, a link of any owner is followed as before.
+TEST_F(ReplaceFileTest, ALinkAnotherUserPlantedInAStickySharedFolderIsRefused) {
+  const fs::path outside = folder / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim") << "precious";
+  const uid_t stranger = ::geteuid() == 65534 ? 65533 : 65534;
+  const struct {
+    const char* what;
+    mode_t folderMode;
+    bool strangersLink;
+    bool followed;
+  } kCases[] = {
+      {"sticky and shared, a stranger's link", 01777, true, false},
+      {"sticky and shared, this user's link", 01777, false, true},
+      {"shared, not sticky, a stranger's link", 0777, true, true},
+      {"sticky, not shared, a stranger's link", 01755, true, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const fs::path shared = folder / "shared";
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    std::ofstream(outside / "victim", std::ios::trunc) << "precious";
+    const fs::path link = shared / "report.html";
+    fs::create_symlink(outside / "victim", link);
+    if (c.strangersLink && ::lchown(link.c_str(), stranger, static_cast<gid_t>(-1)) != 0) {
+      GTEST_SKIP() << "this user cannot give a link to another (not root)";
+    }
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    std::string error;
+    const bool written = hostsim::ReplaceFileContents(link.string(), "report", &error);
+    EXPECT_EQ(written, c.followed) << error;
+    EXPECT_EQ(Read(outside / "victim"), c.followed ? "report" : "precious");
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link is left where it is";
+    if (!c.followed) {
+      EXPECT_THAT(error, ::testing::HasSubstr(link.string() + " is a symbolic link that another "
+                                              "user (uid " + std::to_string(stranger) + ") made"));
+      EXPECT_THAT(error, ::testing::HasSubstr("a folder every user may write to"));
+    }
+    ::chmod(shared.c_str(), 0755);
+  }
 }
 
 }  // namespace
