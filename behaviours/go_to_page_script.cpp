@@ -6,7 +6,7 @@
 
 #include "behaviours/behaviour_scripts.h"
 #include "behaviours/behaviours.h"
-#include "host/import_limits.h"
+#include "support/import_limits.h"
 
 extern const char kGoToPageScriptFormat[] =
     "on mouseUp me\r"

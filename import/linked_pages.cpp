@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_ref.h"
-#include "host/host_values.h"
+#include "support/host_ref.h"
+#include "support/host_values.h"
 #include "importer/importer_instance.h"
 #include "import/linked_pages.h"
 

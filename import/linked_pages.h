@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/import_limits.h"
+#include "support/import_limits.h"
 #include "import/import_run.h"
 #include "import/layout.h"
 #include "import/pixel_receiver.h"

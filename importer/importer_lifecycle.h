@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/abi.h"
-#include "host/import_options.h"
+#include "support/import_options.h"
 
 extern ImportOptions defaultOptions;
 // "Update Members of an Earlier Import" for the next instance; off in a fresh load.
