@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -529,6 +530,64 @@ TEST_F(LinkedPagesTest, APageThatCannotBeReadIsSkippedAndSaid) {
   EXPECT_EQ(movie().LastFrame(), 10) << "the page read follows the first, 5 frames each";
   EXPECT_EQ(MemberNamed("LM Go to gone.html"), 0);
   EXPECT_NE(MemberNamed("LM Go to b.html"), 0);
+}
+
+// The option is kept under its own key, one byte, apart from the option record: written when it
+// is on or when the store already holds it, so a store from before the option stays as it was and
+// "myData" stays 8 bytes; read after the record, anything but a one-byte 1 as off.
+TEST(LinkedPagesFlagTest, TheFlagIsStoredUnderItsOwnKeyOnlyOnceItWasOn) {
+  using Bytes = std::vector<uint8_t>;
+  static const struct {
+    const char* name;
+    std::optional<Bytes> stored;  // "linkedPages" before the import
+    std::optional<bool> answer;   // what the author sets in the dialog
+    WPARAM shown;                 // the check box as the dialog opened
+    std::optional<Bytes> after;
+    int32_t lastFrame;            // 20 for the site, 5 for its first page alone
+  } kCases[] = {
+      {"never stored, left off", std::nullopt, std::nullopt, BST_UNCHECKED, std::nullopt, 5},
+      {"never stored, unchecked", std::nullopt, false, BST_UNCHECKED, std::nullopt, 5},
+      {"never stored, checked", std::nullopt, true, BST_UNCHECKED, Bytes{1}, 20},
+      {"stored on, left", Bytes{1}, std::nullopt, BST_CHECKED, Bytes{1}, 20},
+      {"stored on, unchecked", Bytes{1}, false, BST_CHECKED, Bytes{0}, 5},
+      {"stored off, left", Bytes{0}, std::nullopt, BST_UNCHECKED, Bytes{0}, 5},
+      {"stored 2 reads as off", Bytes{2}, std::nullopt, BST_UNCHECKED, Bytes{0}, 5},
+      {"two bytes are not read", Bytes{1, 1}, std::nullopt, BST_UNCHECKED, Bytes{1, 1}, 5},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WinapiReset();
+    hostsim::StandardHost standard;
+    hostsim::PreferenceStoreObject* store = standard.preferences();
+    ASSERT_NE(store, nullptr);
+    if (c.stored) {
+      ASSERT_EQ(store->Put("linkedPages", kValueTypeBytes, *c.stored), kOk);
+    }
+    hostsim::ImportRequest request{.modulePath = LM_MODULE_PATH, .page = kSite + "index.html"};
+    request.linkedPages = c.answer;
+    const hostsim::ImportOutcome outcome = hostsim::RunImportSession(standard, request);
+    ASSERT_EQ(outcome.result, kOk) << outcome.error;
+    EXPECT_TRUE(outcome.ledger.Clean()) << ::testing::PrintToString(outcome.holders);
+    const WinapiDialogControl* box = nullptr;
+    for (const WinapiDialogControl& control : outcome.desktop.controls) {
+      if (control.id == 1010) box = &control;
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "Import Linked Pages");
+    EXPECT_EQ(box->check, c.shown);
+    const hostsim::PreferenceRecord* record = store->Find("linkedPages");
+    if (c.after) {
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->type, kValueTypeBytes);
+      EXPECT_EQ(record->bytes, *c.after);
+    } else {
+      EXPECT_EQ(record, nullptr);
+    }
+    ASSERT_NE(store->Find("myData"), nullptr);
+    EXPECT_EQ(store->Find("myData")->bytes.size(), 8u);
+    EXPECT_EQ(standard.movie().LastFrame(), c.lastFrame);
+    EXPECT_EQ(standard.loader().Unload(), kOk);
+  }
 }
 
 }  // namespace
