@@ -1,0 +1,118 @@
+// The sample site through the command lines: lumora-import --linked-pages gives the movie document
+// the fixture pins (members, frames per page, behaviours and their texts), --no-linked-pages the
+// sample's first page alone, and lumora-play over the saved site follows the About button to the
+// About page's frames, as the README's session shows.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/tool_run.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const std::string kSitePage = std::string(LM_EXAMPLES) + "/navsite/index.html";
+
+class LinkedPagesCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(testing::TempDir()) /
+          ("linked_cli_" +
+           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  lmtest::ToolRun Import(const std::vector<std::string>& args) {
+    return lmtest::RunTool(LM_TOOL_PATH, args, dir / "stderr.txt");
+  }
+  lmtest::ToolRun Play(const std::vector<std::string>& args) {
+    return lmtest::RunTool(LM_PLAY_TOOL_PATH, args, dir / "stderr.txt");
+  }
+  fs::path dir;
+};
+
+TEST_F(LinkedPagesCliTest, TheSampleSiteGivesTheExpectedMovieDocument) {
+  const lmtest::ToolRun run = Import({kSitePage, "--linked-pages", "--json", "--no-prefs"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  json doc = json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << run.out;
+  const std::string source = fs::path(LM_SOURCE_DIR).lexically_normal().string();
+  for (json& lib : doc["castLibs"]) {
+    for (json& member : lib["members"]) {
+      if (!member.contains("mediaFile")) continue;
+      std::string file = member["mediaFile"];
+      ASSERT_EQ(file.rfind(source, 0), 0u) << file;
+      member["mediaFile"] = "<source>" + file.substr(source.size());
+    }
+  }
+  const fs::path expectedPath = fs::path(LM_FIXTURES) / "navsite_movie.json";
+  if (std::getenv("LM_UPDATE_FIXTURES") != nullptr) {
+    std::ofstream(expectedPath) << doc.dump(2) << "\n";
+  }
+  const json expected = json::parse(lmtest::ReadAll(expectedPath), nullptr, false);
+  ASSERT_FALSE(expected.is_discarded()) << expectedPath;
+  // Key by key first, so a difference names where it is; rerun with LM_UPDATE_FIXTURES=1 after
+  // checking that a change of the document is intended.
+  for (const auto& [key, value] : expected.items()) {
+    EXPECT_EQ(doc[key], value) << "document key \"" << key << "\" differs";
+  }
+  EXPECT_EQ(doc, expected);
+  EXPECT_EQ(doc["ledger"]["references"], 0);
+}
+
+TEST_F(LinkedPagesCliTest, WithoutTheOptionTheFirstPageIsImportedAlone) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{kSitePage, "--json", "--no-prefs"},
+        std::vector<std::string>{kSitePage, "--no-linked-pages", "--json", "--no-prefs"}}) {
+    const lmtest::ToolRun run = Import(args);
+    ASSERT_EQ(run.exit, 0) << run.err;
+    const json doc = json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded());
+    std::vector<std::string> names;
+    for (const json& member : doc["castLibs"][0]["members"]) names.push_back(member["name"]);
+    EXPECT_THAT(names, ::testing::Contains("panel_index.png"));
+    EXPECT_THAT(names, ::testing::Not(::testing::Contains("panel_about.png")));
+    for (const std::string& name : names) EXPECT_EQ(name.rfind("LM Go to ", 0), std::string::npos);
+  }
+}
+
+// The README's session: click About on the first page, and the playhead holds on the About
+// page's frames, whose panel is About's (member 15); Home then leads back to the first page.
+TEST_F(LinkedPagesCliTest, ClickingAboutInThePlayerHoldsOnTheAboutPage) {
+  const fs::path movie = dir / "site.json";
+  ASSERT_EQ(Import({kSitePage, "--linked-pages", "--no-prefs", "--save", movie.string()}).exit, 0);
+  const lmtest::ToolRun run =
+      Play({movie.string(), "--json", "--events",
+            "move 404,40; down; up; frame; frame; frame; frame; frame; move 280,40; down; up; "
+            "frame; frame; frame; frame; frame"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  const json doc = json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << run.out;
+  EXPECT_EQ(doc["errors"], json::array());
+  std::vector<int> frames;
+  std::vector<int> panels;
+  for (const json& step : doc["steps"]) {
+    frames.push_back(step["frame"]);
+    for (const json& sprite : step["sprites"]) {
+      if (sprite["channel"] == 6) panels.push_back(sprite["member"]["member"]);
+    }
+  }
+  EXPECT_THAT(frames, ::testing::ElementsAre(1, 2, 3, 6, 7, 8, 9, 10, 10, 10, 10, 1, 2, 3, 4, 5,
+                                             5));
+  EXPECT_THAT(panels, ::testing::ElementsAre(14, 14, 14, 15, 15, 15, 15, 15, 15, 15, 15, 14, 14,
+                                             14, 14, 14, 14));
+}
+
+}  // namespace
