@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "host/host.h"
+#include "import/image_path.h"
+#include "import/import_messages.h"
 #include "support/host_ref.h"
 #include "support/host_values.h"
 #include "support/import_limits.h"
@@ -35,17 +37,12 @@ constexpr int32_t kMessageSize = import_limits::kMessageSize;
 constexpr UINT kMessageStyle = MB_OK | MB_ICONWARNING | MB_TASKMODAL;
 static_assert(kMessageStyle == 0x2030);
 
-constexpr const char* kNoImagesMessage = "No images were found in the HTML.";
-constexpr const char* kMissingImagesMessage =
-    "Some images referenced in the HTML could not be found.";
-constexpr const char* kMissingPagesMessage = "Some pages linked from the HTML could not be read.";
+constexpr const char* kNoImagesMessage = import_messages::Text(import_messages::kNoImages);
+constexpr const char* kMissingImagesMessage = import_messages::Text(import_messages::kMissingImages);
 constexpr const char* kLinkedUpdateMessage =
-    "Update Members of an Earlier Import cannot be combined with Import Linked Pages. Nothing was "
-    "imported.";
+    import_messages::Text(import_messages::kLinkedUpdateRefused);
 // A refused update: the page's image, the member number, and the member's name or none.
-constexpr const char* kUpdateRefusedFormat =
-    "The HTML does not match the earlier import: image \"%s\" but member %d is %s. Nothing was "
-    "updated.";
+constexpr const char* kUpdateRefusedFormat = import_messages::Text(import_messages::kUpdateRefused);
 
 // What the run holds beyond the shared ImportRun. EndNormally and EndEarly give it back, each in
 // the order the host expects for that way of ending.
@@ -384,20 +381,11 @@ ResultCode ImportRunner::ReadImageAt(const char* htmlFolder, const char* source,
                                      uint16_t* formatIdOut, ReceivedImage* imageOut, bool* have) {
   *have = false;
 
-  // The folder, one backslash, the source with its separators in the platform's form.
   char imagePath[kPathSize];
-  const size_t folderLength = std::strlen(htmlFolder);
-  const size_t sourceLength = std::strlen(source);
-  if (folderLength + 1 + sourceLength >= static_cast<size_t>(kPathSize)) {
+  if (!image_path::Join(htmlFolder, source, imagePath)) {
     NoteUndecodable(ErrImportFailed);  // a path this long cannot name a file the host can open
     return kOk;
   }
-  std::memcpy(imagePath, htmlFolder, folderLength);
-  imagePath[folderLength] = '\\';
-  for (size_t i = 0; i < sourceLength; ++i) {
-    imagePath[folderLength + 1 + i] = source[i] == '/' ? '\\' : source[i];
-  }
-  imagePath[folderLength + 1 + sourceLength] = '\0';
 
   PathObject* path = held_.pathObject.get();
   char identifyText[kIdentifySize] = "";
@@ -535,8 +523,9 @@ ResultCode ImportRunner::UpdateMembers(const char* htmlFolder) {
                 run_.nextMember + count, nullptr, nullptr, instance_->options);
     ++count;
   }
-  // A block that would not lock ends the layer search as if the page ended there; an update of
-  // the layers found so far would then pass its checks on part of the page.
+  // A block that would not lock, or a file read that failed part way, ends the layer search as if
+  // the page ended there; an update of the layers found so far would then pass its checks on part
+  // of the page.
   code = document.ReadFailure();
   if (code != kOk) return code;
   CloseHtmlFile();
@@ -670,14 +659,15 @@ void ImportRunner::EndEarly() {
 ResultCode ImportRunner::Report() {
   if (importedCount_ > 0 && decodeFailure_ == 0 && !pageUnreadable_) return kOk;
   char message[kMessageSize];
-  if (importedCount_ > 0 && decodeFailure_ == 0) {
-    std::snprintf(message, sizeof(message), "%s", kMissingPagesMessage);
-  } else {
-    std::snprintf(message, sizeof(message), "%s%s%s",
-                  importedCount_ == 0 && decodeFailure_ == 0 ? kNoImagesMessage
-                                                             : kMissingImagesMessage,
-                  pageUnreadable_ ? " " : "", pageUnreadable_ ? kMissingPagesMessage : "");
+  using import_messages::Text;
+  import_messages::Id shown = import_messages::kMissingPages;
+  if (importedCount_ == 0 && decodeFailure_ == 0) {
+    shown = pageUnreadable_ ? import_messages::kNoImagesMissingPages : import_messages::kNoImages;
+  } else if (decodeFailure_ != 0) {
+    shown = pageUnreadable_ ? import_messages::kMissingImagesMissingPages
+                            : import_messages::kMissingImages;
   }
+  std::snprintf(message, sizeof(message), "%s", Text(shown));
   MessageBoxA(nullptr, message, nullptr, kMessageStyle);
   if (importedCount_ > 0) return kOk;
   return decodeFailure_ != 0 ? decodeFailure_ : ErrImportFailed;

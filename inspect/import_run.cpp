@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "importer/importer_lifecycle.h"
 #include "importer/preferences.h"
 #include "resources/resource_ids.h"
 
@@ -79,7 +80,7 @@ std::vector<std::string> AssumedOptions(const Options& options, const ImportOpti
 }
 
 ImportOptions ChosenOptions(StandardHost& standard, const Options& options) {
-  ImportOptions chosen{1, 0, 1, 0, 1, 0, 0, 1};
+  ImportOptions chosen = kInitialOptions;
   if (PreferenceStoreObject* store = standard.preferences()) {
     const auto record = store->records().find(kOptionsKey);
     if (record != store->records().end() && record->second.bytes.size() == sizeof(chosen)) {
@@ -104,9 +105,11 @@ ImportOptions ChosenOptions(StandardHost& standard, const Options& options) {
 
 std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error) {
   const ImportOptions chosen = ChosenOptions(*run.standard, options);
+  const bool update =
+      CheckBoxLeft(run.outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
   return BuildPageAccount(CheckInputs{fs::absolute(options.page).string(), run.standard->movie(),
                                       run.before, run.outcome, chosen,
-                                      AssumedOptions(options, chosen)},
+                                      AssumedOptions(options, chosen), update},
                           error);
 }
 
@@ -124,7 +127,7 @@ SummaryFacts SummaryFactsOf(const Options& options, ImportRun& run,
   const ImportOutcome& outcome = run.outcome;
   const std::optional<UpdateFindings>& updated = results.updated;
   SummaryFacts facts{movie, run.before, results.run, {}, {}, false, options.verbose, options.cancel,
-                     {}, {}, {}, {}};
+                     {}, {}, {}, {}, {}};
   facts.skipped =
       SkippedOf(options, movie, run.before, outcome,
                 updated ? updated->members : std::vector<UpdatedMember>{});
@@ -134,6 +137,7 @@ SummaryFacts SummaryFactsOf(const Options& options, ImportRun& run,
   }
   facts.toScore = CheckBoxLeft(outcome.desktop, IDC_IMPORT_TO_SCORE, options.score);
   facts.behaviours = CheckBoxLeft(outcome.desktop, IDC_ROLLOVER_BEHAVIOURS, options.behaviours);
+  if (!options.cancel) facts.pageRead = ReadPageToEnd(options.page);
   if (updated) {
     facts.printUpdate = [&updated](std::ostream& out) { PrintUpdate(out, *updated); };
   }

@@ -533,6 +533,34 @@ TEST(ImportUpdateCliTest, AnUpdateIntoTheSavedMovieKeepsTheAuthorsWork) {
             std::string::npos)
       << again.out;
   EXPECT_NE(again.out.find("sprites drawn elsewhere: none\n"), std::string::npos) << again.out;
+
+  // A movie saved before the digest named its algorithm holds bare FNV-1a digits: it loads, the
+  // members the update does not touch keep their digest as written, and no image is called new
+  // or unchanged on a digest of the other kind.
+  json older = ReadJson(updated);
+  for (json& member : older["castLibs"][0]["members"]) {
+    if (member.contains("mediaDigest")) member["mediaDigest"] = "32fdf7851bce3696";
+  }
+  const fs::path olderPath = dir.path() / "older.json";
+  std::ofstream(olderPath) << older.dump(2);
+  const fs::path olderUpdated = dir.path() / "older-updated.json";
+  const lmtest::ToolRun fromOlder =
+      tool({kReexportPage, "--no-prefs", "--update", "--movie", olderPath.string(), "--insert-at",
+            "1", "--save", olderUpdated.string()});
+  ASSERT_EQ(fromOlder.exit, 0) << fromOlder.out;
+  EXPECT_NE(fromOlder.out.find("members updated: 16 (0 with a change, 16 with no change)\n"),
+            std::string::npos)
+      << fromOlder.out;
+  EXPECT_EQ(fromOlder.out.find("a new image"), std::string::npos) << fromOlder.out;
+  EXPECT_NE(fromOlder.out.find("  member 1 of castLib 1 \"logo.png\": updated with no other "
+                               "change (whether the image changed is not known"),
+            std::string::npos)
+      << fromOlder.out;
+  const std::map<int, json> olderNow = MembersOf(ReadJson(olderUpdated));
+  for (int number = 1; number <= 16; ++number) {
+    EXPECT_EQ(olderNow.at(number)["mediaDigest"].get<std::string>().rfind("xxh64:", 0), 0u)
+        << "member " << number << " updated with a new digest";
+  }
 }
 
 }  // namespace

@@ -19,10 +19,12 @@ namespace {
 // The longest page path the import's file dialog holds (its buffer less the NUL).
 constexpr size_t kLongestPagePath = import_limits::kPagePathSize - 1;
 
-// Paths are taken in the form the caller's system writes them (a Linux path under Wine too).
+// Paths are taken in the form the caller's system writes them (a Linux path under Wine too), and
+// made absolute at once: the system's open-file dialog may change the current folder during the
+// import, and a relative --save would then land beside the page.
 const CLI::Validator kPath(
     [](std::string& path) {
-      path = hostsim::platform::PathFromCommandLine(path);
+      path = hostsim::platform::AbsolutePath(hostsim::platform::PathFromCommandLine(path));
       return std::string();
     },
     "PATH");
@@ -305,6 +307,40 @@ std::string PathProblem(const Options& options) {
   if (const size_t length = fs::absolute(options.page).string().size(); length > kLongestPagePath) {
     return named + "has a path of " + std::to_string(length) + " characters, more than the " +
            std::to_string(kLongestPagePath) + " the import's file dialog takes";
+  }
+  return OutputProblem(options);
+}
+
+std::string OutputProblem(const Options& options) {
+  struct Named {
+    const char* option;
+    const std::string& path;
+  };
+  // What the run writes; the preference store is written too, so it is one of them.
+  const Named outputs[] = {{"--save", options.savePath},
+                           {"--render", options.renderPath},
+                           {"--dialog-report", options.dialogReportPath},
+                           {"--dialog-picture", options.dialogPicturePath},
+                           {"--report", options.reportPath},
+                           {"--prefs", options.prefsPath}};
+  const Named inputs[] = {{"the page", options.page}, {"--movie", options.moviePath}};
+  const auto quoted = [](const std::string& path) { return "\"" + path + "\""; };
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    const Named& output = outputs[i];
+    if (output.path.empty()) continue;
+    for (const Named& input : inputs) {
+      if (input.path.empty() || !hostsim::platform::SameFile(output.path, input.path)) continue;
+      // Saving the movie over the one it was loaded from is how an import goes into a saved movie.
+      if (&input.path == &options.moviePath && &output.path == &options.savePath) continue;
+      return std::string(output.option) + " " + quoted(output.path) + " names the same file as " +
+             input.option + " " + quoted(input.path) + ": an output never replaces what the run reads";
+    }
+    for (size_t j = i + 1; j < std::size(outputs); ++j) {
+      const Named& other = outputs[j];
+      if (other.path.empty() || !hostsim::platform::SameFile(output.path, other.path)) continue;
+      return std::string(output.option) + " " + quoted(output.path) + " and " + other.option + " " +
+             quoted(other.path) + " name the same file: each output needs a file of its own";
+    }
   }
   return "";
 }
