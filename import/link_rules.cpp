@@ -2,7 +2,9 @@
 // chosen page's folder is followed, so an import never reads past the site the author picked.
 #include <cstddef>
 
-#include "import/linked_pages.h"
+#include "import/link_rules.h"
+
+#include "support/import_limits.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "importer/importer_lifecycle.h"
 #include "importer/preferences.h"
+#include "linked_site.h"
 #include "resources/resource_ids.h"
 
 namespace fs = std::filesystem;
@@ -127,7 +128,7 @@ SummaryFacts SummaryFactsOf(const Options& options, ImportRun& run,
   const ImportOutcome& outcome = run.outcome;
   const std::optional<UpdateFindings>& updated = results.updated;
   SummaryFacts facts{movie, run.before, results.run, {}, {}, false, options.verbose, options.cancel,
-                     {}, {}, {}, {}, {}};
+                     {}, {}, {}, {}, {}, {}};
   facts.skipped =
       SkippedOf(options, movie, run.before, outcome,
                 updated ? updated->members : std::vector<UpdatedMember>{});
@@ -140,6 +141,13 @@ SummaryFacts SummaryFactsOf(const Options& options, ImportRun& run,
   if (!options.cancel) facts.pageRead = ReadPageToEnd(options.page);
   if (updated) {
     facts.printUpdate = [&updated](std::ostream& out) { PrintUpdate(out, *updated); };
+  }
+  const bool linked =
+      CheckBoxLeft(outcome.desktop, IDC_LINKED_PAGES, options.linkedPages) == true;
+  if (linked && !options.cancel && results.run.result == kOk) {
+    const bool navigation = facts.behaviours != false && facts.toScore != false;
+    facts.printSite = [site = ReadSite(options.page), &movie, &before = run.before, navigation](
+                          std::ostream& out) { PrintSite(out, site, movie, before, navigation); };
   }
   return facts;
 }

@@ -115,4 +115,51 @@ TEST_F(LinkedPagesCliTest, ClickingAboutInThePlayerHoldsOnTheAboutPage) {
                                              14, 14, 14, 14));
 }
 
+TEST_F(LinkedPagesCliTest, TheSummaryListsThePagesTheSharedMembersAndEveryLink) {
+  const lmtest::ToolRun run = Import({kSitePage, "--linked-pages", "--no-prefs"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  for (const char* line :
+       {"pages: 4 read of 4 linked\n", "  page 1 index.html: frames 1 to 5\n",
+        "  page 2 about.html: frames 6 to 10\n", "  page 3 news.html: frames 11 to 15\n",
+        "  page 4 contact.html: frames 16 to 20\n",
+        "members whose sprites stand on more than one page: 5\n",
+        "  member 1 \"logo.png\" on 4 pages\n", "  member 12 \"nav_contact.gif\" on 4 pages\n",
+        "links: 16\n", "  index.html layer 5 \"about.html\": page 2 about.html, frames 6 to 10\n",
+        "  contact.html layer 2 \"index.html\": page 1 index.html, frames 1 to 5\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  const size_t shared = run.out.find("members whose sprites stand on more than one page");
+  const size_t links = run.out.find("links: 16");
+  ASSERT_LT(shared, links);
+  EXPECT_EQ(run.out.substr(shared, links - shared).find("panel_"), std::string::npos)
+      << "a page's own panel stands on that page only";
+}
+
+TEST_F(LinkedPagesCliTest, TheSummarySaysWhyALinkLeadsNowhere) {
+  fs::create_directories(dir / "site/images");
+  fs::copy_file(std::string(LM_FIXTURES) + "/images/rgb.png", dir / "site/images/a.png");
+  const std::string layers[] = {"mailto:a@example.com", "../up.html", "gone.html", "b.html?x=1"};
+  std::string html = "<html><body>\n";
+  int top = 0;
+  for (const std::string& href : layers) {
+    html += "<div style=\"position:absolute; left:0px; top:" + std::to_string(top) +
+            "px\"><a href=\"" + href + "\"><img src=\"images/a.png\"></a></div>\n";
+    top += 10;
+  }
+  std::ofstream(dir / "site/index.html") << html << "</body></html>\n";
+  const lmtest::ToolRun run =
+      Import({(dir / "site/index.html").string(), "--linked-pages", "--no-prefs"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  for (const char* line :
+       {"pages: 1 read of 2 linked\n", "  page 2 gone.html: could not be read\n",
+        "  index.html layer 1 \"mailto:a@example.com\": not followed: the link has a scheme\n",
+        "  index.html layer 2 \"../up.html\": not followed: the link lies outside the page's "
+        "folder\n",
+        "  index.html layer 3 \"gone.html\": not followed: gone.html could not be read\n",
+        "  index.html layer 4 \"b.html?x=1\": not followed: the link has a query\n",
+        "message: Some pages linked from the HTML could not be read.\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+}
+
 }  // namespace

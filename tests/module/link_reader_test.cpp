@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "import/linked_pages.h"
+#include "import/link_rules.h"
 #include "support/page_document.h"
 
 namespace {
