@@ -3,9 +3,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "hostsim/core/text_bytes.h"
+#include "hostsim/files/regular_file.h"
 #include "importer/importer_lifecycle.h"
 #include "importer/preferences.h"
 #include "linked_site.h"
+#include "support/import_limits.h"
 #include "resources/resource_ids.h"
 
 namespace fs = std::filesystem;
@@ -104,13 +107,29 @@ ImportOptions ChosenOptions(StandardHost& standard, const Options& options) {
   return chosen;
 }
 
+bool ReadPageBytes(const std::string& path, std::string* bytes, std::string* error) {
+  std::string problem;
+  if (!ReadRegularFileStart(path, static_cast<size_t>(import_limits::kLargestPageBytes) + 1, bytes,
+                            &problem)) {
+    *error = "the page \"" + TerminalText(path) + "\" cannot be read: it " + problem;
+    return false;
+  }
+  if (bytes->size() > static_cast<size_t>(import_limits::kLargestPageBytes)) {
+    bytes->clear();
+    *error = "the page \"" + TerminalText(path) + "\" is larger than the import reads";
+    return false;
+  }
+  return true;
+}
+
 std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error) {
+  const std::string page = fs::absolute(options.page).string();
+  if (!ReadPageBytes(page, &run.pageBytes, error)) return std::nullopt;
   const ImportOptions chosen = ChosenOptions(*run.standard, options);
   const bool update =
       CheckBoxLeft(run.outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
-  return BuildPageAccount(CheckInputs{fs::absolute(options.page).string(), run.standard->movie(),
-                                      run.before, run.outcome, chosen,
-                                      AssumedOptions(options, chosen), update},
+  return BuildPageAccount(CheckInputs{page, run.pageBytes, run.standard->movie(), run.before,
+                                      run.outcome, chosen, AssumedOptions(options, chosen), update},
                           error);
 }
 
