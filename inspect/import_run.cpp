@@ -128,9 +128,14 @@ std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std
   const ImportOptions chosen = ChosenOptions(*run.standard, options);
   const bool update =
       CheckBoxLeft(run.outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
-  return BuildPageAccount(CheckInputs{page, run.pageBytes, run.standard->movie(), run.before,
-                                      run.outcome, chosen, AssumedOptions(options, chosen), update},
-                          error);
+  std::optional<PageAccount> account =
+      BuildPageAccount(CheckInputs{page, run.pageBytes, run.standard->movie(), run.before,
+                                   run.outcome, chosen, AssumedOptions(options, chosen), update},
+                       error);
+  if (account && CheckBoxLeft(run.outcome.desktop, IDC_LINKED_PAGES, options.linkedPages) == true) {
+    AddSiteToAccount(ReadSite(page), &*account);
+  }
+  return account;
 }
 
 ImportResults ResultsOf(const Options& options, ImportRun& run, std::ostream& warnings) {

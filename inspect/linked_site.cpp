@@ -77,6 +77,54 @@ SiteAccount ReadSite(const std::string& firstPage) {
   return site;
 }
 
+namespace {
+
+// Where a link leads, as one phrase: the page, or why it leads nowhere.
+std::string LinkEnd(const SiteAccount& site, const SiteLink& link) {
+  switch (link.end) {
+    case SiteLinkEnd::kPage:
+      return "page " + std::to_string(link.target + 1) + " " + site.pages[link.target].name;
+    case SiteLinkEnd::kUnreadable:
+      return "not followed: " + site.pages[link.target].name + " could not be read";
+    case SiteLinkEnd::kPastTheLimit:
+      return "not followed: past the " + std::to_string(import_limits::kMostLinkedPages) +
+             " pages the import takes";
+    case SiteLinkEnd::kNotFollowed:
+      break;
+  }
+  return std::string("not followed: the link ") + LinkVerdictText(link.verdict);
+}
+
+}  // namespace
+
+void AddSiteToAccount(const SiteAccount& site, PageAccount* account) {
+  for (size_t i = 0; i < site.pages.size(); ++i) {
+    account->pages.push_back("page " + std::to_string(i + 1) + " " + site.pages[i].path + ": " +
+                             (site.pages[i].readable ? "read" : "could not be read"));
+  }
+  for (const SiteLink& link : site.links) {
+    const std::string where = site.pages[link.page].name + " layer " +
+                              std::to_string(link.layer) + " \"" + link.href + "\"";
+    account->links.push_back(where + ": " + LinkEnd(site, link));
+    if (link.end == SiteLinkEnd::kPage) continue;
+    CheckItem item;
+    item.finding = link.end == SiteLinkEnd::kPastTheLimit;
+    item.kind = item.finding ? "page-past-the-limit" : "link-not-followed";
+    if (link.page == 0 && link.layer >= 1 &&
+        static_cast<size_t>(link.layer) <= account->layers.size()) {
+      item.layer = link.layer;
+      item.place = account->layers[link.layer - 1].place;
+    }
+    item.text = item.finding
+                    ? where + " names a page past the " +
+                          std::to_string(import_limits::kMostLinkedPages) +
+                          " the import takes: the page is not imported and the button leads "
+                          "nowhere; link fewer pages from the site, or import the rest apart"
+                    : where + " is " + LinkEnd(site, link) + "; its button leads nowhere";
+    account->items.push_back(item);
+  }
+}
+
 void PrintSite(std::ostream& out, const SiteAccount& site, const MovieModel& movie,
                const std::set<MemberKey>& before, bool navigation) {
   // The frames the import filled, shared evenly among the pages it read: every page takes the

@@ -12,6 +12,7 @@
 
 #include "hostsim/movie/movie_model.h"
 #include "import/link_rules.h"
+#include "page_check.h"
 #include "summary.h"
 
 struct SitePage {
@@ -49,3 +50,8 @@ SiteAccount ReadSite(const std::string& firstPage);
 // `navigation` false (behaviours off) the links are said to lead nowhere in the movie.
 void PrintSite(std::ostream& out, const SiteAccount& site, const hostsim::MovieModel& movie,
                const std::set<MemberKey>& before, bool navigation);
+
+// The check's account of the site: a line per page and per link, a note `link-not-followed` for
+// each link that leads nowhere with its reason, and a finding `page-past-the-limit` for each page
+// a link names past the pages the import takes. A link of the chosen page is placed at its layer.
+void AddSiteToAccount(const SiteAccount& site, PageAccount* account);

@@ -59,6 +59,10 @@ struct PageAccount {
   std::vector<CheckedLayer> layers;
   std::vector<CheckItem> items;
   std::vector<std::string> messages;  // the import's message boxes
+  // With linked pages: each page the import takes and each layer's link, one line each; empty
+  // for a one-page import, whose account then reads as it always did.
+  std::vector<std::string> pages;
+  std::vector<std::string> links;
 };
 
 // What the account is drawn from besides the page itself.

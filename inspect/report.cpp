@@ -71,6 +71,7 @@ constexpr Fix kFixes[] = {
     {"no-image-layers", "export the page with its slices in positioned layers."},
     {"check-stopped", "split the page into pages of at most 1000 layers."},
     {"import-stopped", "see what the import said (under the options) and import again."},
+    {"page-past-the-limit", "link fewer pages from the site, or import the rest of it apart."},
 };
 
 // The project's version, set by the build from the project() line.

@@ -162,4 +162,54 @@ TEST_F(LinkedPagesCliTest, TheSummarySaysWhyALinkLeadsNowhere) {
   }
 }
 
+// --check with linked pages: every page and link accounted for; a link that leads nowhere is a
+// note with its reason, a page past the limit a finding (exit status 3).
+TEST_F(LinkedPagesCliTest, TheCheckAccountsForEveryPageAndLink) {
+  fs::create_directories(dir / "site/images");
+  fs::copy_file(std::string(LM_FIXTURES) + "/images/rgb.png", dir / "site/images/a.png");
+  auto write = [&](int i, const std::string& extra) {
+    std::ofstream(dir / "site" / ("p" + std::to_string(i) + ".html"))
+        << "<html><body>\n<div style=\"position:absolute; left:" << 10 * i
+        << "px; top:0px\"><a href=\"p" << i + 1 << ".html\"><img src=\"images/a.png\"></a></div>\n"
+        << extra << "</body></html>\n";
+  };
+  write(0, "<div style=\"position:absolute; left:0px; top:50px\"><a href=\"javascript:go()\">"
+           "<img src=\"images/a.png\"></a></div>\n");
+  for (int i = 1; i <= 20; ++i) write(i, "");
+  const std::string first = (dir / "site/p0.html").string();
+  const lmtest::ToolRun text = Import({first, "--check", "--linked-pages"});
+  EXPECT_EQ(text.exit, 3) << text.out << text.err;
+  EXPECT_NE(text.out.find("pages: 20\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("  p0.html layer 1 \"p1.html\": page 2 p1.html\n"), std::string::npos);
+  EXPECT_NE(text.out.find("  p19.html layer 1 \"p20.html\": not followed: past the 20 pages the "
+                          "import takes\n"),
+            std::string::npos)
+      << text.out;
+
+  const lmtest::ToolRun run = Import({first, "--check", "--linked-pages", "--json"});
+  EXPECT_EQ(run.exit, 3);
+  const json doc = json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << run.out;
+  EXPECT_EQ(doc["pages"].size(), 20u);
+  EXPECT_EQ(doc["links"].size(), 21u);
+  ASSERT_EQ(doc["findings"].size(), 1u);
+  EXPECT_EQ(doc["findings"][0]["kind"], "page-past-the-limit");
+  // The page's own notes (its two layers share an image) and the one link that leads nowhere.
+  std::vector<json> notLinked;
+  for (const json& note : doc["notes"]) {
+    if (note["kind"] == "link-not-followed") notLinked.push_back(note);
+  }
+  ASSERT_EQ(notLinked.size(), 1u) << doc["notes"].dump();
+  EXPECT_EQ(notLinked[0]["layer"], 2);
+  EXPECT_NE(notLinked[0]["text"].get<std::string>().find("the link has a scheme"),
+            std::string::npos);
+
+  // Without the option the account is the one page's, as it always was.
+  const lmtest::ToolRun plain = Import({first, "--check", "--json"});
+  EXPECT_EQ(plain.exit, 0) << plain.out;
+  const json one = json::parse(plain.out, nullptr, false);
+  EXPECT_FALSE(one.contains("pages"));
+  EXPECT_FALSE(one.contains("links"));
+}
+
 }  // namespace
