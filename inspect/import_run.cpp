@@ -133,7 +133,7 @@ std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std
                                    run.outcome, chosen, AssumedOptions(options, chosen), update},
                        error);
   if (account && CheckBoxLeft(run.outcome.desktop, IDC_LINKED_PAGES, options.linkedPages) == true) {
-    AddSiteToAccount(ReadSite(page), &*account);
+    AddSiteToAccount(ReadSite(page), run.standard->movie(), run.before, &*account);
   }
   return account;
 }

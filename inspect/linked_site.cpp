@@ -97,15 +97,66 @@ std::string LinkEnd(const SiteAccount& site, const SiteLink& link) {
 
 }  // namespace
 
-void AddSiteToAccount(const SiteAccount& site, PageAccount* account) {
+namespace {
+
+// The frames the import filled, shared evenly among the pages it read: every page takes the
+// first page's span, one after another.
+struct SiteFrames {
+  std::map<MemberKey, std::set<int32_t>> framesOf;  // the frames each new member stands in
+  std::vector<int32_t> readIndex;                   // per page, its place among those read
+  int32_t read = 0;
+  int32_t first = 0;
+  int32_t span = 0;
+
+  SiteFrames(const SiteAccount& site, const MovieModel& movie, const std::set<MemberKey>& before) {
+    std::set<int32_t> frames;
+    for (const auto& [number, frame] : movie.frames) {
+      for (const auto& [channel, cell] : frame.sprites) {
+        const MemberKey key{cell.member.castLib, cell.member.member};
+        if (!cell.Occupied() || before.count(key) != 0) continue;
+        frames.insert(number);
+        framesOf[key].insert(number);
+      }
+    }
+    readIndex.assign(site.pages.size(), -1);
+    for (size_t i = 0; i < site.pages.size(); ++i) {
+      if (site.pages[i].readable) readIndex[i] = read++;
+    }
+    first = frames.empty() ? 0 : *frames.begin();
+    span = frames.empty() || read == 0 ? 0 : (*frames.rbegin() - first + 1) / read;
+  }
+  // The page's first frame, 0 when it has none.
+  int32_t FirstOf(int32_t page) const {
+    return span == 0 || readIndex[page] < 0 ? 0 : first + readIndex[page] * span;
+  }
+  std::string Text(int32_t page) const {
+    const int32_t start = FirstOf(page);
+    if (start == 0) return "no frames";
+    return "frames " + std::to_string(start) + " to " + std::to_string(start + span - 1);
+  }
+};
+
+}  // namespace
+
+void AddSiteToAccount(const SiteAccount& site, const MovieModel& movie,
+                      const std::set<MemberKey>& before, PageAccount* account) {
+  const SiteFrames spans(site, movie, before);
   for (size_t i = 0; i < site.pages.size(); ++i) {
     account->pages.push_back("page " + std::to_string(i + 1) + " " + site.pages[i].path + ": " +
                              (site.pages[i].readable ? "read" : "could not be read"));
+    PageAccount::SitePage page;
+    page.name = site.pages[i].name;
+    page.firstFrame = spans.FirstOf(static_cast<int32_t>(i));
+    page.lastFrame = page.firstFrame > 0 ? page.firstFrame + spans.span - 1 : 0;
+    account->site.push_back(page);
   }
   for (const SiteLink& link : site.links) {
     const std::string where = site.pages[link.page].name + " layer " +
                               std::to_string(link.layer) + " \"" + link.href + "\"";
     account->links.push_back(where + ": " + LinkEnd(site, link));
+    account->site[link.page].links.push_back("layer " + std::to_string(link.layer) + " \"" +
+                                             link.href + "\": " + LinkEnd(site, link));
+    account->site[link.page].targets.push_back(link.end == SiteLinkEnd::kPage ? link.target : -1);
     if (link.end == SiteLinkEnd::kPage) continue;
     CheckItem item;
     item.finding = link.end == SiteLinkEnd::kPastTheLimit;
@@ -127,31 +178,12 @@ void AddSiteToAccount(const SiteAccount& site, PageAccount* account) {
 
 void PrintSite(std::ostream& out, const SiteAccount& site, const MovieModel& movie,
                const std::set<MemberKey>& before, bool navigation) {
-  // The frames the import filled, shared evenly among the pages it read: every page takes the
-  // first page's span.
-  std::set<int32_t> frames;
-  std::map<MemberKey, std::set<int32_t>> framesOf;
-  for (const auto& [number, frame] : movie.frames) {
-    for (const auto& [channel, cell] : frame.sprites) {
-      const MemberKey key{cell.member.castLib, cell.member.member};
-      if (!cell.Occupied() || before.count(key) != 0) continue;
-      frames.insert(number);
-      framesOf[key].insert(number);
-    }
-  }
-  std::vector<int32_t> readIndex(site.pages.size(), -1);
-  int32_t read = 0;
-  for (size_t i = 0; i < site.pages.size(); ++i) {
-    if (site.pages[i].readable) readIndex[i] = read++;
-  }
-  const int32_t first = frames.empty() ? 0 : *frames.begin();
-  const int32_t span =
-      frames.empty() || read == 0 ? 0 : (*frames.rbegin() - first + 1) / read;
-  auto frameText = [&](int32_t page) {
-    if (span == 0 || readIndex[page] < 0) return std::string("no frames");
-    const int32_t start = first + readIndex[page] * span;
-    return "frames " + std::to_string(start) + " to " + std::to_string(start + span - 1);
-  };
+  const SiteFrames spans(site, movie, before);
+  const auto& framesOf = spans.framesOf;
+  const int32_t read = spans.read;
+  const int32_t first = spans.first;
+  const int32_t span = spans.span;
+  auto frameText = [&](int32_t page) { return spans.Text(page); };
 
   out << "pages: " << read << " read of " << site.pages.size() << " linked\n";
   for (size_t i = 0; i < site.pages.size(); ++i) {

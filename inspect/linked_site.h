@@ -54,4 +54,6 @@ void PrintSite(std::ostream& out, const SiteAccount& site, const hostsim::MovieM
 // The check's account of the site: a line per page and per link, a note `link-not-followed` for
 // each link that leads nowhere with its reason, and a finding `page-past-the-limit` for each page
 // a link names past the pages the import takes. A link of the chosen page is placed at its layer.
-void AddSiteToAccount(const SiteAccount& site, PageAccount* account);
+// `movie` gives each page's frames for the report.
+void AddSiteToAccount(const SiteAccount& site, const hostsim::MovieModel& movie,
+                      const std::set<MemberKey>& before, PageAccount* account);

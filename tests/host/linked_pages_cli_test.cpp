@@ -212,4 +212,42 @@ TEST_F(LinkedPagesCliTest, TheCheckAccountsForEveryPageAndLink) {
   EXPECT_FALSE(one.contains("links"));
 }
 
+// The report of a site import: a section per page with its frames, its stage drawn at its first
+// frame, and each link leading to its target's section.
+TEST_F(LinkedPagesCliTest, TheReportHasASectionPerPage) {
+  const fs::path report = dir / "site.html";
+  const lmtest::ToolRun run =
+      Import({kSitePage, "--linked-pages", "--no-prefs", "--report", report.string()});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  const std::string html = lmtest::ReadAll(report);
+  const char* const names[] = {"index.html", "about.html", "news.html", "contact.html"};
+  size_t at = html.find("<h2 id=\"pages\">The pages of the site</h2>");
+  ASSERT_NE(at, std::string::npos);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(names[k]);
+    const std::string open = "<section class=\"page\" id=\"page-" + std::to_string(k + 1) + "\"";
+    const size_t begin = html.find(open, at);
+    ASSERT_NE(begin, std::string::npos);
+    const size_t end = html.find("</section>", begin);
+    const std::string section = html.substr(begin, end - begin);
+    const int first = 1 + 5 * k;
+    EXPECT_NE(section.find("<h3>Page " + std::to_string(k + 1) + ": " + names[k] + "</h3>"),
+              std::string::npos);
+    EXPECT_NE(section.find("Frames " + std::to_string(first) + " to " + std::to_string(first + 4)),
+              std::string::npos);
+    EXPECT_NE(section.find("alt=\"the stage at frame " + std::to_string(first) + "\""),
+              std::string::npos);
+    // The page's panel outlined on its stage: member 14 + k in channel 6.
+    EXPECT_NE(section.find("data-channel=\"6\" data-member=\"" + std::to_string(14 + k) + "\""),
+              std::string::npos);
+    for (int target = 1; target <= 4; ++target) {
+      EXPECT_NE(section.find("<li class=\"link\" data-target=\"" + std::to_string(target) + "\">"),
+                std::string::npos);
+      EXPECT_NE(section.find("<a href=\"#page-" + std::to_string(target) + "\">"),
+                std::string::npos);
+    }
+    at = end;
+  }
+}
+
 }  // namespace
