@@ -5,6 +5,7 @@
 // image files at the same places with the same roles is not made again: its sprites use the
 // earlier members, whose registration points are written once. The layout's common point is
 // taken over every page, so the same image at the same place sits the same on every page.
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -103,6 +104,9 @@ class LinkedImport {
   std::vector<PageEntry> pages_;
   std::vector<PageRecords> records_;
   std::vector<MadeGroup> made_;
+  // made_ by its first layer's image, so a page of many layers is not compared with every group
+  // made before it.
+  std::map<std::string, std::vector<size_t>> madeByImage_;
   // The bounds of every page's images together, gathered through a scratch record.
   LayoutState site_{};
   std::unique_ptr<LayerTable> scratch_;
@@ -166,7 +170,10 @@ void LinkedImport::FollowLink(const PageEntry& page, const LayerDescription& lay
 ResultCode LinkedImport::ImportGroup(const PageEntry& page, PageRecords& records,
                                      std::vector<LayerDescription>& group) {
   LayerTable& table = *records.table;
-  for (const MadeGroup& earlier : made_) {
+  const auto candidates = madeByImage_.find(group[0].imageKey);
+  for (size_t index : candidates != madeByImage_.end() ? candidates->second
+                                                       : std::vector<size_t>{}) {
+    const MadeGroup& earlier = made_[index];
     if (!SameGroup(earlier.layers, group)) continue;
     for (size_t i = 0; i < group.size() && table.count < kLayerTableCapacity; ++i) {
       const bool have = earlier.made[i].have;
@@ -176,6 +183,7 @@ ResultCode LinkedImport::ImportGroup(const PageEntry& page, PageRecords& records
     return kOk;
   }
   MadeGroup made;
+  bool any = false;
   for (size_t i = 0; i < group.size() && table.count < kLayerTableCapacity; ++i) {
     ImportedLayer layer;
     ReceivedImage image;
@@ -185,14 +193,18 @@ ResultCode LinkedImport::ImportGroup(const PageEntry& page, PageRecords& records
     layer.width = image.width;
     layer.height = image.height;
     if (layer.have) {
+      any = true;
       ++outcome_->importedImages;
       AddRecord(records, group[i], layer, true);
     }
     FollowLink(page, group[i], records, layer.have);
     made.made.push_back(layer);
   }
-  // A group cut by the layer limit is not whole, so no later page shares it.
-  if (made.made.size() == group.size()) {
+  // A group cut by the layer limit is not whole, so no later page shares it; one that made no
+  // member has nothing to share, and is not kept, so the groups kept stay within the pages'
+  // records.
+  if (any && made.made.size() == group.size()) {
+    madeByImage_[group[0].imageKey].push_back(made_.size());
     made.layers = std::move(group);
     made_.push_back(std::move(made));
   }
