@@ -7,6 +7,7 @@
 #include "hostsim/files/regular_file.h"
 #include "importer/importer_lifecycle.h"
 #include "importer/preferences.h"
+#include "linked_site.h"
 #include "support/import_limits.h"
 #include "resources/resource_ids.h"
 
@@ -136,9 +137,14 @@ std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std
   const ImportOptions chosen = ChosenOptions(*run.standard, options);
   const bool update =
       CheckBoxLeft(run.outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
-  return BuildPageAccount(CheckInputs{page, run.pageBytes, run.standard->movie(), run.before,
-                                      run.outcome, chosen, AssumedOptions(options, chosen), update},
-                          error);
+  std::optional<PageAccount> account =
+      BuildPageAccount(CheckInputs{page, run.pageBytes, run.standard->movie(), run.before,
+                                   run.outcome, chosen, AssumedOptions(options, chosen), update},
+                       error);
+  if (account && CheckBoxLeft(run.outcome.desktop, IDC_LINKED_PAGES, options.linkedPages) == true) {
+    AddSiteToAccount(ReadSite(page), run.standard->movie(), run.before, &*account);
+  }
+  return account;
 }
 
 ImportResults ResultsOf(const Options& options, ImportRun& run, std::ostream& warnings) {
@@ -155,7 +161,7 @@ SummaryFacts SummaryFactsOf(const Options& options, ImportRun& run,
   const ImportOutcome& outcome = run.outcome;
   const std::optional<UpdateFindings>& updated = results.updated;
   SummaryFacts facts{movie, run.before, results.run, {}, {}, false, options.verbose, options.cancel,
-                     {}, {}, {}, {}, {}};
+                     {}, {}, {}, {}, {}, {}};
   facts.skipped =
       SkippedOf(options, movie, run.before, outcome,
                 updated ? updated->members : std::vector<UpdatedMember>{});
@@ -175,6 +181,13 @@ SummaryFacts SummaryFactsOf(const Options& options, ImportRun& run,
   }
   if (updated) {
     facts.printUpdate = [&updated](std::ostream& out) { PrintUpdate(out, *updated); };
+  }
+  const bool linked =
+      CheckBoxLeft(outcome.desktop, IDC_LINKED_PAGES, options.linkedPages) == true;
+  if (linked && !options.cancel && results.run.result == kOk) {
+    const bool navigation = facts.behaviours != false && facts.toScore != false;
+    facts.printSite = [site = ReadSite(options.page), &movie, &before = run.before, navigation](
+                          std::ostream& out) { PrintSite(out, site, movie, before, navigation); };
   }
   return facts;
 }

@@ -62,14 +62,15 @@ constexpr const char* kOutputGroup = "Output";
 constexpr const char* kTestingGroup = "For testing the importer";
 
 constexpr const char* kDefaultsFooter =
-    "The dialog's five options (--registration, --color, --score, --behaviours, --update)\n"
+    "The dialog's six options (--registration, --color, --score, --behaviours, --update,\n"
+    "--linked-pages)\n"
     "default to what the dialog shows when it opens: the options the preference store holds.\n"
     "With --prefs FILE they are the options stored in FILE by the last import that used it, and\n"
     "this run's choice is stored there in turn. Without --prefs\n"
     "the store lives in memory for this one run and starts empty (with --no-prefs there is\n"
     "none), so the dialog shows the importer's own:\n"
     "registration center, colour 32, Import to Score on, Import Rollover Behaviors as Norvo on,\n"
-    "Update Members of an Earlier Import off.\n"
+    "Update Members of an Earlier Import off, Import Linked Pages off.\n"
     "\n"
     "Exit status: 0 when the import answers 0, 1 when it answers an error code or an output\n"
     "cannot be written, 2 for a usage error. With --check: 2 for a usage error, 1 when the page\n"
@@ -272,6 +273,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
                    "Update Members of an Earlier Import on or off: put the page's images\n"
                    "into the members from --insert-at on, which must be the earlier\n"
                    "import's, in place; default: as stored, else off");
+  bool linked = false;
+  CLI::Option* linkedFlag =
+      app.add_flag("--linked-pages,!--no-linked-pages", linked,
+                   "Import Linked Pages on or off: the page and the pages its buttons'\n"
+                   "links lead to, as one movie whose buttons go to them; default: as\n"
+                   "stored, else off");
   AddMovieOptions(app, o);
   AddOutputOptions(app, o);
   AddHostOptions(app, o, &readers);
@@ -284,6 +291,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
   if (scoreFlag->count() > 0) o.score = score;
   if (behavioursFlag->count() > 0) o.behaviours = behaviours;
   if (updateFlag->count() > 0) o.update = update;
+  if (linkedFlag->count() > 0) o.linkedPages = linked;
   if (const std::string problem = CheckProblem(o); !problem.empty()) {
     std::cerr << problem << "\n";
     return kExitUsage;
