@@ -12,6 +12,11 @@ enum Id : int {
   kNoImages,       // the page has no image layer the import could use
   kMissingImages,  // some image did not become a member
   kUpdateRefused,  // an update found a member that is not the earlier import's
+  // Linked pages: a linked page could not be read; alone, or after one of the two above.
+  kMissingPages,
+  kNoImagesMissingPages,
+  kMissingImagesMissingPages,
+  kLinkedUpdateRefused,  // both the update and linked pages were chosen
 };
 
 struct Message {
@@ -27,6 +32,15 @@ inline constexpr Message kAll[] = {
     {kUpdateRefused,
      "The HTML does not match the earlier import: image \"%s\" but member %d is %s. Nothing was "
      "updated."},
+    {kMissingPages, "Some pages linked from the HTML could not be read."},
+    {kNoImagesMissingPages,
+     "No images were found in the HTML. Some pages linked from the HTML could not be read."},
+    {kMissingImagesMissingPages,
+     "Some images referenced in the HTML could not be found. Some pages linked from the HTML "
+     "could not be read."},
+    {kLinkedUpdateRefused,
+     "Update Members of an Earlier Import cannot be combined with Import Linked Pages. Nothing was "
+     "imported."},
 };
 
 constexpr const char* Text(Id id) {

@@ -52,6 +52,10 @@ struct ImporterInstance {
   // Whether the preference store holds "updateMembers" (read when it was handed over, or written
   // since): only then is an off flag written back.
   uint8_t updateMembersStored;
+  // "Import Linked Pages", kept apart from the record as the update flag is; 0 or 1. Its stored
+  // flag tells, as the update's does, whether an off choice is written back.
+  uint8_t linkedPages;
+  uint8_t linkedPagesStored;
 };
 
 static_assert(offsetof(ImporterInstance, options) == kImporterOptionsOffset);

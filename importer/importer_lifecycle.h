@@ -8,6 +8,7 @@
 extern ImportOptions defaultOptions;
 // "Update Members of an Earlier Import" for the next instance; off in a fresh load.
 extern uint8_t defaultUpdateMembers;
+extern uint8_t defaultLinkedPages;
 extern uint16_t pngFormatId;
 extern uint16_t gifFormatId;
 extern uint16_t jpegFormatId;

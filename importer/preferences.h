@@ -11,6 +11,8 @@ constexpr const char* kOptionsKey = "myData";
 
 // The update flag's key: one byte, 1 for on; anything else, or another size, reads as off.
 constexpr const char* kUpdateMembersKey = "updateMembers";
+// "Import Linked Pages", stored as the update flag is: one byte, 1 for on.
+constexpr const char* kLinkedPagesKey = "linkedPages";
 
 // Reads the stored options, then the update flag, into the module-wide defaults and the instance,
 // and holds the store

@@ -3,8 +3,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "hostsim/core/text_bytes.h"
+#include "hostsim/files/regular_file.h"
 #include "importer/importer_lifecycle.h"
 #include "importer/preferences.h"
+#include "linked_site.h"
+#include "support/import_limits.h"
 #include "resources/resource_ids.h"
 
 namespace fs = std::filesystem;
@@ -103,14 +107,44 @@ ImportOptions ChosenOptions(StandardHost& standard, const Options& options) {
   return chosen;
 }
 
+bool ReadPageBytes(const std::string& path, std::string* bytes, std::string* error) {
+  std::string problem;
+  if (!ReadRegularFileStart(path, static_cast<size_t>(import_limits::kLargestPageBytes) + 1, bytes,
+                            &problem)) {
+    *error = "the page \"" + TerminalText(path) + "\" cannot be read: it " + problem;
+    return false;
+  }
+  if (bytes->size() > static_cast<size_t>(import_limits::kLargestPageBytes)) {
+    bytes->clear();
+    *error = "the page \"" + TerminalText(path) + "\" is larger than the import reads";
+    return false;
+  }
+  return true;
+}
+
+bool PageBytesOf(const std::string& page, ImportRun& run, std::string* error) {
+  if (!run.pageBytesRead) {
+    run.pageBytesRead = true;
+    ReadPageBytes(page, &run.pageBytes, &run.pageProblem);
+  }
+  if (!run.pageProblem.empty()) *error = run.pageProblem;
+  return run.pageProblem.empty();
+}
+
 std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error) {
+  const std::string page = fs::absolute(options.page).string();
+  if (!PageBytesOf(page, run, error)) return std::nullopt;
   const ImportOptions chosen = ChosenOptions(*run.standard, options);
   const bool update =
       CheckBoxLeft(run.outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
-  return BuildPageAccount(CheckInputs{fs::absolute(options.page).string(), run.standard->movie(),
-                                      run.before, run.outcome, chosen,
-                                      AssumedOptions(options, chosen), update},
-                          error);
+  std::optional<PageAccount> account =
+      BuildPageAccount(CheckInputs{page, run.pageBytes, run.standard->movie(), run.before,
+                                   run.outcome, chosen, AssumedOptions(options, chosen), update},
+                       error);
+  if (account && CheckBoxLeft(run.outcome.desktop, IDC_LINKED_PAGES, options.linkedPages) == true) {
+    AddSiteToAccount(ReadSite(page), run.standard->movie(), run.before, &*account);
+  }
+  return account;
 }
 
 ImportResults ResultsOf(const Options& options, ImportRun& run, std::ostream& warnings) {
@@ -127,7 +161,7 @@ SummaryFacts SummaryFactsOf(const Options& options, ImportRun& run,
   const ImportOutcome& outcome = run.outcome;
   const std::optional<UpdateFindings>& updated = results.updated;
   SummaryFacts facts{movie, run.before, results.run, {}, {}, false, options.verbose, options.cancel,
-                     {}, {}, {}, {}, {}};
+                     {}, {}, {}, {}, {}, {}};
   facts.skipped =
       SkippedOf(options, movie, run.before, outcome,
                 updated ? updated->members : std::vector<UpdatedMember>{});
@@ -137,9 +171,23 @@ SummaryFacts SummaryFactsOf(const Options& options, ImportRun& run,
   }
   facts.toScore = CheckBoxLeft(outcome.desktop, IDC_IMPORT_TO_SCORE, options.score);
   facts.behaviours = CheckBoxLeft(outcome.desktop, IDC_ROLLOVER_BEHAVIOURS, options.behaviours);
-  if (!options.cancel) facts.pageRead = ReadPageToEnd(options.page);
+  // Whether the page can be read to its end, from the run's one read of it: a second open with
+  // the C library would wait for ever on a page swapped for a FIFO during the import.
+  if (!options.cancel) {
+    std::string problem;
+    facts.pageRead.failed = !PageBytesOf(fs::absolute(options.page).string(), run, &problem);
+    facts.pageRead.delivered = run.pageBytes.size();
+    facts.pageRead.error = problem;
+  }
   if (updated) {
     facts.printUpdate = [&updated](std::ostream& out) { PrintUpdate(out, *updated); };
+  }
+  const bool linked =
+      CheckBoxLeft(outcome.desktop, IDC_LINKED_PAGES, options.linkedPages) == true;
+  if (linked && !options.cancel && results.run.result == kOk) {
+    const bool navigation = facts.behaviours != false && facts.toScore != false;
+    facts.printSite = [site = ReadSite(options.page), &movie, &before = run.before, navigation](
+                          std::ostream& out) { PrintSite(out, site, movie, before, navigation); };
   }
   return facts;
 }

@@ -30,7 +30,23 @@ struct ImportRun {
   std::set<MemberKey> before;
   MovieLook lookBefore;  // taken for an import only: --check lists no update
   hostsim::ImportOutcome outcome;
+  // The page's bytes, read once after the import by whichever of the summary, the account and
+  // the report asks first (PageBytesOf), and what that read found.
+  std::string pageBytes;
+  bool pageBytesRead = false;
+  std::string pageProblem;  // why the page could not be read; empty when it was
 };
+
+// The run's one read of the page (ReadPageBytes below), made when first asked for; false with the
+// reason in *error when the page could not be read.
+bool PageBytesOf(const std::string& page, ImportRun& run, std::string* error);
+
+// Reads the page's bytes once for everything the run says about it, by the rules for files from
+// outside: a regular file only, opened without blocking (a page swapped for a FIFO during the
+// import cannot hold the run), in binary on both systems, no more than it held when opened and no
+// more than the import reads (a link to a device cannot make the read endless). False with the
+// reason, naming the page, otherwise. The module's own read of the page is its own.
+bool ReadPageBytes(const std::string& path, std::string* bytes, std::string* error);
 
 // The record the movie document carries of the run; a preference store that could not be saved
 // is said on `warnings`.
@@ -56,8 +72,8 @@ std::vector<std::string> AssumedOptions(const Options& options, const ImportOpti
 // a store, the importer's own as the command line changed them.
 ImportOptions ChosenOptions(hostsim::StandardHost& standard, const Options& options);
 
-// The account of the page the check prints and the report is drawn from; none with the reason
-// in *error when the page cannot be read.
+// The account of the page the check prints and the report is drawn from, of the page's bytes read
+// once into run.pageBytes; none with the reason in *error when the page cannot be read.
 std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error);
 
 // What an import (not a check) left, made once so that the summary and the report read the same:

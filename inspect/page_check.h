@@ -59,11 +59,28 @@ struct PageAccount {
   std::vector<CheckedLayer> layers;
   std::vector<CheckItem> items;
   std::vector<std::string> messages;  // the import's message boxes
+  // With linked pages: each page the import takes and each layer's link, one line each; empty
+  // for a one-page import, whose account then reads as it always did.
+  std::vector<std::string> pages;
+  std::vector<std::string> links;
+  // The same pages for the report: each page's file name, its first frame in the movie (0 when
+  // it was not read), and its links with the page each leads to (-1 for none).
+  struct SitePage {
+    std::string name;
+    int32_t firstFrame = 0;
+    int32_t lastFrame = 0;
+    std::vector<std::string> links;
+    std::vector<int32_t> targets;
+  };
+  std::vector<SitePage> site;
 };
 
 // What the account is drawn from besides the page itself.
 struct CheckInputs {
   std::string page;
+  // The page's bytes as the run read them once (ReadPageBytes): every offset, line and column of
+  // the account is counted on them, and nothing opens the page again.
+  const std::string& pageBytes;
   const hostsim::MovieModel& movie;
   const std::set<MemberKey>& before;
   const hostsim::ImportOutcome& outcome;
@@ -72,7 +89,8 @@ struct CheckInputs {
   bool update = false;  // the run updated an earlier import's members, and made none
 };
 
-// Answers the account, or none with the reason in *error when the page cannot be read.
+// Answers the account, or none with the reason in *error when the page's bytes cannot be read
+// by the module's scanner.
 std::optional<PageAccount> BuildPageAccount(const CheckInputs& inputs, std::string* error);
 
 // The exit status of a check: 3 with any finding, 0 with none (notes do not count).

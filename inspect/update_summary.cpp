@@ -1,14 +1,16 @@
 #include "update_summary.h"
 
 #include "host/result_codes.h"
+#include "hostsim/core/text_bytes.h"
 #include "hostsim/files/content_digest.h"
 
 using namespace hostsim;
 
 namespace {
 
+// Named axes, left before top as everywhere a point is shown: a bare pair reads either way.
 std::string PointText(HostPoint p) {
-  return "(" + std::to_string(p.v) + ", " + std::to_string(p.h) + ")";
+  return "(left " + std::to_string(p.h) + ", top " + std::to_string(p.v) + ")";
 }
 
 std::string SizeText(int32_t width, int32_t height) {
@@ -140,7 +142,7 @@ std::string UpdateFindings::Ended() const {
 void PrintUpdate(std::ostream& out, const UpdateFindings& found) {
   if (found.refused) {
     out << "update refused, the movie is unchanged";
-    if (!found.refusal.empty()) out << ": " << found.refusal;
+    if (!found.refusal.empty()) out << ": " << hostsim::TerminalText(found.refusal);
     out << "\n";
     return;
   }
@@ -149,7 +151,7 @@ void PrintUpdate(std::ostream& out, const UpdateFindings& found) {
       << found.members.size() - changed << " with no change)\n";
   for (const UpdatedMember& member : found.members) {
     out << "  member " << member.key.member << " of castLib " << member.key.castLib << " \""
-        << member.name << "\": ";
+        << hostsim::TerminalText(member.name) << "\": ";
     const char* unknown = member.imageUnknown
                               ? " (whether the image changed is not known: the earlier movie's "
                                 "digest is of another kind)"

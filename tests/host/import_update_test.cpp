@@ -501,8 +501,8 @@ TEST(ImportUpdateCliTest, AnUpdateIntoTheSavedMovieKeepsTheAuthorsWork) {
       "  member 2 of castLib 1 \"nav_home.gif\": updated with no change\n",
       "  member 14 of castLib 1 \"photo.jpg\": updated with a change: a new image, size 240x160 "
       "to 260x160\n",
-      "  member 15 of castLib 1 \"caption.png\": updated with a change: regPoint (-90, 346) to "
-      "(-84, 336)\n",
+      "  member 15 of castLib 1 \"caption.png\": updated with a change: regPoint (left 346, top -90) "
+      "to (left 336, top -84)\n",
       "  member 16 of castLib 1 \"notice.png\": updated with no change\n",
       "sprites drawn elsewhere: 1\n",
       "  channel 7 from frame 1: member 15, 10 right, 6 up\n",

@@ -8,13 +8,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "hostsim/core/text_bytes.h"
+#include "support/black_png.h"
 #include "support/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -96,7 +102,7 @@ TEST_F(ReportTest, StandsAloneWithEveryPictureEmbedded) {
 TEST_F(ReportTest, NamesReadAsThePageDeclares) {
   fs::copy_file(kImages / "nav_home.gif", dir / "caf\xE9.gif");
   const struct {
-    const char* head;
+    std::string head;
     const char* shown;  // how the member's name reads
   } cases[] = {
       {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">",
@@ -104,13 +110,103 @@ TEST_F(ReportTest, NamesReadAsThePageDeclares) {
       {"<META CHARSET='ISO-8859-1'>", "caf\xC3\xA9.gif"},
       {"<meta charset=\"utf-8\">", "caf\\xE9.gif"},
       {"", "caf\\xE9.gif"},
+      // Only the page's first 1,024 bytes declare its charset (the head begins at byte 12).
+      {std::string(980, ' ') + "<meta charset=\"iso-8859-1\">", "caf\xC3\xA9.gif"},
+      {std::string(1020, ' ') + "<meta charset=\"iso-8859-1\">", "caf\\xE9.gif"},
+      // Metas left open run to the page's end, and the first one still declares it.
+      {"<meta charset=\"iso-8859-1\"" + std::string(2000, ' ') + "<meta <meta <meta ",
+       "caf\xC3\xA9.gif"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.head);
+    SCOPED_TRACE(c.head.substr(0, 100));
     const std::string html = Report(Page(c.head, Layer("x", "<img src=\"caf\xE9.gif\">", 0, 0)), false);
     EXPECT_NE(html.find("<dt>name</dt><dd>" + std::string(c.shown) + "</dd>"), std::string::npos);
     EXPECT_EQ(html.find('\xE9'), std::string::npos) << "a stray byte is in the page";
   }
+}
+
+// The report says it is UTF-8, and is, whatever bytes the page and the movie document hold: the
+// declared charset's name and a member's script type from --movie included.
+TEST_F(ReportTest, EveryByteOfTheReportIsUtf8) {
+  fs::copy_file(kImages / "nav_home.gif", dir / "caf\xE9.gif");
+  const fs::path page =
+      Page("<meta charset=\"x\xFF\xE9\">", Layer("i\xE9", "<img src=\"caf\xE9.gif\">", 0, 0));
+  const fs::path movie = dir / "movie.json";
+  std::ofstream(movie, std::ios::binary) << R"({"castLibs": [{"number": 1, "members": [
+      {"number": 1, "type": "script", "name": {"escaped": "n\\xE9"},
+       "scriptType": {"escaped": "score\\xFE"}, "text": ""}]}]})";
+  const fs::path report = dir / "report.html";
+  const lmtest::ToolRun run = lmtest::RunTool(
+      LM_TOOL_PATH,
+      {page.string(), "--check", "--movie", movie.string(), "--insert-at", "2", "--report",
+       report.string()},
+      dir / "stderr.txt");
+  ASSERT_TRUE(fs::exists(report)) << run.out << run.err;
+  const std::string html = lmtest::ReadAll(report);
+  EXPECT_TRUE(hostsim::IsValidUtf8(html));
+  EXPECT_NE(html.find("declares the charset x\\xFF\\xE9."), std::string::npos);
+  EXPECT_NE(html.find("script (score\\xFE)"), std::string::npos);
+}
+
+// Each match of `pattern` in `text`, as its groups joined by "|".
+std::vector<std::string> Matches(const std::string& text, const std::string& pattern) {
+  const std::regex re(pattern);
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+       ++it) {
+    std::string joined;
+    for (size_t group = 1; group < it->size(); ++group) {
+      joined += (group == 1 ? "" : "|") + (*it)[group].str();
+    }
+    found.push_back(joined);
+  }
+  return found;
+}
+
+// The report's pictures follow what a screen shows, not what the page holds: 60 swap layers
+// over one wide image give a stage scaled to the page's column, state pictures of at most 640
+// pixels, and of their 120 state pictures the first 100 drawn, the others said at their places
+// and counted at the end.
+TEST_F(ReportTest, PicturesAreScaledAndCountedWithinTheReportsBudget) {
+  const std::vector<uint8_t> wide = lmtest::BlackPng(1300, 100);
+  std::ofstream(dir / "wide.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(wide.data()), static_cast<std::streamsize>(wide.size()));
+  std::string body;
+  for (int i = 0; i < 60; ++i) {
+    body += "<div id=\"s" + std::to_string(i) +
+            "\" style=\"position:absolute; left:0px; top:0px\">\n"
+            "<!-- norvo: rollover=0 navbutton=0 swap=1 -->\n<img src=\"wide.png\">\n</div>\n";
+  }
+  const std::string html = Report(Page("", body), true);
+  const std::vector<std::string> stage = Matches(
+      html, "<div class=\"stage\" style=\"max-width:(\\d+)px\" data-width=\"(\\d+)\" "
+            "data-height=\"(\\d+)\"><img src=\"[^\"]*\" width=\"(\\d+)\" height=\"(\\d+)\"");
+  ASSERT_EQ(stage.size(), 1u);
+  int maxWidth = 0, width = 0, height = 0, shownWidth = 0, shownHeight = 0;
+  ASSERT_EQ(std::sscanf(stage[0].c_str(), "%d|%d|%d|%d|%d", &maxWidth, &width, &height,
+                        &shownWidth, &shownHeight),
+            5);
+  EXPECT_GE(width, 1300);  // the stage in the movie's pixels
+  EXPECT_EQ(shownWidth, 1200);
+  EXPECT_EQ(shownHeight, height * 1200 / width);
+  EXPECT_EQ(maxWidth, 1202);
+
+  const std::string buttons = html.substr(html.find("<h2 id=\"buttons\">"));
+  const std::vector<std::string> shots =
+      Matches(buttons, "<figure class=\"shot\"><img src=\"[^\"]*\" width=\"(\\d+)\" height=\"(\\d+)\"");
+  EXPECT_EQ(shots.size(), 100u);
+  for (const std::string& shot : shots) {
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(shot.c_str(), "%d|%d", &w, &h), 2);
+    EXPECT_LE(std::max(w, h), 640) << shot;
+  }
+  EXPECT_EQ(Matches(buttons, "<figure class=\"shot\">(<p class=\"muted not-drawn\">not drawn: the "
+                             "report draws at most 100 state pictures</p>)")
+                .size(),
+            20u);
+  EXPECT_NE(html.find("<li>20 state pictures</li>"), std::string::npos);
+  // The pictures scaled, and 20 of them not drawn: the whole report stays small.
+  EXPECT_LT(html.size(), size_t{1} << 20);
 }
 
 TEST_F(ReportTest, EveryTextFromThePageIsEscaped) {
@@ -143,7 +239,7 @@ TEST_F(ReportTest, SkippedLayerMarkedAtItsPlaceAtTheTagsSize) {
     const std::string html = Report(
         Page("", Layer("logo", "<img src=\"logo.png\">", 0, 0) + Layer("lost", c.img, 64, 96)), true);
     EXPECT_NE(html.find("class=\"outline skipped\" data-layer=\"2\" style=\"" + std::string(c.box) +
-                        "\"><span class=\"tag\">layer 2 skipped: the host cannot open "),
+                        "\"><span class=\"tag\">layer 2: skipped, the host cannot open "),
               std::string::npos)
         << html.substr(html.find("outline skipped"), 300);
   }
@@ -162,21 +258,6 @@ TEST_F(ReportTest, AReportThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(run.err.find("--report: "), std::string::npos) << run.err;
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
   }
-}
-
-// Each match of `pattern` in `text`, as its groups joined by "|".
-std::vector<std::string> Matches(const std::string& text, const std::string& pattern) {
-  const std::regex re(pattern);
-  std::vector<std::string> found;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
-       ++it) {
-    std::string joined;
-    for (size_t group = 1; group < it->size(); ++group) {
-      joined += (group == 1 ? "" : "|") + (*it)[group].str();
-    }
-    found.push_back(joined);
-  }
-  return found;
 }
 
 // The report's section after an update, from its heading to the stage's; empty when it has none.
@@ -356,6 +437,95 @@ TEST_F(ReportTest, ARefusedUpdatesReportGivesTheModulesMessage) {
             std::string::npos)
       << UpdateSection(html);
   EXPECT_EQ(html.find("a&b'"), std::string::npos);
+}
+
+
+// Each finding and note links its entry in docs/page-format.md, whose anchor is the kind, and
+// each finding says in one line how to fix it. The page has six kinds of finding and two notes.
+TEST_F(ReportTest, EachFindingSaysHowToFixItAndLinksItsEntryInThePageFormat) {
+  fs::copy_file(kImages / "logo.png", dir / "logo.png");
+  fs::copy_file(kImages / "nav_home.gif", dir / "home.gif");
+  const fs::path page = Page(
+      "", "<div id=\"a\" style=\"position:absolute; left:10px; top:10px\">\n"
+          "<!-- norvo: rollover=1 navbutton=0 swap=0 -->\n<img src=\"home.gif\">\n</div>\n" +
+              Layer("b", "<img src=\"gone.png\">", 10, 100) + Layer("c", "", 10, 200) +
+              "<div id=\"d\" style=\"position:absolute; left:200px; top:10px\">\n"
+              "<!-- norvo: navbutton=1 rollover=0 swap=0 -->\n"
+              "<img src=\"logo.png\"><img src=\"logo.png\">\n</div>\n<img src=\"logo.png\">\n"
+              "<div id=\"e\" style=\"position:absolute; left:300px; top:300px; "
+              "visibility:invisible\">\n<img src=\"logo.png\">\n</div>\n");
+  const std::string format = lmtest::ReadAll(fs::path(LM_SOURCE_DIR) / "docs/page-format.md");
+  ASSERT_FALSE(format.empty());
+  for (const bool check : {false, true}) {
+    SCOPED_TRACE(check ? "--check" : "import");
+    const std::string html = Report(page, check);
+    const std::vector<std::string> items =
+        Matches(html, "<li( class=\"finding\")? data-kind=\"([a-z-]+)\">([^\n]*)</li>");
+    std::set<std::string> findings;
+    std::set<std::string> notes;
+    for (const std::string& item : items) {
+      const size_t first = item.find('|');
+      const size_t second = item.find('|', first + 1);
+      const std::string kind = item.substr(first + 1, second - first - 1);
+      const std::string text = item.substr(second + 1);
+      const bool finding = first > 0;
+      (finding ? findings : notes).insert(kind);
+      SCOPED_TRACE(kind);
+      const std::string entry = "docs/page-format.md#" + kind;
+      EXPECT_NE(text.find("See <a href=\"" + entry + "\">" + entry + "</a>."), std::string::npos)
+          << text;
+      EXPECT_NE(format.find("<a id=\"" + kind + "\"></a>`" + kind + "`"), std::string::npos)
+          << "docs/page-format.md has no entry for " << kind;
+      if (finding) {
+        const size_t fix = text.find("How to fix: ");
+        ASSERT_NE(fix, std::string::npos) << text;
+        EXPECT_GT(text.find(". See", fix), fix + 20) << "a fix of a few words at least: " << text;
+      }
+    }
+    EXPECT_EQ(findings, (std::set<std::string>{"missing-states", "image-missing",
+                                               "layer-without-image", "annotation-not-read",
+                                               "second-image", "image-outside-layer"}));
+    EXPECT_EQ(notes, (std::set<std::string>{"shared-image", "unclaimed-hidden-layer"}));
+  }
+}
+
+// What a person reads on the page: whose stage labels, which axis a point is on, what a column
+// and a "+N" cell are, what a click left, which importer made the report and when.
+TEST_F(ReportTest, ReadsWithoutGuessing) {
+  const std::string html = Report(LM_EXAMPLES "/navbar/index.html", false);
+  const std::string cmake = lmtest::ReadAll(fs::path(LM_SOURCE_DIR) / "CMakeLists.txt");
+  const std::vector<std::string> version =
+      Matches(cmake, "project\\(lumora_import VERSION ([0-9]+\\.[0-9]+\\.[0-9]+)");
+  ASSERT_EQ(version.size(), 1u);
+  const std::vector<std::string> made = Matches(
+      html, "Made by the Lumora HTML importer ([0-9.]+) on (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d) UTC\\.");
+  ASSERT_EQ(made.size(), 1u) << html.substr(0, 3000);
+  EXPECT_EQ(made[0].substr(0, made[0].find('|')), version[0]);
+  const std::time_t now = std::time(nullptr);
+  char today[16];
+  std::strftime(today, sizeof today, "%Y-%m-%d", std::gmtime(&now));
+  char yesterday[16];
+  const std::time_t before = now - 24 * 3600;
+  std::strftime(yesterday, sizeof yesterday, "%Y-%m-%d", std::gmtime(&before));
+  const std::string day = made[0].substr(made[0].find('|') + 1, 10);
+  EXPECT_TRUE(day == today || day == yesterday) << made[0] << " is not the UTC date of the run";
+
+  EXPECT_NE(html.find("\">member 2: three-state button</span>"), std::string::npos);
+  EXPECT_NE(html.find("\">member 8: multi-state button</span>"), std::string::npos);
+  // A point outside its image (the caption's lies above it) is marked, and what it is measured
+  // from is said before the members.
+  EXPECT_NE(html.find("<dt>reg. point</dt><dd>left 346, top -90 <span class=\"muted\">(outside "
+                      "the image)</span>"),
+            std::string::npos);
+  EXPECT_NE(html.find("counted in pixels from its member's image's top left corner"),
+            std::string::npos);
+  EXPECT_NE(html.find("is negative when it lies left of or above the image"), std::string::npos);
+  EXPECT_NE(html.find("<th rowspan=\"2\">channel</th><th colspan=\"5\">frame</th></tr><tr><th>1</th>"),
+            std::string::npos);
+  EXPECT_NE(html.find("\"+N\" is a behaviour member N attached to that sprite"), std::string::npos);
+  EXPECT_NE(html.find("<b>after a click</b>: member 4 at left"), std::string::npos);
+  EXPECT_NE(html.find("<b>ON (after a click, the pointer away)</b>"), std::string::npos);
+  EXPECT_EQ(html.find("released"), std::string::npos);
 }
 
 }  // namespace

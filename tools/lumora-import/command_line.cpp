@@ -56,15 +56,21 @@ class HelpFormatter : public CLI::Formatter {
   }
 };
 
+// The help lists the author's options first, under CLI11's own heading, then what the run writes,
+// then the hooks the tests and the Wine comparison drive the import with.
+constexpr const char* kOutputGroup = "Output";
+constexpr const char* kTestingGroup = "For testing the importer";
+
 constexpr const char* kDefaultsFooter =
-    "The dialog's five options (--registration, --color, --score, --behaviours, --update)\n"
+    "The dialog's six options (--registration, --color, --score, --behaviours, --update,\n"
+    "--linked-pages)\n"
     "default to what the dialog shows when it opens: the options the preference store holds.\n"
     "With --prefs FILE they are the options stored in FILE by the last import that used it, and\n"
     "this run's choice is stored there in turn. Without --prefs\n"
     "the store lives in memory for this one run and starts empty (with --no-prefs there is\n"
     "none), so the dialog shows the importer's own:\n"
     "registration center, colour 32, Import to Score on, Import Rollover Behaviors as Norvo on,\n"
-    "Update Members of an Earlier Import off.\n"
+    "Update Members of an Earlier Import off, Import Linked Pages off.\n"
     "\n"
     "Exit status: 0 when the import answers 0, 1 when it answers an error code or an output\n"
     "cannot be written, 2 for a usage error. With --check: 2 for a usage error, 1 when the page\n"
@@ -128,7 +134,6 @@ void AddDialogOptions(CLI::App& app, Options& o, bool* score, bool* behaviours,
   *behavioursFlag = app.add_flag("--behaviours,!--no-behaviours", *behaviours,
                                  "Import Rollover Behaviors as Norvo on or off;\n"
                                  "default: as stored, else on");
-  app.add_flag("--cancel", o.cancel, "cancel the dialog instead of choosing the page");
   CLI::Option* prefs = app.add_option("--prefs", o.prefsPath,
                                       "the preference store's file (JSON): the dialog opens with the\n"
                                       "options stored there, and the choice is stored back;\n"
@@ -144,31 +149,38 @@ void AddOutputOptions(CLI::App& app, Options& o) {
                  "write the movie document (JSON) to FILE after the import; the\n"
                  "summary says where")
       ->transform(kPath)
-      ->option_text("FILE");
+      ->option_text("FILE")
+      ->group(kOutputGroup);
   app.add_flag("--json", o.json,
                "print the movie document on standard output, and the summary on\n"
-               "standard error");
+               "standard error")
+      ->group(kOutputGroup);
   app.add_option("--render", o.renderPath, "draw the playhead's frame of the score into PNG")
       ->transform(kPath)
-      ->option_text("PNG");
+      ->option_text("PNG")
+      ->group(kOutputGroup);
   app.add_option("--dialog-report", o.dialogReportPath,
                  "write the dialog's controls and the message boxes as the author\n"
                  "saw them to FILE (JSON)")
       ->transform(kPath)
-      ->option_text("FILE");
+      ->option_text("FILE")
+      ->group(kTestingGroup);
 #if defined(_WIN32)
   app.add_option("--dialog-picture", o.dialogPicturePath,
                  "save a picture of the open-file dialog as it opened (PNG)")
       ->transform(kPath)
-      ->option_text("PNG");
+      ->option_text("PNG")
+      ->group(kTestingGroup);
 #endif
   app.add_option("--report", o.reportPath,
                  "write the import report to FILE: one HTML page, pictures embedded,\n"
                  "of the stage, the layers, the members, the score, each button's\n"
                  "states as played, the findings and the options (with --check too)")
       ->transform(kPath)
-      ->option_text("FILE.html");
-  app.add_flag("--verbose", o.verbose, "also say that the module was unloaded after the import");
+      ->option_text("FILE.html")
+      ->group(kOutputGroup);
+  app.add_flag("--verbose", o.verbose, "also say that the module was unloaded after the import")
+      ->group(kOutputGroup);
   app.add_flag("--check", o.check,
                "account for every layer of the page: what it becomes, and what to\n"
                "fix (findings) or know (notes); runs the import in memory and writes\n"
@@ -202,18 +214,24 @@ void AddHostOptions(CLI::App& app, Options& o, std::string* readers) {
   app.add_option("--readers", *readers,
                  "the installed readers in catalogue order, separated by commas, a\n"
                  "subset of png,gif,jpeg; default: png,gif,jpeg")
-      ->option_text("LIST");
+      ->option_text("LIST")
+      ->group(kTestingGroup);
   app.add_option("--module", o.modulePath,
                  "the importer library or its plug-in folder; default:\n" + o.modulePath)
       ->transform(kPath)
-      ->option_text("PATH");
+      ->option_text("PATH")
+      ->group(kTestingGroup);
+  app.add_flag("--cancel", o.cancel, "cancel the dialog instead of choosing the page")
+      ->group(kTestingGroup);
   app.add_option("--fail-call", o.failCall, "make the N-th host call of the import answer an error")
       ->check(CLI::PositiveNumber)
-      ->option_text("N");
+      ->option_text("N")
+      ->group(kTestingGroup);
   app.add_option("--fail-op", o.failOperation,
                  "make the first call of that operation answer an error, e.g.\n"
                  "FormatRegistry.IdentifyFile")
-      ->option_text("Interface.Operation");
+      ->option_text("Interface.Operation")
+      ->group(kTestingGroup);
 }
 
 // A selection that begins as a list must be one: the import would read a malformed one as
@@ -247,7 +265,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
   // Paths begin with a slash on Linux; they are no "/option" on Windows either.
   app.allow_windows_style_options(false);
   app.footer(kDefaultsFooter);
-  AddMovieOptions(app, o);
+  // The dialog's own options first, as the author meets them, then where the import goes.
   AddDialogOptions(app, o, &score, &behaviours, &scoreFlag, &behavioursFlag);
   bool update = false;
   CLI::Option* updateFlag =
@@ -255,6 +273,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
                    "Update Members of an Earlier Import on or off: put the page's images\n"
                    "into the members from --insert-at on, which must be the earlier\n"
                    "import's, in place; default: as stored, else off");
+  bool linked = false;
+  CLI::Option* linkedFlag =
+      app.add_flag("--linked-pages,!--no-linked-pages", linked,
+                   "Import Linked Pages on or off: the page and the pages its buttons'\n"
+                   "links lead to, as one movie whose buttons go to them; default: as\n"
+                   "stored, else off");
+  AddMovieOptions(app, o);
   AddOutputOptions(app, o);
   AddHostOptions(app, o, &readers);
   try {
@@ -266,6 +291,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
   if (scoreFlag->count() > 0) o.score = score;
   if (behavioursFlag->count() > 0) o.behaviours = behaviours;
   if (updateFlag->count() > 0) o.update = update;
+  if (linkedFlag->count() > 0) o.linkedPages = linked;
   if (const std::string problem = CheckProblem(o); !problem.empty()) {
     std::cerr << problem << "\n";
     return kExitUsage;
