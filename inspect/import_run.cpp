@@ -122,9 +122,18 @@ bool ReadPageBytes(const std::string& path, std::string* bytes, std::string* err
   return true;
 }
 
+bool PageBytesOf(const std::string& page, ImportRun& run, std::string* error) {
+  if (!run.pageBytesRead) {
+    run.pageBytesRead = true;
+    ReadPageBytes(page, &run.pageBytes, &run.pageProblem);
+  }
+  if (!run.pageProblem.empty()) *error = run.pageProblem;
+  return run.pageProblem.empty();
+}
+
 std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error) {
   const std::string page = fs::absolute(options.page).string();
-  if (!ReadPageBytes(page, &run.pageBytes, error)) return std::nullopt;
+  if (!PageBytesOf(page, run, error)) return std::nullopt;
   const ImportOptions chosen = ChosenOptions(*run.standard, options);
   const bool update =
       CheckBoxLeft(run.outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
@@ -162,7 +171,14 @@ SummaryFacts SummaryFactsOf(const Options& options, ImportRun& run,
   }
   facts.toScore = CheckBoxLeft(outcome.desktop, IDC_IMPORT_TO_SCORE, options.score);
   facts.behaviours = CheckBoxLeft(outcome.desktop, IDC_ROLLOVER_BEHAVIOURS, options.behaviours);
-  if (!options.cancel) facts.pageRead = ReadPageToEnd(options.page);
+  // Whether the page can be read to its end, from the run's one read of it: a second open with
+  // the C library would wait for ever on a page swapped for a FIFO during the import.
+  if (!options.cancel) {
+    std::string problem;
+    facts.pageRead.failed = !PageBytesOf(fs::absolute(options.page).string(), run, &problem);
+    facts.pageRead.delivered = run.pageBytes.size();
+    facts.pageRead.error = problem;
+  }
   if (updated) {
     facts.printUpdate = [&updated](std::ostream& out) { PrintUpdate(out, *updated); };
   }
