@@ -14,13 +14,6 @@ ResultCode SetPreferenceStore(ImporterInstance* instance, PreferenceStore* store
                                 kOptionsKey) == kOk) {
     instance->options = defaultOptions;
   }
-  uint8_t update = 0;
-  if (store->ops->GetPreference(store, kValueTypeBytes, &update, sizeof(update),
-                                kUpdateMembersKey) == kOk) {
-    defaultUpdateMembers = update == 1 ? 1 : 0;
-    instance->updateMembers = defaultUpdateMembers;
-    instance->updateMembersStored = 1;
-  }
   store->ops->AddRef(store);
   ReleaseField(instance->preferenceStore);
   instance->preferenceStore = store;
@@ -32,10 +25,4 @@ void SavePreferences(ImporterInstance* instance) {
   if (store == nullptr) return;
   store->ops->SetPreference(store, kValueTypeBytes, &instance->options, sizeof(ImportOptions),
                             kOptionsKey);
-  if (instance->updateMembers == 0 && instance->updateMembersStored == 0) return;
-  const uint8_t update = instance->updateMembers != 0 ? 1 : 0;
-  if (store->ops->SetPreference(store, kValueTypeBytes, &update, sizeof(update),
-                                kUpdateMembersKey) == kOk) {
-    instance->updateMembersStored = 1;
-  }
 }

@@ -179,6 +179,44 @@ TEST_F(ImportUpdateTest, AnInsertionPointOneOffIsRefusedWithTheFirstDifference) 
   }
 }
 
+// The checks read each member's kind, so a member that would refuse the new media is found
+// before any member is written: a script member named like the image, anywhere among the
+// earlier import's numbers, and a host that cannot say a member's kind, both refuse the update
+// with the cast as it was.
+TEST_F(ImportUpdateTest, AMemberThatIsNotABitmapRefusesBeforeAnyWrite) {
+  ASSERT_EQ(Import(kSamplePage).result, kOk);
+  // The earlier members get the re-export's images if the update goes ahead: had member 14
+  // been refused only when its media was attached, members 1 to 13 would already have them.
+  hostsim::MemberData* photo = standard().movie().CastLib(1)->Member(14);
+  ASSERT_NE(photo, nullptr);
+  ASSERT_EQ(photo->name, "photo.jpg");
+  photo->type = "script";
+  photo->media = -1;
+  photo->scriptType = "movie";
+  photo->scriptText = "-- the author's\r";
+  const json before = Movie();
+
+  const hostsim::ImportOutcome update = Update(kReexportPage, 1);
+  EXPECT_EQ(update.result, ErrUpdateRefused);
+  EXPECT_THAT(update.messages,
+              ::testing::ElementsAre("The HTML does not match the earlier import: image "
+                                     "\"photo.jpg\" but member 14 \"photo.jpg\" is a script "
+                                     "member, not a bitmap. Nothing was updated."));
+  EXPECT_EQ(Movie(), before);
+
+  // The host answering an error for the first member's "type".
+  hostsim::ImportRequest failing;
+  failing.failOperation = "CastMember.GetMemberProp";
+  failing.faultCode = Code(0x8004DEADu);
+  const hostsim::ImportOutcome unknown = Update(kReexportPage, 1, failing);
+  EXPECT_EQ(unknown.result, ErrUpdateRefused);
+  EXPECT_THAT(unknown.injected, ::testing::ElementsAre("CastMember.GetMemberProp"));
+  EXPECT_THAT(unknown.messages,
+              ::testing::ElementsAre(
+                  "The update cannot tell the kind of member 1. Nothing was updated."));
+  EXPECT_EQ(Movie(), before);
+}
+
 // The sample's plain import makes the same host calls, in the same order, as before the update
 // mode was added. (The one preference more is read when the store is handed over, before the run
 // these calls are counted from.) LM_UPDATE_FIXTURES=1 writes the trace again.
@@ -196,26 +234,22 @@ TEST_F(ImportUpdateTest, ThePlainImportMakesTheHostCallsItMadeBefore) {
   EXPECT_EQ(trace, expected);
 }
 
-// The flag is kept under its own key, one byte, apart from the option record: written when it is
-// on or when the store already holds it, so a store that never saw it on stays as it was; read
-// after the record, anything but a one-byte 1 as off.
-TEST(ImportUpdateFlagTest, TheFlagIsStoredUnderItsOwnKeyOnlyOnceItWasOn) {
+// The update is an action for one import, not a preference: the module neither reads nor writes
+// "updateMembers". A key stored by an earlier version stays in the store as it was, unread, so
+// the box opens unchecked and the import is a plain one unless the author checks it.
+TEST(ImportUpdateFlagTest, TheFlagIsNeitherReadNorStored) {
   using Bytes = std::vector<uint8_t>;
   static const struct {
     const char* name;
     std::optional<Bytes> stored;  // "updateMembers" before the import
     std::optional<bool> answer;   // what the author sets in the dialog
-    WPARAM shown;                 // the check box as the dialog opened
-    std::optional<Bytes> after;
   } kCases[] = {
-      {"never stored, left off", std::nullopt, std::nullopt, BST_UNCHECKED, std::nullopt},
-      {"never stored, unchecked", std::nullopt, false, BST_UNCHECKED, std::nullopt},
-      {"never stored, checked", std::nullopt, true, BST_UNCHECKED, Bytes{1}},
-      {"stored on, left", Bytes{1}, std::nullopt, BST_CHECKED, Bytes{1}},
-      {"stored on, unchecked", Bytes{1}, false, BST_CHECKED, Bytes{0}},
-      {"stored off, left", Bytes{0}, std::nullopt, BST_UNCHECKED, Bytes{0}},
-      {"stored 2 reads as off", Bytes{2}, std::nullopt, BST_UNCHECKED, Bytes{0}},
-      {"two bytes are not read", Bytes{1, 1}, std::nullopt, BST_UNCHECKED, Bytes{1, 1}},
+      {"never stored, left off", std::nullopt, std::nullopt},
+      {"never stored, checked", std::nullopt, true},
+      {"stored on by 1.0.0, left", Bytes{1}, std::nullopt},
+      {"stored on by 1.0.0, checked", Bytes{1}, true},
+      {"stored off, left", Bytes{0}, std::nullopt},
+      {"two bytes", Bytes{1, 1}, std::nullopt},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -237,12 +271,15 @@ TEST(ImportUpdateFlagTest, TheFlagIsStoredUnderItsOwnKeyOnlyOnceItWasOn) {
       if (control.id == 1009) box = &control;
     }
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->check, c.shown);
+    EXPECT_EQ(box->check, BST_UNCHECKED) << "the box as the dialog opened";
+    // Left unchecked, the page goes into the empty movie as a plain import; checked, the update
+    // finds no earlier import there.
+    EXPECT_EQ(*outcome.result, c.answer == true ? ErrUpdateRefused : kOk);
     const hostsim::PreferenceRecord* record = store->Find("updateMembers");
-    if (c.after) {
+    if (c.stored) {
       ASSERT_NE(record, nullptr);
       EXPECT_EQ(record->type, kValueTypeBytes);
-      EXPECT_EQ(record->bytes, *c.after);
+      EXPECT_EQ(record->bytes, *c.stored);
     } else {
       EXPECT_EQ(record, nullptr);
     }
@@ -250,6 +287,40 @@ TEST(ImportUpdateFlagTest, TheFlagIsStoredUnderItsOwnKeyOnlyOnceItWasOn) {
     EXPECT_EQ(store->Find("myData")->bytes.size(), 8u);
     EXPECT_EQ(standard.loader().Unload(), kOk);
   }
+}
+
+// One load, one store, as the application keeps them: an update, then the next page. The box
+// opens unchecked again and the next page is imported, not refused as an update; the options the
+// author chose for the update are kept.
+TEST(ImportUpdateFlagTest, AfterAnUpdateTheNextImportOpensUnchecked) {
+  WinapiReset();
+  hostsim::StandardHost standard;
+  hostsim::ImportRequest plain{.modulePath = LM_MODULE_PATH, .page = kSamplePage};
+  ASSERT_EQ(hostsim::RunImportSession(standard, plain).result, kOk);
+  standard.movie().insertAt = 1;
+  hostsim::ImportRequest update{.modulePath = LM_MODULE_PATH, .page = kReexportPage};
+  update.updateMembers = true;
+  update.registrationItem = 2;
+  ASSERT_EQ(hostsim::RunImportSession(standard, update).result, kOk);
+  standard.movie().insertAt.reset();
+
+  WinapiReset();
+  const hostsim::ImportOutcome next = hostsim::RunImportSession(standard, plain);
+  ASSERT_TRUE(next.result.has_value()) << next.error;
+  EXPECT_EQ(*next.result, kOk);
+  int shown = -1;
+  int registration = -1;
+  for (const WinapiDialogControl& control : next.desktop.controls) {
+    if (control.id == 1009) shown = static_cast<int>(control.check);
+    if (control.id == 1006) registration = control.selection;
+  }
+  EXPECT_EQ(shown, BST_UNCHECKED);
+  EXPECT_EQ(registration, 2) << "the other options as the update stored them";
+  const std::map<int, json> members = MembersOf(json(hostsim::DocumentToJson(standard.movie(), {})));
+  ASSERT_EQ(members.count(22), 1u) << "the page added after the 21 members of the first import";
+  EXPECT_EQ(members.at(22)["name"], "logo.png");
+  EXPECT_EQ(standard.preferences()->Find("updateMembers"), nullptr);
+  EXPECT_EQ(standard.loader().Unload(), kOk);
 }
 
 // The layer of the sample page whose div has `id`, from its "<div" to its "</div>\n".
