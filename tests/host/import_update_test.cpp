@@ -607,3 +607,110 @@ TEST(ImportUpdateCliTest, AnUpdateIntoTheSavedMovieKeepsTheAuthorsWork) {
 }
 
 }  // namespace
+
+namespace {
+
+// The saved movie is the author's work: a run that ended with an error, or found the file changed
+// under it, leaves its bytes as they were, whatever else it was asked to write.
+class SavedMovieProtectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    movie_ = dir_.path() / "movie.json";
+    ASSERT_EQ(Tool({kSamplePage, "--no-prefs", "--save", movie_.string()}).exit, 0);
+    saved_ = lmtest::ReadAll(movie_);
+    ASSERT_FALSE(saved_.empty());
+  }
+  lmtest::ToolRun Tool(const std::vector<std::string>& args) {
+    return lmtest::RunTool(LM_TOOL_PATH, args, dir_.path() / "stderr.txt");
+  }
+  fs::path At(const char* name) const { return dir_.path() / name; }
+
+  TempFolder dir_;
+  fs::path movie_;
+  std::string saved_;
+};
+
+// A refused update writes nothing of the movie, neither the file nor its picture; the report says
+// it was refused and the dialog report is written as always. A failed update and a plain import
+// that ended with an error do not save over the movie they loaded either.
+TEST_F(SavedMovieProtectionTest, ARunThatEndsWithAnErrorLeavesTheSavedMovieAsItWas) {
+  const std::string movie = movie_.string();
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* said;
+  } kCases[] = {
+      {"a refused update",
+       {kReexportPage, "--no-prefs", "--update", "--movie", movie, "--insert-at", "2", "--save",
+        movie, "--render", At("frame.png").string(), "--report", At("report.html").string(),
+        "--dialog-report", At("dialog.json").string()},
+       "--save: not written: the update was refused"},
+      {"an update the host failed",
+       {kReexportPage, "--no-prefs", "--update", "--movie", movie, "--insert-at", "1", "--save",
+        movie, "--fail-op", "CastMember.AttachMedia"},
+       "--save: not written: the update ended with an error"},
+      {"a plain import that ended with an error",
+       {kSamplePage, "--no-prefs", "--movie", movie, "--save", movie, "--fail-op",
+        "HostApplication.GetActiveMovie"},
+       "--save: not written: the import ended with an error"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const lmtest::ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.exit, 1) << run.out << run.err;
+    EXPECT_THAT(run.err, ::testing::HasSubstr(c.said));
+    EXPECT_EQ(lmtest::ReadAll(movie_), saved_) << "the saved movie's bytes";
+    EXPECT_EQ(run.out.find("movie saved to"), std::string::npos) << run.out;
+  }
+  EXPECT_FALSE(fs::exists(At("frame.png"))) << "no picture of a refused update";
+  const std::string report = lmtest::ReadAll(At("report.html"));
+  EXPECT_THAT(report, ::testing::HasSubstr("refused"));
+  EXPECT_THAT(report, ::testing::HasSubstr("but member 2 is"));
+  const json dialog = ReadJson(At("dialog.json"));
+  ASSERT_FALSE(dialog.is_discarded());
+  EXPECT_EQ(dialog["messageBoxes"].size(), 1u);
+}
+
+// The movie file changed while the run went on: here the preference store is given the movie's
+// own file, and saves its record into it during the import, as a second run saving the movie
+// would. The import and the update both refuse to replace it, and leave it as the other writer
+// left it.
+TEST_F(SavedMovieProtectionTest, AMovieChangedDuringTheRunIsNotReplaced) {
+  const std::string movie = movie_.string();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{kSamplePage, "--movie", movie, "--save", movie, "--prefs", movie},
+        std::vector<std::string>{kReexportPage, "--update", "--insert-at", "1", "--movie", movie,
+                                 "--save", movie, "--prefs", movie}}) {
+    SCOPED_TRACE(args[0]);
+    ASSERT_TRUE(std::ofstream(movie_, std::ios::binary | std::ios::trunc) << saved_);
+    const lmtest::ToolRun run = Tool(args);
+    EXPECT_EQ(run.exit, 1) << run.out << run.err;
+    EXPECT_THAT(run.err, ::testing::HasSubstr("changed while the import ran"));
+    const json now = ReadJson(movie_);
+    ASSERT_FALSE(now.is_discarded());
+    EXPECT_TRUE(now.contains("myData")) << "as the other writer left it";
+    EXPECT_EQ(now["castLibs"], json::parse(saved_)["castLibs"]) << "none of this run's members";
+  }
+
+  // Unchanged, the same file is replaced as asked.
+  ASSERT_TRUE(std::ofstream(movie_, std::ios::binary | std::ios::trunc) << saved_);
+  const lmtest::ToolRun run = Tool({kReexportPage, "--no-prefs", "--update", "--insert-at", "1",
+                                    "--movie", movie, "--save", movie});
+  EXPECT_EQ(run.exit, 0) << run.out << run.err;
+  EXPECT_NE(lmtest::ReadAll(movie_), saved_);
+}
+
+// An update into a new movie could only be refused, so it is a usage error that says what to add.
+TEST_F(SavedMovieProtectionTest, AnUpdateWithoutAMovieIsAUsageError) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{kReexportPage, "--no-prefs", "--update"},
+        std::vector<std::string>{kReexportPage, "--update", "--check"}}) {
+    const lmtest::ToolRun run = Tool(args);
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_THAT(run.err, ::testing::HasSubstr(
+                             "an update needs the earlier import's movie: --movie FILE"));
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+}
+
+}  // namespace

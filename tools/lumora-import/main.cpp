@@ -36,6 +36,7 @@
 #include "inspect/update_summary.h"
 #include "command_line.h"
 #include "dialog_report.h"
+#include "movie_stamp.h"
 #include "render.h"
 
 namespace fs = std::filesystem;
@@ -159,14 +160,48 @@ struct Output {
   std::function<bool(const std::string& path, std::string* error)> write;
 };
 
+// What the run must not write, by option, and why: the movie of a run that ended with an error
+// would replace the saved one with a half-done or refused result.
+using Withheld = std::map<std::string, std::string>;
+
+Withheld WithheldOutputs(const Options& options, bool update, bool intoLoadedFile,
+                         ResultCode result) {
+  Withheld withheld;
+  if (result == kOk) return withheld;
+  const std::string file = options.savePath.empty() ? "" : " \"" + options.savePath + "\"";
+  if (update && result == ErrUpdateRefused) {
+    withheld["--save"] = "not written: the update was refused, so nothing of the movie is saved" +
+                         std::string(intoLoadedFile ? " and" + file + " is as it was" : "");
+    withheld["--render"] = "not drawn: the update was refused, and the movie is as it was";
+  } else if (update) {
+    withheld["--save"] = "not written: the update ended with an error, and a movie updated in "
+                         "part is not saved" +
+                         std::string(intoLoadedFile ? ";" + file + " is as it was" : "");
+    withheld["--render"] = "not drawn: the update ended with an error";
+  } else if (intoLoadedFile) {
+    withheld["--save"] = "not written: the import ended with an error, and" + file +
+                         " is as it was";
+  }
+  return withheld;
+}
+
 // Writes every output asked for, noting each written in *written; answers false when one could
-// not be written (each said on standard error, and the others still written).
+// not be written (each said on standard error, and the others still written). An output in
+// `withheld` is not written and its reason said; --save replaces the movie loaded with --movie
+// only while that file is still the one loaded (`loaded`).
 bool WriteOutputs(const Options& options, const MovieModel& movie, const std::string& document,
                   const std::string& report, const desktop::Report& seen,
+                  const std::optional<MovieStamp>& loaded, const Withheld& withheld,
                   std::vector<std::string>* written) {
   const Output outputs[] = {
       {"--save", options.savePath, "movie saved to ",
        [&](const std::string& path, std::string* error) {
+         if (loaded) {
+           if (std::string changed = ChangedSince(path, *loaded); !changed.empty()) {
+             *error = std::move(changed);
+             return false;
+           }
+         }
          return ReplaceFileContents(path, document, error);
        }},
       {"--dialog-report", options.dialogReportPath, "dialog report written to ",
@@ -200,6 +235,10 @@ bool WriteOutputs(const Options& options, const MovieModel& movie, const std::st
   bool allWritten = true;
   for (const Output& output : outputs) {
     if (output.path.empty()) continue;
+    if (const auto reason = withheld.find(output.option); reason != withheld.end()) {
+      std::cerr << output.option << ": " << reason->second << "\n";
+      continue;
+    }
     std::string error;
     if (output.write(output.path, &error)) {
       written->push_back(output.what + fs::absolute(output.path).string());
@@ -284,6 +323,8 @@ struct ImportRun {
   std::set<MemberKey> before;
   MovieLook lookBefore;  // taken for an import only: --check lists no update
   ImportOutcome outcome;
+  // The file --movie loaded, when --save names it too: it is replaced only while it is unchanged.
+  std::optional<MovieStamp> loaded;
 };
 
 // Answers the exit status when the run ends before the import answers: a usage error when the
@@ -293,6 +334,15 @@ std::optional<int> StartImport(const Options& options, ImportRun* run) {
   Faults::Clear();
   StandardHost& standard = run->standard.emplace(HostOptions(options));
   MovieModel& movie = standard.movie();
+  if (!options.check && !options.savePath.empty() && !options.moviePath.empty() &&
+      SameFile(options.moviePath, options.savePath)) {
+    std::string problem;
+    run->loaded = StampOf(options.moviePath, &problem);
+    if (!run->loaded) {
+      std::cerr << "--movie: \"" << options.moviePath << "\" cannot be read: " << problem << "\n";
+      return kExitImportFailed;
+    }
+  }
   if (std::string error; !PrepareMovie(options, movie, &error)) {
     std::cerr << error << "\n";
     return kExitUsage;
@@ -404,7 +454,10 @@ int Run(int argc, char** argv) {
       exitCode = kExitImportFailed;
     }
   }
-  if (!WriteOutputs(options, movie, document, report, outcome.desktop, &facts.written)) {
+  const Withheld withheld =
+      WithheldOutputs(options, update, started.loaded.has_value(), run.result);
+  if (!WriteOutputs(options, movie, document, report, outcome.desktop, started.loaded, withheld,
+                    &facts.written)) {
     exitCode = kExitImportFailed;
   }
   if (options.json) std::cout << document;
