@@ -32,9 +32,9 @@ json Maybe(const std::optional<T>& value) {
   return value ? json(*value) : json(nullptr);
 }
 
-std::string Fate(const CheckedLayer& layer) {
+std::string Fate(const CheckedLayer& layer, bool update) {
   if (!layer.member) return "skipped: " + layer.skipped;
-  std::string fate = "member " + std::to_string(*layer.member);
+  std::string fate = (update ? "updates member " : "member ") + std::to_string(*layer.member);
   if (layer.channel) return fate + ", sprite channel " + std::to_string(*layer.channel);
   return fate + ", no sprite";
 }
@@ -68,7 +68,7 @@ void PrintAccountText(std::ostream& out, const PageAccount& account) {
     out << "  " << Summary(layer) << "\n";
     out << "     " << Roles(layer) << "\n";
     for (const std::string& read : layer.reads) out << "       " << read << "\n";
-    out << "     " << Fate(layer) << "\n";
+    out << "     " << Fate(layer, account.update) << "\n";
   }
   for (const bool finding : {true, false}) {
     size_t count = 0;

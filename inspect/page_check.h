@@ -17,6 +17,8 @@
 #include "scanner/page_places.h"
 #include "summary.h"
 
+struct UpdateFindings;
+
 // One layer as the layer finder yields it, in page order.
 struct CheckedLayer {
   int32_t number = 0;  // from 1, in page order
@@ -58,6 +60,8 @@ struct PageAccount {
   std::vector<CheckedLayer> layers;
   std::vector<CheckItem> items;
   std::vector<std::string> messages;  // the import's message boxes
+  // The run was an update: a layer's member is the one it updated, not one it created.
+  bool update = false;
 };
 
 // What the account is drawn from besides the page itself.
@@ -68,6 +72,8 @@ struct CheckInputs {
   const hostsim::ImportOutcome& outcome;
   ImportOptions options;
   std::vector<std::string> optionLines;
+  // What the run did as an update (update_summary.h); none for an import.
+  const UpdateFindings* update = nullptr;
 };
 
 // Answers the account, or none with the reason in *error when the page cannot be read.

@@ -276,7 +276,15 @@ std::vector<std::string> AssumedOptions(const Options& options, const ImportOpti
                                : std::string("no preference store is read or written"),
   };
   if (options.frame) lines.push_back("playhead frame " + std::to_string(*options.frame));
-  if (options.insertAt) lines.push_back("new members from " + std::to_string(*options.insertAt));
+  if (options.insertAt) {
+    lines.push_back((options.update == true ? "the earlier import's members from "
+                                            : "new members from ") +
+                    std::to_string(*options.insertAt));
+  }
+  if (options.update == true) {
+    lines.push_back("Update Members of an Earlier Import on (the command line): the page's "
+                    "images go into the earlier import's members, for this run only");
+  }
   if (options.selection) lines.push_back("score selection " + *options.selection);
   return lines;
 }
@@ -351,7 +359,7 @@ std::optional<int> StartImport(const Options& options, ImportRun* run) {
     std::cerr << "--prefs: " << store->loadProblem() << "\n";
   }
   run->before = MemberKeys(movie);
-  if (!options.check) run->lookBefore = LookOf(movie);
+  if (!options.check || options.update == true) run->lookBefore = LookOf(movie);
   run->outcome = RunImportSession(standard, BuildRequest(options));
   if (!run->outcome.result) {
     std::cerr << "lumora-import: " << run->outcome.error << "\n";
@@ -362,11 +370,12 @@ std::optional<int> StartImport(const Options& options, ImportRun* run) {
 
 // The account of the page the check prints and the report is drawn from; none with the reason
 // in *error when the page cannot be read.
-std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error) {
+std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error,
+                                     const UpdateFindings* update) {
   const ImportOptions chosen = ChosenOptions(*run.standard, options);
   return BuildPageAccount(CheckInputs{fs::absolute(options.page).string(), run.standard->movie(),
                                       run.before, run.outcome, chosen,
-                                      AssumedOptions(options, chosen)},
+                                      AssumedOptions(options, chosen), update},
                           error);
 }
 
@@ -375,8 +384,16 @@ std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std
 int RunCheck(const Options& options) {
   ImportRun run;
   if (const std::optional<int> ended = StartImport(options, &run)) return *ended;
+  // --check --update runs the update's checks: the account says what it refused or updated.
+  std::optional<UpdateFindings> updated;
+  if (options.update == true) {
+    updated = FindUpdates(run.standard->movie(), run.lookBefore,
+                          RecordOf(*run.standard, run.outcome));
+    AddUpdateContext(*updated, run.standard->movie(), run.outcome.images);
+  }
   std::string error;
-  const std::optional<PageAccount> account = AccountOf(options, run, &error);
+  const std::optional<PageAccount> account =
+      AccountOf(options, run, &error, updated ? &*updated : nullptr);
   if (!account) {
     std::cerr << "lumora-import: " << error << "\n";
     return kExitImportFailed;
@@ -387,8 +404,8 @@ int RunCheck(const Options& options) {
     PrintAccountText(std::cout, *account);
   }
   if (!options.reportPath.empty()) {
-    const std::string report = ImportReportHtml(
-        ReportInputs{*account, run.standard->movie(), PageText(account->page), true});
+    const std::string report = ImportReportHtml(ReportInputs{
+        *account, run.standard->movie(), PageText(account->page), true, updated ? &*updated : nullptr});
     if (std::string problem; !ReplaceFileContents(options.reportPath, report, &problem)) {
       std::cerr << "--report: " << problem << "\n";
       return kExitImportFailed;
@@ -420,8 +437,9 @@ int Run(int argc, char** argv) {
   LetGoOfTheModule(standard, outcome, &facts);
   const bool update = CheckBoxLeft(outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
   // Made once: the summary and the report both read it.
-  const std::optional<UpdateFindings> updated =
+  std::optional<UpdateFindings> updated =
       update ? std::optional(FindUpdates(movie, started.lookBefore, run)) : std::nullopt;
+  if (updated) AddUpdateContext(*updated, movie, outcome.images);
   facts.skipped =
       SkippedOf(options, movie, before, outcome,
                 updated ? updated->members : std::vector<UpdatedMember>{});
@@ -446,7 +464,8 @@ int Run(int argc, char** argv) {
   std::string report;
   if (!options.reportPath.empty()) {
     std::string error;
-    if (const std::optional<PageAccount> account = AccountOf(options, started, &error)) {
+    if (const std::optional<PageAccount> account =
+            AccountOf(options, started, &error, updated ? &*updated : nullptr)) {
       report = ImportReportHtml(ReportInputs{*account, movie, PageText(account->page), false,
                                              updated ? &*updated : nullptr});
     } else {
