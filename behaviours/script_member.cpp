@@ -3,8 +3,8 @@
 // text.
 #include "behaviours/behaviours.h"
 
-#include "host/host_ref.h"
-#include "host/host_values.h"
+#include "support/host_ref.h"
+#include "support/host_values.h"
 #include "host/value_utilities.h"
 
 void AddScriptMember(ValueUtilities* values, CastLibrary* castLib, const char* text,

@@ -1,7 +1,7 @@
 # The module: one shared library that exports exactly the five entry points. Its sources are
 # every .cpp of the module's folders but the Linux glue (*_linux.cpp: the load-time entry that plays
 # the Windows loader's part); on Windows the loader calls DllMain itself, so there is no such file.
-set(LM_MODULE_DIRS module importer scanner import behaviours)
+set(LM_MODULE_DIRS module importer scanner import behaviours support)
 set(LM_MODULE_SOURCES)
 foreach(dir ${LM_MODULE_DIRS})
   file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)

@@ -58,6 +58,9 @@ struct HostValue {
 };
 static_assert(sizeof(HostValue) == 8);
 
+// An argument the module does not read; one machine word, as the host passes it.
+using UnreadArg = uintptr_t;
+
 // An operation position the module never calls: kept so later positions stay where the host
 // has them.
 using UnusedSlot = void*;

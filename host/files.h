@@ -68,6 +68,7 @@ struct FileAccessorOps {
   UnusedSlot slot4, slot5;
   // Gives a stream over the file, holding one reference for the caller. `mode` is passed as 0.
   ResultCode(HOSTCALL* NewReadStream)(FileAccessor* self, int32_t mode, ReadStream** out);
+  // Writes the file's size in bytes into the caller's *size.
   ResultCode(HOSTCALL* GetFileSize)(FileAccessor* self, int32_t* size);
 };
 struct FileAccessor {

@@ -21,6 +21,7 @@ struct HandleAllocatorOps {
   UnusedSlot slot7;
   // Locks the block in place and gives its address; every lock is given back with HandleUnlock.
   ResultCode(HOSTCALL* HandleLock)(HandleAllocator* self, HostHandle handle, void** address);
+  // Gives back one lock; the handle stays the caller's.
   ResultCode(HOSTCALL* HandleUnlock)(HandleAllocator* self, HostHandle handle);
 };
 struct HandleAllocator {

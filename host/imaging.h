@@ -49,6 +49,8 @@ struct SourceFormat {
   uint16_t formatId;
   int32_t fields[4];
 };
+static_assert(offsetof(SourceFormat, formatId) == 0 && offsetof(SourceFormat, fields) == 4);
+static_assert(sizeof(SourceFormat) == 20);
 
 struct DataSourceFactory;
 struct DataSourceFactoryOps {

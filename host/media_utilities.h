@@ -27,6 +27,7 @@ struct MediaUtilitiesOps {
   // Reads a member value; a value that names no member gives {0, 0}.
   ResultCode(HOSTCALL* MemberRefFromValue)(MediaUtilities* self, const HostValue* value,
                                            MemberRef* out);
+  // Makes a member value; *out is the caller's value and `ref` stays the caller's.
   ResultCode(HOSTCALL* ValueFromMemberRef)(MediaUtilities* self, const MemberRef* ref,
                                            HostValue* out);
   // Builds media of `mediaFormat` ("editableMedia") from the file bytes in `content`, of host

@@ -30,7 +30,7 @@ struct CastLibrary;
 struct CastLibraryOps {
   LM_OBJECT_OPS(CastLibrary);
   UnusedSlot slot3, slot4, slot5, slot6, slot7, slot8, slot9;
-  // Gives the first free member number after `number`.
+  // Gives the first free member number after `number` into the caller's *next.
   ResultCode(HOSTCALL* NextFreeMember)(CastLibrary* self, int32_t number, int32_t* next);
   UnusedSlot slot11, slot12;
   // Gives the member at `number`, holding one reference for the caller; none when empty.
@@ -48,7 +48,9 @@ LM_SLOT(CastLibraryOps, CreateMember, 14);
 struct ScoreSprite;
 struct ScoreSpriteOps {
   LM_OBJECT_OPS(ScoreSprite);
+  // Reads a property; *out is the caller's value.
   ResultCode(HOSTCALL* GetSpriteProp)(ScoreSprite* self, HostSymbol name, HostValue* out);
+  // Writes a property; the value stays the caller's.
   ResultCode(HOSTCALL* SetSpriteProp)(ScoreSprite* self, HostSymbol name, const HostValue* value);
 };
 struct ScoreSprite {
@@ -69,6 +71,7 @@ struct ScoreAccessOps {
   ResultCode(HOSTCALL* EndFrameEdits)(ScoreAccess* self);
   ResultCode(HOSTCALL* SetEditFrame)(ScoreAccess* self, int32_t frame);
   UnusedSlot slot12;
+  // Sets one edit option; the option word stays the caller's and is read during the call.
   ResultCode(HOSTCALL* SetScoreEditOption)(ScoreAccess* self, const int32_t* option);
   ResultCode(HOSTCALL* StoreFrame)(ScoreAccess* self);
   UnusedSlot slot15, slot16, slot17, slot18;
@@ -93,7 +96,9 @@ LM_SLOT(ScoreAccessOps, GetChannelSprite, 21);
 struct Movie;
 struct MovieOps {
   LM_OBJECT_OPS(Movie);
+  // Reads a property; *out is the caller's value.
   ResultCode(HOSTCALL* GetMovieProp)(Movie* self, HostSymbol name, HostValue* out);
+  // Writes a property; the value stays the caller's.
   ResultCode(HOSTCALL* SetMovieProp)(Movie* self, HostSymbol name, const HostValue* value);
   UnusedSlot slot5, slot6, slot7;
   // Calls a movie handler with `count` arguments; *result, when given, is the caller's value.
@@ -104,6 +109,7 @@ struct MovieOps {
   ResultCode(HOSTCALL* GetCastLibrary)(Movie* self, int32_t number, CastLibrary** out);
   UnusedSlot slot11, slot12, slot13, slot14, slot15, slot16, slot17, slot18, slot19, slot20,
       slot21, slot22, slot23;
+  // Gives the movie's score, holding one reference for the caller.
   ResultCode(HOSTCALL* GetScoreAccess)(Movie* self, ScoreAccess** out);
 };
 struct Movie {
@@ -143,6 +149,7 @@ struct InsertionPoint {
   int32_t castLib;
   int32_t member;
 };
+static_assert(sizeof(InsertionPoint) == 8 && offsetof(InsertionPoint, member) == 4);
 
 // The host's callback for the asset; its lookup gives the ImportTarget.
 struct AssetCallback;
@@ -161,6 +168,7 @@ struct ImportTarget;
 struct ImportTargetOps {
   LM_OBJECT_OPS(ImportTarget);
   UnusedSlot slot3, slot4;
+  // Fills the caller's record with where the import's members go.
   ResultCode(HOSTCALL* GetInsertionPoint)(ImportTarget* self, InsertionPoint* out);
 };
 struct ImportTarget {

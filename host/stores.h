@@ -18,6 +18,7 @@ struct PreferenceStoreOps {
   // as it was, when no record of that type and size is stored.
   ResultCode(HOSTCALL* GetPreference)(PreferenceStore* self, int32_t type, void* buffer,
                                       int32_t size, const char* key);
+  // Stores a copy of `size` bytes of `data` under `key`; both stay the caller's.
   ResultCode(HOSTCALL* SetPreference)(PreferenceStore* self, int32_t type, const void* data,
                                       int32_t size, const char* key);
 };

@@ -17,6 +17,7 @@ struct ValueUtilitiesOps {
   UnusedSlot slot9, slot10, slot11;
   // Gives back a value; the value is void afterwards.
   ResultCode(HOSTCALL* DropValue)(ValueUtilities* self, HostValue* value);
+  // The readers below read the caller's value, which stays the caller's, into the caller's *out.
   ResultCode(HOSTCALL* IntFromValue)(ValueUtilities* self, const HostValue* value, int32_t* out);
   UnusedSlot slot14, slot15, slot16;
   // Writes the value as text into `buffer`, at most `limit` characters and a NUL after them.
@@ -26,6 +27,8 @@ struct ValueUtilitiesOps {
   ResultCode(HOSTCALL* PointFromValue)(ValueUtilities* self, const HostValue* value,
                                        HostPoint* out);
   UnusedSlot slot21;
+  // The makers below give a new value in *out, the caller's to drop with DropValue; the text and
+  // the point they are made from are read during the call and stay the caller's.
   ResultCode(HOSTCALL* ValueFromInt)(ValueUtilities* self, int32_t number, HostValue* out);
   ResultCode(HOSTCALL* ValueFromSymbol)(ValueUtilities* self, HostSymbol symbol, HostValue* out);
   UnusedSlot slot24;

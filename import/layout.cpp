@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "host/host_ref.h"
-#include "host/host_values.h"
+#include "support/host_ref.h"
+#include "support/host_values.h"
 #include "import/clamp.h"
 
 namespace {

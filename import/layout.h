@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "host/import_limits.h"
-#include "host/import_options.h"
+#include "support/import_limits.h"
+#include "support/import_options.h"
 #include "host/movie.h"
 #include "host/value_utilities.h"
 

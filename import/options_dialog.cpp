@@ -3,7 +3,7 @@
 // state into the controls and back.
 #include "import/options_dialog.h"
 
-#include "host/module_handle.h"
+#include "support/module_handle.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -29,7 +29,7 @@ constexpr const char* kRegistrationItems[kChoiceCount] = {"Default", "Common Cen
 
 // The options while the dialog is up. The hook gets no pointer to them (the dialog's custom data
 // is 0), so they live here, one set for the whole module, without a lock: only one dialog is ever
-// up, and the thread rule (host/plugin_abi.h) has only one call in the module at a time.
+// up, and the thread rule (host/module_exports.h) has only one call in the module at a time.
 struct WorkingOptions {
   uint8_t toScore = 0;
   int registrationChoice = kRegistrationDefault;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/import_options.h"
+#include "support/import_options.h"
 #include "winapi/win32.h"
 
 // Shows the dialog, modal to the active window. Gives 1 when the author chose a file: `path`

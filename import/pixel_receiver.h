@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "host/plugin_abi.h"
+#include "host/pixel_receiver_interface.h"
 #include "importer/importer_instance.h"
 
 // What one decode told of its image, read as it ended.

@@ -12,9 +12,9 @@
 #include <optional>
 
 #include "host/host.h"
-#include "host/host_ref.h"
-#include "host/host_values.h"
-#include "host/import_limits.h"
+#include "support/host_ref.h"
+#include "support/host_values.h"
+#include "support/import_limits.h"
 #include "import/import_run.h"
 #include "import/layout.h"
 #include "import/options_dialog.h"

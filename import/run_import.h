@@ -1,7 +1,7 @@
 // The import: one call of the asset interface's RunImport is one whole import of a page.
 #pragma once
 
-#include "host/plugin_abi.h"
+#include "host/asset_interface.h"
 
 struct ImporterInstance;
 

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "behaviours/behaviours.h"
-#include "host/host_ref.h"
-#include "host/host_values.h"
-#include "host/import_limits.h"
+#include "support/host_ref.h"
+#include "support/host_values.h"
+#include "support/import_limits.h"
 #include "import/clamp.h"
 #include "import/import_run.h"
 #include "importer/importer_instance.h"

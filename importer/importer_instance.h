@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/host.h"
-#include "host/import_options.h"
+#include "support/import_options.h"
 
 class PixelReceiver;
 

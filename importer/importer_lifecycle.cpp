@@ -3,11 +3,11 @@
 #include "importer/importer_lifecycle.h"
 
 #include "host/host.h"
-#include "host/host_ref.h"
+#include "support/host_ref.h"
 #include "importer/importer_instance.h"
 
 // Module-wide, shared by every instance of the load without a lock: the thread rule
-// (host/plugin_abi.h) has only one call in the module at a time.
+// (host/module_exports.h) has only one call in the module at a time.
 ImportOptions defaultOptions = kInitialOptions;
 uint16_t pngFormatId = 0;
 uint16_t gifFormatId = 0;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/abi.h"
-#include "host/import_options.h"
+#include "support/import_options.h"
 
 extern ImportOptions defaultOptions;
 extern uint16_t pngFormatId;

@@ -1,6 +1,6 @@
 #include "importer/preferences.h"
 
-#include "host/host_ref.h"
+#include "support/host_ref.h"
 #include "importer/importer_instance.h"
 #include "importer/importer_lifecycle.h"
 

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "host/plugin_abi.h"
+#include "host/module_ids.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <set>
 
-#include "host/import_limits.h"
+#include "support/import_limits.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/faults.h"
 #include "hostsim/files/files.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "host/import_options.h"
+#include "support/import_options.h"
 #include "hostsim/movie/movie_model.h"
 #include "hostsim/session/import_session.h"
-#include "scanner/page_places.h"
+#include "page_places.h"
 #include "summary.h"
 
 struct UpdateFindings;

@@ -13,7 +13,7 @@
 #include "tools/common/stage_render.h"
 #include "hostsim/core/text_bytes.h"
 #include "hostsim/player/player.h"
-#include "scanner/page_places.h"
+#include "page_places.h"
 
 using namespace hostsim;
 

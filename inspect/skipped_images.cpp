@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "host/import_limits.h"
+#include "support/import_limits.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/files/files.h"
 #include "hostsim/files/regular_file.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "host/import_limits.h"
+#include "support/import_limits.h"
 #include "hostsim/core/host_codes.h"
 #include "member_steps.h"
 

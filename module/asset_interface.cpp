@@ -1,6 +1,6 @@
 // The importer's AssetInterface: its 29 positions, each bound by name, most of which the importer
 // does not provide and answer fixed values, plus SetAssetCallback, GetDefaultRect and RunImport.
-#include "host/host_ref.h"
+#include "support/host_ref.h"
 #include "host/movie.h"
 #include "host/result_codes.h"
 #include "import/run_import.h"

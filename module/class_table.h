@@ -1,7 +1,7 @@
 // The module's fixed class table and the one walk over it that the exports share.
 #pragma once
 
-#include "host/plugin_abi.h"
+#include "host/module_exports.h"
 
 // Visits one class: its id, version, instance size and callbacks. 0 goes on; anything else stops
 // the walk with that answer.

@@ -3,7 +3,7 @@
 // Windows loader maps a DLL's resources, and then calls the same DllMain the Windows build exports.
 #include <dlfcn.h>
 
-#include "host/module_handle.h"
+#include "support/module_handle.h"
 
 extern const char kResourceScript[];
 

@@ -1,4 +1,5 @@
 // The five exports: all answer from the class table through WalkClassTable.
+#include "host/module_ids.h"
 #include "host/result_codes.h"
 #include "module/class_table.h"
 #include "module/live_object_count.h"

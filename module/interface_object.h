@@ -6,7 +6,7 @@
 
 #include <type_traits>
 
-#include "host/plugin_abi.h"
+#include "host/instance_header.h"
 #include "host/result_codes.h"
 
 template <class Interface>

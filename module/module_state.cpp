@@ -1,8 +1,8 @@
 // The frame's module-wide values and the DLL entry point that records the module handle.
-#include "host/module_handle.h"
+#include "support/module_handle.h"
 #include "module/live_object_count.h"
 
-// Module-wide and without a lock: the thread rule (host/plugin_abi.h) has only one call in the
+// Module-wide and without a lock: the thread rule (host/module_exports.h) has only one call in the
 // module at a time.
 HINSTANCE moduleHandle = nullptr;
 int32_t liveObjectCount = 0;

@@ -1,4 +1,5 @@
 // The importer's PreferencesInterface table.
+#include "host/preferences_interface.h"
 #include "importer/importer_instance.h"
 #include "importer/preferences.h"
 #include "module/object_ops.h"

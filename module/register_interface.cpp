@@ -1,4 +1,5 @@
 // The registration class's RegisterInterface table.
+#include "host/register_interface.h"
 #include "importer/registration.h"
 #include "module/object_ops.h"
 

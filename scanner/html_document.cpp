@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "host/host_ref.h"
+#include "support/host_ref.h"
 
 HtmlDocument::HtmlDocument(std::FILE* stream, HandleAllocator* allocator) { LoadFile(stream, allocator); }
 

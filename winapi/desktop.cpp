@@ -1,9 +1,9 @@
-// The desktop around the module: the active window, the message boxes it was shown, and the one
-// reset that puts every part of the stand-in back as it was at load.
+// The desktop around the module: the active window and the message boxes it was shown.
 #include <vector>
 
 #include "winapi/control.h"
 #include "winapi/linux/desktop_state.h"
+#include "winapi/linux/part_resets.h"
 #include "winapi/win32.h"
 
 namespace {
@@ -50,10 +50,4 @@ void WinapiShowSystemMessageBox(const WinapiMessageBoxRecord& box) {
 void WinapiResetWindows() {
   Desktop().activeWindow = WinapiDefaultActiveWindow();
   Desktop().messageBoxes.clear();
-}
-
-void WinapiReset() {
-  WinapiResetWindows();
-  WinapiResetGlobalMemory();
-  WinapiResetOpenFileDialog();
 }

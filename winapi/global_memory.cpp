@@ -6,7 +6,7 @@
 #include <map>
 
 #include "winapi/control.h"
-#include "winapi/linux/desktop_state.h"
+#include "winapi/linux/part_resets.h"
 #include "winapi/win32.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "winapi/control.h"
 #include "winapi/linux/desktop_state.h"
+#include "winapi/linux/part_resets.h"
 #include "winapi/linux/module_registry.h"
 #include "winapi/linux/open_file_layout.h"
 #include "winapi/linux/resource_script.h"

@@ -1,6 +1,6 @@
 #include "hostsim/imaging/image_checks.h"
 
-#include "host/plugin_abi.h"
+#include "host/pixel_receiver_interface.h"
 
 namespace hostsim {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "host/plugin_abi.h"
+#include "host/pixel_receiver_interface.h"
 #include "hostsim/imaging/decoders.h"
 
 namespace hostsim {

@@ -1,6 +1,6 @@
 #include "hostsim/imaging/reader_catalog.h"
 
-#include "host/plugin_abi.h"
+#include "host/module_ids.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/operation_table.h"
 

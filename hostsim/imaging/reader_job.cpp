@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "host/plugin_abi.h"
+#include "host/pixel_receiver_interface.h"
 #include "hostsim/core/operation_table.h"
 #include "hostsim/imaging/formats.h"
 #include "hostsim/imaging/image_log.h"

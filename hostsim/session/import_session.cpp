@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "host/plugin_abi.h"
+#include "host/asset_interface.h"
+#include "host/preferences_interface.h"
 #include "hostsim/core/faults.h"
 #include "hostsim/desktop/desktop.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/instance_header.h"
 #include "host/result_codes.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/operation_table.h"

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/plugin_abi.h"
+#include "host/module_exports.h"
 #include "hostsim/session/callback.h"
 #include "hostsim/core/host.h"
 #include "hostsim/core/host_object.h"

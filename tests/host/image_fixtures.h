@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/imaging.h"
-#include "host/plugin_abi.h"
+#include "host/pixel_receiver_interface.h"
 #include "hostsim/files/data_sources.h"
 #include "hostsim/imaging/formats.h"
 #include "hostsim/imaging/imaging_install.h"

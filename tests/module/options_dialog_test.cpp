@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/module_handle.h"
+#include "support/module_handle.h"
 #include "support/desktop_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "host/import_limits.h"
+#include "support/import_limits.h"
 #include "hostsim/files/regular_file.h"
 #include "hostsim/movie/movie_model.h"
 #include "hostsim/platform/platform.h"

@@ -3,43 +3,14 @@
 // module or touches a movie.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "inspect/run_options.h"
 
 constexpr int kExitImportFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitFindings = 3;  // --check: the page has something to fix
-
-struct Options {
-  std::string page;
-  std::string moviePath;
-  std::string savePath;
-  bool json = false;
-  std::string renderPath;
-  std::string registration;  // empty: as the dialog shows it
-  std::string color;
-  std::optional<bool> score;  // none: as the dialog shows it
-  std::optional<bool> behaviours;
-  std::optional<bool> update;  // "Update Members of an Earlier Import"
-  bool cancel = false;
-  std::optional<int32_t> frame;
-  std::optional<std::string> selection;
-  std::optional<int32_t> insertAt;
-  int32_t castLib = 1;
-  std::string prefsPath;
-  bool noPrefs = false;
-  std::vector<std::string> readers;
-  std::string modulePath;
-  std::string dialogReportPath;
-  std::string dialogPicturePath;
-  int64_t failCall = 0;
-  std::string failOperation;
-  bool verbose = false;
-  bool check = false;  // account for the page instead of importing it for keeps
-  std::string reportPath;  // the import report (HTML); empty: none
-};
 
 // Reads the command line into *options. Answers the exit status when the run ends here: 0 after
 // --help, kExitUsage for a usage error (said on standard error); none when the import goes on.

@@ -6,14 +6,12 @@
 //
 // Exit status: 0 when the import answers 0, 1 when it answers an error code (or the module cannot
 // be brought in), 2 for a usage error.
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,12 +24,10 @@
 #include "hostsim/movie/movie_model.h"
 #include "hostsim/session/import_session.h"
 #include "hostsim/session/standard_host.h"
-#include "resources/resource_ids.h"
 #include "tools/common/png_file.h"
-#include "importer/preferences.h"
+#include "inspect/import_run.h"
 #include "inspect/page_check.h"
 #include "inspect/report.h"
-#include "inspect/skipped_images.h"
 #include "inspect/summary.h"
 #include "inspect/update_summary.h"
 #include "command_line.h"
@@ -98,18 +94,6 @@ ImportRequest BuildRequest(const Options& options) {
   return request;
 }
 
-RunRecord RecordOf(StandardHost& standard, const ImportOutcome& outcome) {
-  RunRecord run;
-  run.result = *outcome.result;
-  run.messages = outcome.messages;
-  if (PreferenceStoreObject* store = standard.preferences()) {
-    for (const auto& [key, record] : store->records()) run.preferences[key] = record.bytes;
-    if (!store->saveProblem().empty()) std::cerr << "--prefs: " << store->saveProblem() << "\n";
-  }
-  run.ledger = outcome.ledger;
-  return run;
-}
-
 // The application lets go of the module when the import is done; it may do so only once
 // DllCanUnloadNow answers 0, and the loader notes it when the answer is otherwise.
 void LetGoOfTheModule(StandardHost& standard, const ImportOutcome& outcome, SummaryFacts* facts) {
@@ -119,37 +103,6 @@ void LetGoOfTheModule(StandardHost& standard, const ImportOutcome& outcome, Summ
   for (const std::string& problem : outcome.desktop.problems) {
     facts->problems.push_back("dialog: " + problem);
   }
-}
-
-// `updated`: the members an update gave new media, whose images are no more skipped than the
-// members an import creates.
-std::vector<SkippedImage> SkippedOf(const Options& options, const MovieModel& movie,
-                                    const std::set<MemberKey>& before,
-                                    const ImportOutcome& outcome,
-                                    const std::vector<UpdatedMember>& updated) {
-  if (options.cancel) return {};
-  std::vector<std::string> newNames;
-  for (const UpdatedMember& member : updated) newNames.push_back(member.name);
-  for (const auto& [lib, data] : movie.castLibs) {
-    for (const auto& [number, member] : data.members) {
-      if (!before.count({lib, number}) && member.type == "bitmap" && member.name) {
-        newNames.push_back(*member.name);
-      }
-    }
-  }
-  // The session hands the dialog the page's absolute path.
-  return SkippedImages(outcome.images, fs::absolute(options.page).string(), newNames);
-}
-
-// A check box of the dialog as the author left it: the command line's answer, else the state it
-// opened with; none when the dialog did not show.
-std::optional<bool> CheckBoxLeft(const desktop::Report& seen, int id, std::optional<bool> answer) {
-  if (!seen.dialogShown) return std::nullopt;
-  if (answer) return answer;
-  for (const desktop::DialogControl& control : seen.controls) {
-    if (control.id == id) return control.check != 0;
-  }
-  return std::nullopt;
 }
 
 // One file the run writes when its option names it.
@@ -250,71 +203,6 @@ bool WriteOutputs(const Options& options, const MovieModel& movie, const std::st
   return allWritten;
 }
 
-// The options the check ran the import with, one line each, and where each came from.
-std::vector<std::string> AssumedOptions(const Options& options, const ImportOptions& chosen) {
-  const auto from = [](bool given) { return given ? " (the command line)" : " (the importer's own)"; };
-  const auto onOff = [](uint8_t on) { return on != 0 ? "on" : "off"; };
-  const char* registration = chosen.regDefault != 0   ? "default"
-                             : chosen.regTopLeft != 0 ? "top-left"
-                                                      : "center";
-  const char* color = chosen.color24 != 0 ? "24" : chosen.color16 != 0 ? "16" : "32";
-  std::string readers;
-  for (const std::string& name : options.readers) readers += (readers.empty() ? "" : ",") + name;
-  std::vector<std::string> lines = {
-      std::string("registration ") + registration + from(!options.registration.empty()),
-      std::string("color ") + color + from(!options.color.empty()),
-      std::string("Import to Score ") + onOff(chosen.toScore) + from(options.score.has_value()),
-      std::string("Import Rollover Behaviors as Norvo ") + onOff(chosen.rolloverBehaviours) +
-          from(options.behaviours.has_value()),
-      "readers " + (readers.empty() ? std::string("none") : readers),
-      options.moviePath.empty() ? std::string("a new movie") : "the movie " + options.moviePath,
-      "cast library " + std::to_string(options.castLib),
-      !options.check           ? std::string(options.noPrefs ? "no preference store"
-                                                  : options.prefsPath.empty()
-                                                      ? "a preference store in memory for this run"
-                                                      : "the preference store " + options.prefsPath)
-                               : std::string("no preference store is read or written"),
-  };
-  if (options.frame) lines.push_back("playhead frame " + std::to_string(*options.frame));
-  if (options.insertAt) {
-    lines.push_back((options.update == true ? "the earlier import's members from "
-                                            : "new members from ") +
-                    std::to_string(*options.insertAt));
-  }
-  if (options.update == true) {
-    lines.push_back("Update Members of an Earlier Import on (the command line): the page's "
-                    "images go into the earlier import's members, for this run only");
-  }
-  if (options.selection) lines.push_back("score selection " + *options.selection);
-  return lines;
-}
-
-// The options the import ran with, as the dialog stored them in the preference store; without
-// a store, the importer's own as the command line changed them.
-ImportOptions ChosenOptions(StandardHost& standard, const Options& options) {
-  ImportOptions chosen{1, 0, 1, 0, 1, 0, 0, 1};
-  if (PreferenceStoreObject* store = standard.preferences()) {
-    const auto record = store->records().find(kOptionsKey);
-    if (record != store->records().end() && record->second.bytes.size() == sizeof(chosen)) {
-      std::memcpy(&chosen, record->second.bytes.data(), sizeof(chosen));
-    }
-    return chosen;
-  }
-  if (options.score) chosen.toScore = *options.score ? 1 : 0;
-  if (options.behaviours) chosen.rolloverBehaviours = *options.behaviours ? 1 : 0;
-  if (!options.registration.empty()) {
-    chosen.regDefault = options.registration == "default";
-    chosen.regCenter = options.registration == "center";
-    chosen.regTopLeft = options.registration == "top-left";
-  }
-  if (!options.color.empty()) {
-    chosen.color32Alpha = options.color == "32";
-    chosen.color24 = options.color == "24";
-    chosen.color16 = options.color == "16";
-  }
-  return chosen;
-}
-
 // The page's bytes for the report; the page was found a regular file of a size the import reads.
 std::string PageText(const std::string& page) {
   std::ifstream in(page, std::ios::binary);
@@ -323,30 +211,20 @@ std::string PageText(const std::string& page) {
   return bytes.str();
 }
 
-// What both runs start from: the host made afresh as the command line sets it up, the movie as
-// the author has it open, its members (and, for an import, its look) before, and the import as
-// the author chose it from the menu.
-struct ImportRun {
-  std::optional<StandardHost> standard;
-  std::set<MemberKey> before;
-  MovieLook lookBefore;  // taken for an import only: --check lists no update
-  ImportOutcome outcome;
-  // The file --movie loaded, when --save names it too: it is replaced only while it is unchanged.
-  std::optional<MovieStamp> loaded;
-};
-
 // Answers the exit status when the run ends before the import answers: a usage error when the
-// movie cannot be loaded, a failure when the module cannot be brought in.
-std::optional<int> StartImport(const Options& options, ImportRun* run) {
+// movie cannot be loaded, a failure when the module cannot be brought in. When --save names the
+// file --movie loads, *loaded gets its stamp from before it was loaded.
+std::optional<int> StartImport(const Options& options, ImportRun* run,
+                               std::optional<MovieStamp>* loaded = nullptr) {
   desktop::Reset();
   Faults::Clear();
   StandardHost& standard = run->standard.emplace(HostOptions(options));
   MovieModel& movie = standard.movie();
-  if (!options.check && !options.savePath.empty() && !options.moviePath.empty() &&
+  if (loaded != nullptr && !options.savePath.empty() && !options.moviePath.empty() &&
       SameFile(options.moviePath, options.savePath)) {
     std::string problem;
-    run->loaded = StampOf(options.moviePath, &problem);
-    if (!run->loaded) {
+    *loaded = StampOf(options.moviePath, &problem);
+    if (!*loaded) {
       std::cerr << "--movie: \"" << options.moviePath << "\" cannot be read: " << problem << "\n";
       return kExitImportFailed;
     }
@@ -368,17 +246,6 @@ std::optional<int> StartImport(const Options& options, ImportRun* run) {
   return std::nullopt;
 }
 
-// The account of the page the check prints and the report is drawn from; none with the reason
-// in *error when the page cannot be read.
-std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error,
-                                     const UpdateFindings* update) {
-  const ImportOptions chosen = ChosenOptions(*run.standard, options);
-  return BuildPageAccount(CheckInputs{fs::absolute(options.page).string(), run.standard->movie(),
-                                      run.before, run.outcome, chosen,
-                                      AssumedOptions(options, chosen), update},
-                          error);
-}
-
 // lumora-import --check: the import run in memory as for an import, then the account of the page
 // drawn from the module's readers and from what the host saw; nothing is written.
 int RunCheck(const Options& options) {
@@ -386,11 +253,7 @@ int RunCheck(const Options& options) {
   if (const std::optional<int> ended = StartImport(options, &run)) return *ended;
   // --check --update runs the update's checks: the account says what it refused or updated.
   std::optional<UpdateFindings> updated;
-  if (options.update == true) {
-    updated = FindUpdates(run.standard->movie(), run.lookBefore,
-                          RecordOf(*run.standard, run.outcome));
-    AddUpdateContext(*updated, run.standard->movie(), run.outcome.images);
-  }
+  if (options.update == true) updated = ResultsOf(options, run, std::cerr).updated;
   std::string error;
   const std::optional<PageAccount> account =
       AccountOf(options, run, &error, updated ? &*updated : nullptr);
@@ -426,32 +289,17 @@ int Run(int argc, char** argv) {
   if (options.check) return RunCheck(options);
 
   ImportRun started;
-  if (const std::optional<int> ended = StartImport(options, &started)) return *ended;
+  std::optional<MovieStamp> loaded;
+  if (const std::optional<int> ended = StartImport(options, &started, &loaded)) return *ended;
   StandardHost& standard = *started.standard;
   MovieModel& movie = standard.movie();
-  const std::set<MemberKey>& before = started.before;
   const ImportOutcome& outcome = started.outcome;
-  const RunRecord run = RecordOf(standard, outcome);
-  SummaryFacts facts{movie, before, run, {}, {}, false, options.verbose, options.cancel, {}, {}, {},
-                     {}};
+  // Made once: the summary and the report both read them.
+  const ImportResults results = ResultsOf(options, started, std::cerr);
+  const RunRecord& run = results.run;
+  const std::optional<UpdateFindings>& updated = results.updated;
+  SummaryFacts facts = SummaryFactsOf(options, started, results);
   LetGoOfTheModule(standard, outcome, &facts);
-  const bool update = CheckBoxLeft(outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
-  // Made once: the summary and the report both read it.
-  std::optional<UpdateFindings> updated =
-      update ? std::optional(FindUpdates(movie, started.lookBefore, run)) : std::nullopt;
-  if (updated) AddUpdateContext(*updated, movie, outcome.images);
-  facts.skipped =
-      SkippedOf(options, movie, before, outcome,
-                updated ? updated->members : std::vector<UpdatedMember>{});
-  if (update && run.result == ErrUpdateRefused) {
-    // A refused update makes nothing of any image: only the images the host refused are news.
-    std::erase_if(facts.skipped, [](const SkippedImage& image) { return !image.failed; });
-  }
-  facts.toScore = CheckBoxLeft(outcome.desktop, IDC_IMPORT_TO_SCORE, options.score);
-  facts.behaviours = CheckBoxLeft(outcome.desktop, IDC_ROLLOVER_BEHAVIOURS, options.behaviours);
-  if (update) {
-    facts.printUpdate = [&updated](std::ostream& out) { PrintUpdate(out, *updated); };
-  }
 
   // The document is made only when it is written: for a long score it costs more than the import.
   const bool wantDocument = options.json || !options.savePath.empty();
@@ -474,8 +322,8 @@ int Run(int argc, char** argv) {
     }
   }
   const Withheld withheld =
-      WithheldOutputs(options, update, started.loaded.has_value(), run.result);
-  if (!WriteOutputs(options, movie, document, report, outcome.desktop, started.loaded, withheld,
+      WithheldOutputs(options, updated.has_value(), loaded.has_value(), run.result);
+  if (!WriteOutputs(options, movie, document, report, outcome.desktop, loaded, withheld,
                     &facts.written)) {
     exitCode = kExitImportFailed;
   }

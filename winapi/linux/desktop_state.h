@@ -1,9 +1,5 @@
-// Inside the stand-in: each part's way back to its state at load, called by WinapiReset.
+// Inside the stand-in: what the desktop offers the other parts.
 #pragma once
-
-void WinapiResetGlobalMemory();
-void WinapiResetWindows();
-void WinapiResetOpenFileDialog();
 
 struct WinapiMessageBoxRecord;
 // A message box the stand-in's own windows show (the open-file dialog's warnings), recorded with

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "scanner/page_places.h"
+#include "inspect/page_places.h"
 
 namespace {
 

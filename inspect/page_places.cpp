@@ -1,7 +1,7 @@
 // Readers that tell the author where things stand in the page. They keep the tag reader's rules
 // (blanks, a tag's first ">", a comment's "-->") so that what they point at is what the import
 // reads.
-#include "scanner/page_places.h"
+#include "page_places.h"
 
 #include <cstring>
 
