@@ -714,3 +714,177 @@ TEST_F(SavedMovieProtectionTest, AnUpdateWithoutAMovieIsAUsageError) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the author reads about an update and the import before it: the summary, --check and the
+// report, from the command line as a new user runs it.
+class UpdateMessagesTest : public ::testing::Test {
+ protected:
+  lmtest::ToolRun Tool(const std::vector<std::string>& args) {
+    return lmtest::RunTool(LM_TOOL_PATH, args, dir_.path() / "stderr.txt");
+  }
+  fs::path At(const std::string& name) const { return dir_.path() / name; }
+  // A movie whose castLib 1 holds one script member of the author's at `number`.
+  std::string MovieWithMemberTaken(int number) {
+    const fs::path path = At("taken" + std::to_string(number) + ".json");
+    const json movie = {{"castLibs",
+                         {{{"number", 1},
+                           {"name", "Internal"},
+                           {"members",
+                            {{{"number", number},
+                              {"type", "script"},
+                              {"name", "notes"},
+                              {"scriptType", "movie"},
+                              {"scriptText", "-- mine\r"}}}}}}}};
+    std::ofstream(path) << movie.dump(2);
+    return path.string();
+  }
+  static std::vector<std::string> Kinds(const json& items) {
+    std::vector<std::string> kinds;
+    for (const json& item : items) kinds.push_back(item["kind"]);
+    return kinds;
+  }
+
+  TempFolder dir_;
+};
+
+// The import steps around member 2, taken before it: the summary, the check and the report say
+// so, and the update of that import is refused with that reason, the saved file untouched. With
+// member 3 taken instead, the home button's own members are split: a finding.
+TEST_F(UpdateMessagesTest, AnImportThatSteppedOverAMemberSaysSoEverywhere) {
+  const std::string taken2 = MovieWithMemberTaken(2);
+  const std::string saved = At("saved.json").string();
+  const lmtest::ToolRun import = Tool({kSamplePage, "--no-prefs", "--movie", taken2, "--insert-at",
+                                       "1", "--save", saved, "--report", At("r.html").string()});
+  ASSERT_EQ(import.exit, 0) << import.out << import.err;
+  const std::string stepped = "the import stepped over member 2, taken before it: its members are "
+                              "not consecutive, so a button whose members are not consecutive "
+                              "shows other members, and this import cannot be updated";
+  EXPECT_THAT(import.out, ::testing::HasSubstr("members stepped over: " + stepped));
+  const std::string report = lmtest::ReadAll(At("r.html"));
+  EXPECT_THAT(report, ::testing::HasSubstr("data-kind=\"members-stepped-over\""));
+  EXPECT_THAT(report, ::testing::HasSubstr("stepped over member 2, taken before it"));
+
+  const lmtest::ToolRun check =
+      Tool({kSamplePage, "--check", "--json", "--movie", taken2, "--insert-at", "1"});
+  const json account = json::parse(check.out, nullptr, false);
+  ASSERT_FALSE(account.is_discarded()) << check.out << check.err;
+  EXPECT_THAT(Kinds(account["notes"]), ::testing::Contains("members-stepped-over"));
+  EXPECT_THAT(Kinds(account["findings"]), ::testing::Not(::testing::Contains(
+                                              "members-not-consecutive")))
+      << "member 2 lies between the logo and the home button, in no button's group";
+
+  const lmtest::ToolRun split = Tool({kSamplePage, "--check", "--json", "--movie",
+                                      MovieWithMemberTaken(3), "--insert-at", "1"});
+  EXPECT_EQ(split.exit, 3);
+  const json splitAccount = json::parse(split.out, nullptr, false);
+  ASSERT_FALSE(splitAccount.is_discarded()) << split.out << split.err;
+  const json* finding = nullptr;
+  for (const json& item : splitAccount["findings"]) {
+    if (item["kind"] == "members-not-consecutive") finding = &item;
+  }
+  ASSERT_NE(finding, nullptr) << splitAccount["findings"].dump(2);
+  EXPECT_EQ((*finding)["layer"], 2) << "the home button";
+  EXPECT_THAT((*finding)["text"].get<std::string>(),
+              ::testing::HasSubstr("its members 2 to 4 are split by member 3"));
+
+  const std::string before = lmtest::ReadAll(saved);
+  const lmtest::ToolRun update = Tool({kReexportPage, "--no-prefs", "--update", "--movie", saved,
+                                       "--insert-at", "1", "--save", saved});
+  EXPECT_EQ(update.exit, 1);
+  EXPECT_THAT(update.out,
+              ::testing::HasSubstr("update refused, the movie is unchanged: The HTML does not "
+                                   "match the earlier import: image \"nav_home.gif\" but member 2 "
+                                   "is \"notes\". Nothing was updated.\n  the earlier import "
+                                   "stepped over member 2, taken before it"));
+  EXPECT_EQ(lmtest::ReadAll(saved), before) << "the saved movie's bytes";
+}
+
+// An update from one member off says where the earlier import starts; --check --update runs the
+// update's checks and accounts for them: the refusal as a finding (exit 3), or for each layer the
+// member it updates, with the update among the options assumed.
+TEST_F(UpdateMessagesTest, ARefusalSaysWhereTheEarlierImportStartsAndTheCheckRunsTheUpdate) {
+  const std::string movie = At("movie.json").string();
+  ASSERT_EQ(Tool({kSamplePage, "--no-prefs", "--save", movie}).exit, 0);
+  const std::string kHint =
+      "the earlier import of this page seems to start at member 1: try --insert-at 1";
+
+  const lmtest::ToolRun off = Tool({kReexportPage, "--no-prefs", "--update", "--movie", movie,
+                                    "--insert-at", "3", "--report", At("r.html").string()});
+  EXPECT_EQ(off.exit, 1);
+  EXPECT_THAT(off.out, ::testing::HasSubstr("but member 3 is \"nav_home_over.gif\". Nothing was "
+                                            "updated.\n  " + kHint + "\n"));
+  EXPECT_THAT(lmtest::ReadAll(At("r.html")), ::testing::HasSubstr(kHint));
+
+  const lmtest::ToolRun refused =
+      Tool({kReexportPage, "--check", "--json", "--update", "--movie", movie, "--insert-at", "3"});
+  EXPECT_EQ(refused.exit, 3);
+  const json account = json::parse(refused.out, nullptr, false);
+  ASSERT_FALSE(account.is_discarded()) << refused.out << refused.err;
+  ASSERT_THAT(Kinds(account["findings"]), ::testing::ElementsAre("update-refused"));
+  const std::string text = account["findings"][0]["text"];
+  EXPECT_THAT(text, ::testing::HasSubstr("image \"logo.png\" but member 3 is \"nav_home_over.gif\""));
+  EXPECT_THAT(text, ::testing::HasSubstr(kHint));
+  EXPECT_THAT(account["options"].dump(), ::testing::HasSubstr("Update Members of an Earlier "
+                                                              "Import on"));
+
+  const lmtest::ToolRun passes =
+      Tool({kReexportPage, "--check", "--json", "--update", "--movie", movie, "--insert-at", "1"});
+  EXPECT_EQ(passes.exit, 0) << passes.out;
+  const json passed = json::parse(passes.out, nullptr, false);
+  ASSERT_FALSE(passed.is_discarded()) << passes.out << passes.err;
+  ASSERT_EQ(passed["layers"].size(), 16u);
+  for (const json& layer : passed["layers"]) {
+    EXPECT_EQ(layer["member"], layer["number"]) << layer.dump();
+    EXPECT_TRUE(layer["skipped"].is_null()) << layer.dump();
+  }
+  const lmtest::ToolRun text2 =
+      Tool({kReexportPage, "--check", "--update", "--movie", movie, "--insert-at", "1"});
+  EXPECT_THAT(text2.out, ::testing::HasSubstr("updates member 15, sprite channel 7"));
+}
+
+// The report after an update accounts for its layers by the members it updated: no layer is
+// skipped and each names the member it updated.
+TEST_F(UpdateMessagesTest, TheReportAfterAnUpdateSkipsNoLayer) {
+  const std::string movie = At("movie.json").string();
+  ASSERT_EQ(Tool({kSamplePage, "--no-prefs", "--save", movie}).exit, 0);
+  const lmtest::ToolRun update = Tool({kReexportPage, "--no-prefs", "--update", "--movie", movie,
+                                       "--insert-at", "1", "--report", At("r.html").string()});
+  ASSERT_EQ(update.exit, 0) << update.out << update.err;
+  const std::string report = lmtest::ReadAll(At("r.html"));
+  EXPECT_EQ(report.find("outline skipped"), std::string::npos);
+  EXPECT_EQ(report.find("Skipped:"), std::string::npos);
+  EXPECT_THAT(report, ::testing::HasSubstr("Updates member 16, "));
+  EXPECT_EQ(update.out.find("follows the updated members"), std::string::npos)
+      << "member 17 is a behaviour, no image of the page";
+}
+
+// A re-export without its last layer passes the update's checks, since the module cannot know how
+// many images the earlier import had: the summary and the report say that the bitmap after the
+// updated members, from the page's own image folder, was left as it was.
+TEST_F(UpdateMessagesTest, APageThatDroppedItsLastLayerSaysWhatWasLeft) {
+  fs::copy(fs::path(LM_EXAMPLES) / "navbar", At("site"), fs::copy_options::recursive);
+  const fs::path page = At("site") / "index.html";
+  const std::string movie = At("movie.json").string();
+  ASSERT_EQ(Tool({page.string(), "--no-prefs", "--save", movie}).exit, 0);
+  const std::string html = lmtest::ReadAll(page);
+  const std::string notice = LayerOf(html, "notice");
+  ASSERT_FALSE(notice.empty());
+  std::ofstream(page, std::ios::binary | std::ios::trunc) << Replaced(html, notice, "");
+
+  const lmtest::ToolRun update = Tool({page.string(), "--no-prefs", "--update", "--movie", movie,
+                                       "--insert-at", "1", "--report", At("r.html").string()});
+  ASSERT_EQ(update.exit, 0) << update.out << update.err;
+  const std::string kLeft =
+      "member 16 of castLib 1 \"notice.png\", made from the page's image folder, follows the "
+      "updated members and was not updated: if the page dropped its last layer, that member and "
+      "its sprites are left as they were";
+  EXPECT_THAT(update.out, ::testing::HasSubstr("members updated: 15 "));
+  EXPECT_THAT(update.out, ::testing::HasSubstr(kLeft + "\n"));
+  EXPECT_THAT(lmtest::ReadAll(At("r.html")),
+              ::testing::HasSubstr("member 16 of castLib 1 &quot;notice.png&quot;, made from the "
+                                   "page&#39;s image folder, follows the updated members"));
+}
+
+}  // namespace
