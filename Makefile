@@ -12,12 +12,22 @@ FUZZ_SECONDS ?= 600
 setup:
 	@scripts/setup build
 
+# build/ has one configuration, whichever target configures it (build, test, demo, wine), so that
+# one target after another rebuilds nothing. `make wine` adds the Windows build's folder to it.
+LINUX_OPTIONS = -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLM_ASSERTIONS=ON
+define build_linux
+@cmake -S . -B build $(LINUX_OPTIONS) >/dev/null
+@cmake --build build -j $(JOBS)
+endef
+
 build:
 	@scripts/setup build
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLM_ASSERTIONS=ON >/dev/null
-	@cmake --build build -j $(JOBS)
+	$(build_linux)
 
-test: build
+# The tests' own set-up comes first: some tests run programs (python3) that the build does not need.
+test:
+	@scripts/setup test
+	$(build_linux)
 	@ctest --test-dir build --output-on-failure -j $(JOBS) -LE wine
 
 # The demo builds quietly: one line while it builds, the whole log only when the build fails.
@@ -25,7 +35,7 @@ demo:
 	@scripts/setup demo
 	@echo "demo: building into build/ (the log goes to build/demo-build.log)"
 	@mkdir -p build
-	@{ cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLM_ASSERTIONS=ON && \
+	@{ cmake -S . -B build $(LINUX_OPTIONS) && \
 	   cmake --build build -j $(JOBS); } >build/demo-build.log 2>&1 || \
 	  { cat build/demo-build.log; echo "demo: the build failed; its log is above"; exit 1; }
 	@scripts/demo build
@@ -60,7 +70,7 @@ bench:
 # The Windows build run under Wine, compared with the Linux build import by import.
 wine: windows
 	@scripts/setup wine
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLM_WINDOWS_BUILD=$(CURDIR)/build-windows >/dev/null
+	@cmake -S . -B build $(LINUX_OPTIONS) -DLM_WINDOWS_BUILD=$(CURDIR)/build-windows >/dev/null
 	@cmake --build build -j $(JOBS)
 	@ctest --test-dir build --output-on-failure -L wine
 

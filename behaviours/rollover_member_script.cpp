@@ -3,6 +3,7 @@
 // "over" layer imported just after the visible one.
 #include "behaviours/behaviour_scripts.h"
 #include "behaviours/behaviours.h"
+#include "behaviours/state_members.h"
 
 // An unset property may be void rather than 0, so the default test accepts both.
 extern const char kRolloverMemberScript[] =
@@ -23,7 +24,8 @@ extern const char kRolloverMemberScript[] =
     "  mySprite = sprite(spriteNum)\r"
     "  myStandardMember = mySprite.member\r"
     "  if voidP(myRolloverMember) or myRolloverMember = 0 then\r"
-    "    myRolloverMember = member(myStandardMember.number + 1)\r"
+    "    myRolloverMember = member(myStandardMember.number + "
+    LM_OFFSET_TEXT(LM_OVER_STATE_OFFSET) ")\r"
     "  end if\r"
     "end\r"
     "\r"
@@ -49,7 +51,8 @@ extern const char kRolloverMemberScript[] =
     "    theMemberNumber = sprite(the currentSpriteNum).member.number\r"
     "    description = [:]\r"
     "    addProp(description, #myRolloverMember, [#comment: \"Display which member on "
-    "rollover?\", #format: #graphic, #default: member (theMemberNumber + 1)])\r"
+    "rollover?\", #format: #graphic, #default: member (theMemberNumber + "
+    LM_OFFSET_TEXT(LM_OVER_STATE_OFFSET) ")])\r"
     "    return description\r"
     "  end if\r"
     "end\r";

@@ -7,6 +7,7 @@
 
 #include "behaviours/behaviour_scripts.h"
 #include "behaviours/behaviours.h"
+#include "behaviours/state_members.h"
 
 namespace {
 
@@ -33,9 +34,9 @@ namespace {
   "  if voidP(myOffOverMember) or myOffOverMember = 0 then\r"                                    \
   "    n = sprite(the currentSpriteNum).member.number\r"                                         \
   "    myOffMember = n\r"                                                                        \
-  "    myOffOverMember = n + 1\r"                                                                \
-  "    myOffDownMember = n + 2\r"                                                                \
-  "    myOnMember = n + 2\r"                                                                     \
+  "    myOffOverMember = n + " LM_OFFSET_TEXT(LM_OVER_STATE_OFFSET) "\r"                           \
+  "    myOffDownMember = n + " LM_OFFSET_TEXT(LM_DOWN_STATE_OFFSET) "\r"                           \
+  "    myOnMember = n + " LM_OFFSET_TEXT(LM_DOWN_STATE_OFFSET) "\r"                                \
   "    myOnOverMember = n + " onOffset "\r"                                                      \
   "    myOnDownMember = n + " onOffset "\r"                                                      \
   "    ourID = \"\"\r"                                                                           \
@@ -247,9 +248,9 @@ constexpr char kPiece4[] =
   "  addProp(description, #myOffMember, [#comment: \"-OFF STATE- Standard member:\", #format: "  \
   "#graphic, #default: theMember])\r"                                                            \
   "  addProp(description, #myOffOverMember, [#comment: \"Rollover member\", #format: #graphic, " \
-  "#default: member (theMemberNum + 1)])\r"                                                      \
+  "#default: member (theMemberNum + " LM_OFFSET_TEXT(LM_OVER_STATE_OFFSET) ")])\r"                 \
   "  addProp(description, #myOffDownMember, [#comment: \"MouseDown member\", #format: #graphic, " \
-  "#default: member (theMemberNum + 2)])\r"                                                      \
+  "#default: member (theMemberNum + " LM_OFFSET_TEXT(LM_DOWN_STATE_OFFSET) ")])\r"                 \
   "  addProp(description, #myOnMember, [#comment: \"-ON STATE- Standard member\", #format: "     \
   "#graphic, #default: member (theMemberNum + 2)])\r"                                            \
   "  addProp(description, #myOnOverMember, [#comment: \"Rollover member\", #format: #graphic, "  \
@@ -267,10 +268,14 @@ constexpr char kPiece4[] =
 
 // The variants are generated from one text so that the ON offsets cannot drift apart from the
 // rest; the tests compare the joined scripts to prove it.
-constexpr char kPiece1ThreeState[] = LM_TOGGLE_PIECE_1("2");
-constexpr char kPiece1MultiState[] = LM_TOGGLE_PIECE_1("3");
-constexpr char kPiece5ThreeState[] = LM_TOGGLE_PIECE_5("2");
-constexpr char kPiece5MultiState[] = LM_TOGGLE_PIECE_5("3");
+constexpr char kPiece1ThreeState[] =
+    LM_TOGGLE_PIECE_1(LM_OFFSET_TEXT(LM_THREE_STATE_ON_OVER_OFFSET));
+constexpr char kPiece1MultiState[] =
+    LM_TOGGLE_PIECE_1(LM_OFFSET_TEXT(LM_MULTI_STATE_ON_OVER_OFFSET));
+constexpr char kPiece5ThreeState[] =
+    LM_TOGGLE_PIECE_5(LM_OFFSET_TEXT(LM_THREE_STATE_ON_OVER_OFFSET));
+constexpr char kPiece5MultiState[] =
+    LM_TOGGLE_PIECE_5(LM_OFFSET_TEXT(LM_MULTI_STATE_ON_OVER_OFFSET));
 
 #undef LM_TOGGLE_PIECE_1
 #undef LM_TOGGLE_PIECE_5

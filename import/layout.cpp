@@ -19,6 +19,19 @@ int32_t Half(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t{a} + i
 
 bool InTable(int32_t k) { return k >= 0 && k < kLayerTableCapacity; }
 
+HostPoint Shifted(HostPoint point, HostPoint by) {
+  return HostPoint{Sum(point.v, by.v), Sum(point.h, by.h)};
+}
+
+// The point RecordLayer writes on the member of the image at `topLeft`: the image's centre in
+// default mode, else the page origin seen from the image's corner, which FinishLayout shifts to
+// the common point.
+HostPoint FirstRegPoint(const ImportOptions& options, HostPoint topLeft, int32_t imageWidth,
+                        int32_t imageHeight) {
+  if (options.regDefault != 0) return HostPoint{imageHeight / 2, imageWidth / 2};
+  return HostPoint{ClampedToInt32(-int64_t{topLeft.v}), ClampedToInt32(-int64_t{topLeft.h})};
+}
+
 // A navbutton followed by exactly two state layers is a three-state button: its images are
 // standard, over and down, and ON reuses the down image.
 void MarkThreeState(LayerTable& table, int32_t k) {
@@ -59,17 +72,10 @@ void RecordLayer(LayoutState& state, LayerTable& table, int32_t k, HostPoint top
   record.memberNumber = memberNumber;
   record.imageSize = HostPoint{imageHeight, imageWidth};
 
-  HostPoint reg;
-  if (options.regDefault != 0) {
-    // The image's centre is its registration point, so the sprite goes to the centre's page
-    // position.
-    reg = HostPoint{imageHeight / 2, imageWidth / 2};
-    record.spriteLoc = HostPoint{Sum(top, imageHeight / 2), Sum(left, imageWidth / 2)};
-  } else {
-    // The page origin seen from the image's corner; FinishLayout shifts it to the common point.
-    reg = HostPoint{ClampedToInt32(-int64_t{top}), ClampedToInt32(-int64_t{left})};
-    record.spriteLoc = HostPoint{0, 0};
-  }
+  const HostPoint reg = FirstRegPoint(options, topLeft, imageWidth, imageHeight);
+  // In default mode the sprite goes to the page position of the image's centre; in the others
+  // FinishLayout puts every sprite on the common point.
+  record.spriteLoc = options.regDefault != 0 ? Shifted(topLeft, reg) : HostPoint{0, 0};
 
   if (member == nullptr || values == nullptr) return;
   SetHostProp(values, member, Symbol(values, "regPoint"), PointValue(values, reg));
@@ -107,16 +113,17 @@ void ApplyRoles(LayoutState& state, LayerTable& table, int32_t k, bool visible,
   }
 }
 
+HostPoint CommonPoint(const LayoutState& state, const ImportOptions& options) {
+  if (options.regDefault != 0 || options.regCenter == 0) return HostPoint{0, 0};
+  return HostPoint{Half(state.bounds.maxBottom, state.bounds.minTop),
+                   Half(state.bounds.maxRight, state.bounds.minLeft)};
+}
+
 HostPoint FinalRegPoint(const LayoutState& state, const ImportOptions& options, HostPoint topLeft,
                         int32_t imageWidth, int32_t imageHeight) {
-  if (options.regDefault != 0) return HostPoint{imageHeight / 2, imageWidth / 2};
-  HostPoint common{0, 0};
-  if (options.regCenter != 0) {
-    common.v = Half(state.bounds.maxBottom, state.bounds.minTop);
-    common.h = Half(state.bounds.maxRight, state.bounds.minLeft);
-  }
-  const HostPoint reg{ClampedToInt32(-int64_t{topLeft.v}), ClampedToInt32(-int64_t{topLeft.h})};
-  return HostPoint{Sum(reg.v, common.v), Sum(reg.h, common.h)};
+  const HostPoint first = FirstRegPoint(options, topLeft, imageWidth, imageHeight);
+  if (options.regDefault != 0) return first;
+  return Shifted(first, CommonPoint(state, options));
 }
 
 void FinishLayout(LayoutState& state, LayerTable& table, const ImportOptions& options,
@@ -129,11 +136,7 @@ void FinishLayout(LayoutState& state, LayerTable& table, const ImportOptions& op
   if (count > 2 && state.pendingNav && state.invisibleRun == 2) MarkThreeState(table, count - 3);
 
   if (options.regDefault == 0) {
-    HostPoint common{0, 0};
-    if (options.regCenter != 0) {
-      common.v = Half(state.bounds.maxBottom, state.bounds.minTop);
-      common.h = Half(state.bounds.maxRight, state.bounds.minLeft);
-    }
+    const HostPoint common = CommonPoint(state, options);
     for (int32_t i = 0; i < count; ++i) table.records[i].spriteLoc = common;
     if (castLib != nullptr && values != nullptr) {
       const HostSymbol regPoint = Symbol(values, "regPoint");
@@ -152,8 +155,7 @@ void FinishLayout(LayoutState& state, LayerTable& table, const ImportOptions& op
         // A point that cannot be read is left as the host has it rather than overwritten with a
         // guess.
         if (converted != kOk) continue;
-        const HostPoint moved{Sum(reg.v, common.v), Sum(reg.h, common.h)};
-        SetHostProp(values, member.get(), regPoint, PointValue(values, moved));
+        SetHostProp(values, member.get(), regPoint, PointValue(values, Shifted(reg, common)));
       }
     }
   }

@@ -35,7 +35,10 @@ struct LayerTable {
 };
 
 // Smallest top and left, and largest bottom and right, over all imported images. The minima start
-// high so that the first image always lowers them.
+// at 10,000 and the maxima at 0, and an image moves a bound only past its start: a page whose
+// images all begin below (or right of) 10,000 keeps that minimum at 10,000, so its common centre
+// is halfway between 10,000 and its far edge; one whose images all end above (or left of) 0 keeps
+// that maximum at 0.
 struct PageBounds {
   int32_t minTop;
   int32_t minLeft;
@@ -89,6 +92,11 @@ void RecordRoles(LayoutState& state, LayerTable& table, int32_t k, bool visible,
   }
   ApplyRoles(state, table, k, visible, options, info);
 }
+
+// The point every sprite is moved onto in the common-point modes, from the page's bounds recorded
+// so far: the centre of the bounds in centre mode, the page origin (0, 0) in top-left mode (and
+// when no mode byte is set); (0, 0) in default mode, which has none.
+HostPoint CommonPoint(const LayoutState& state, const ImportOptions& options);
 
 // The registration point FinishLayout leaves on the member of the image at `topLeft` (v = top,
 // h = left) of the given size, once every image of the page was recorded into `state` with

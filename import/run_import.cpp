@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "host/host.h"
+#include "import/image_path.h"
+#include "import/import_messages.h"
 #include "support/host_ref.h"
 #include "support/host_values.h"
 #include "support/import_limits.h"
@@ -34,19 +36,14 @@ constexpr int32_t kMessageSize = import_limits::kMessageSize;
 constexpr UINT kMessageStyle = MB_OK | MB_ICONWARNING | MB_TASKMODAL;
 static_assert(kMessageStyle == 0x2030);
 
-constexpr const char* kNoImagesMessage = "No images were found in the HTML.";
-constexpr const char* kMissingImagesMessage =
-    "Some images referenced in the HTML could not be found.";
+constexpr const char* kNoImagesMessage = import_messages::Text(import_messages::kNoImages);
+constexpr const char* kMissingImagesMessage = import_messages::Text(import_messages::kMissingImages);
 // A refused update: the page's image, the member number, and the member's name or none.
-constexpr const char* kUpdateRefusedFormat =
-    "The HTML does not match the earlier import: image \"%s\" but member %d is %s. Nothing was "
-    "updated.";
-// A member of the earlier import's numbers that is not a bitmap: its number, name and kind.
+constexpr const char* kUpdateRefusedFormat = import_messages::Text(import_messages::kUpdateRefused);
 constexpr const char* kUpdateNotBitmapFormat =
-    "The HTML does not match the earlier import: image \"%s\" but member %d \"%s\" is a %s "
-    "member, not a bitmap. Nothing was updated.";
+    import_messages::Text(import_messages::kUpdateNotBitmap);
 constexpr const char* kUpdateKindUnknownFormat =
-    "The update cannot tell the kind of member %d. Nothing was updated.";
+    import_messages::Text(import_messages::kUpdateKindUnknown);
 
 // What the run holds beyond the shared ImportRun. EndNormally and EndEarly give it back, each in
 // the order the host expects for that way of ending.
@@ -360,20 +357,11 @@ ResultCode ImportRunner::ReadLayerImage(const char* htmlFolder, char* leafName,
   char source[kPathSize];
   document.ReadImageSource(source, kPathSize);
 
-  // The folder, one backslash, the source with its separators in the platform's form.
   char imagePath[kPathSize];
-  const size_t folderLength = std::strlen(htmlFolder);
-  const size_t sourceLength = std::strlen(source);
-  if (folderLength + 1 + sourceLength >= static_cast<size_t>(kPathSize)) {
+  if (!image_path::Join(htmlFolder, source, imagePath)) {
     NoteUndecodable(ErrImportFailed);  // a path this long cannot name a file the host can open
     return kOk;
   }
-  std::memcpy(imagePath, htmlFolder, folderLength);
-  imagePath[folderLength] = '\\';
-  for (size_t i = 0; i < sourceLength; ++i) {
-    imagePath[folderLength + 1 + i] = source[i] == '/' ? '\\' : source[i];
-  }
-  imagePath[folderLength + 1 + sourceLength] = '\0';
 
   PathObject* path = held_.pathObject.get();
   char identifyText[kIdentifySize] = "";
@@ -530,8 +518,9 @@ ResultCode ImportRunner::UpdateMembers(const char* htmlFolder) {
                 run_.nextMember + count, nullptr, nullptr, instance_->options);
     ++count;
   }
-  // A block that would not lock ends the layer search as if the page ended there; an update of
-  // the layers found so far would then pass its checks on part of the page.
+  // A block that would not lock, or a file read that failed part way, ends the layer search as if
+  // the page ended there; an update of the layers found so far would then pass its checks on part
+  // of the page.
   code = document.ReadFailure();
   if (code != kOk) return code;
   CloseHtmlFile();
@@ -571,8 +560,8 @@ ResultCode ImportRunner::UpdateMembers(const char* htmlFolder) {
     }
     if (std::strcmp(kind, "bitmap") != 0) {
       char message[kMessageSize];
-      if (std::snprintf(message, sizeof(message), kUpdateNotBitmapFormat, layers[k].leafName,
-                        static_cast<int>(number), memberName, kind) < 0) {
+      if (std::snprintf(message, sizeof(message), kUpdateNotBitmapFormat,
+                        static_cast<int>(number), memberName, kind, layers[k].leafName) < 0) {
         message[0] = '\0';
       }
       return ShowRefusal(message);

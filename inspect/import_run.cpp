@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
+#include "importer/importer_lifecycle.h"
 #include "importer/preferences.h"
 #include "resources/resource_ids.h"
 
@@ -87,7 +89,7 @@ std::vector<std::string> AssumedOptions(const Options& options, const ImportOpti
 }
 
 ImportOptions ChosenOptions(StandardHost& standard, const Options& options) {
-  ImportOptions chosen{1, 0, 1, 0, 1, 0, 0, 1};
+  ImportOptions chosen = kInitialOptions;
   if (PreferenceStoreObject* store = standard.preferences()) {
     const auto record = store->records().find(kOptionsKey);
     if (record != store->records().end() && record->second.bytes.size() == sizeof(chosen)) {
@@ -113,6 +115,15 @@ ImportOptions ChosenOptions(StandardHost& standard, const Options& options) {
 std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error,
                                      const UpdateFindings* update) {
   const ImportOptions chosen = ChosenOptions(*run.standard, options);
+  // An update's layers are accounted for by the members it updated: what it did is made here
+  // when the caller has not made it.
+  std::optional<UpdateFindings> made;
+  if (update == nullptr &&
+      CheckBoxLeft(run.outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true) {
+    std::ostringstream warnings;  // said already by the run's own record
+    made = ResultsOf(options, run, warnings).updated;
+    if (made) update = &*made;
+  }
   return BuildPageAccount(CheckInputs{fs::absolute(options.page).string(), run.standard->movie(),
                                       run.before, run.outcome, chosen,
                                       AssumedOptions(options, chosen), update},
@@ -136,7 +147,7 @@ SummaryFacts SummaryFactsOf(const Options& options, ImportRun& run,
   const ImportOutcome& outcome = run.outcome;
   const std::optional<UpdateFindings>& updated = results.updated;
   SummaryFacts facts{movie, run.before, results.run, {}, {}, false, options.verbose, options.cancel,
-                     {}, {}, {}, {}};
+                     {}, {}, {}, {}, {}};
   facts.skipped =
       SkippedOf(options, movie, run.before, outcome,
                 updated ? updated->members : std::vector<UpdatedMember>{});
@@ -146,6 +157,7 @@ SummaryFacts SummaryFactsOf(const Options& options, ImportRun& run,
   }
   facts.toScore = CheckBoxLeft(outcome.desktop, IDC_IMPORT_TO_SCORE, options.score);
   facts.behaviours = CheckBoxLeft(outcome.desktop, IDC_ROLLOVER_BEHAVIOURS, options.behaviours);
+  if (!options.cancel) facts.pageRead = ReadPageToEnd(options.page);
   if (updated) {
     facts.printUpdate = [&updated](std::ostream& out) { PrintUpdate(out, *updated); };
   }

@@ -8,11 +8,14 @@
 #include <memory>
 #include <set>
 
+#include "behaviours/state_members.h"
 #include "support/import_limits.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/faults.h"
 #include "hostsim/files/files.h"
 #include "hostsim/memory/handle_allocator.h"
+#include "import/image_path.h"
+#include "import/import_messages.h"
 #include "import/layout.h"
 #include "scanner/html_document.h"
 #include "member_steps.h"
@@ -91,6 +94,15 @@ class AccountBuilder {
   void LimitItems();
   void CheckSharedImages();
   std::string MemberOwner(int32_t member) const;
+  // The import answered an error code.
+  bool Failed() const { return in_.outcome.result && *in_.outcome.result != kOk; }
+  // How the import ended, for a layer it did not reach: the layer it ended on and its code.
+  std::string Ending() const {
+    if (!Failed()) return "";
+    std::string text = ", having ended with " + ResultText(*in_.outcome.result);
+    if (stoppedOn_) text += " on " + NameOf(*stoppedOn_);
+    return text;
+  }
 
   const CheckInputs& in_;
   std::string text_;
@@ -105,6 +117,7 @@ class AccountBuilder {
   std::vector<int32_t> tableLayer_;  // for each record of the table, its layer number
   std::map<int32_t, int32_t> memberLayer_;
   std::set<int32_t> readMembers_;  // every member a behaviour reads
+  std::optional<int32_t> stoppedOn_;  // the layer whose image the failed import was making
 };
 
 std::string AccountBuilder::Name(const CheckedLayer& layer) const {
@@ -139,41 +152,50 @@ void AccountBuilder::MatchFate(CheckedLayer& layer) {
                 "nothing of it");
     return;
   }
-  std::string source = layer.source;
-  std::replace(source.begin(), source.end(), '/', '\\');
-  const std::string joined = folder_ + "\\" + source;
-  if (joined.size() >= static_cast<size_t>(kPathSize) ||
-      (joined.size() > kLongestIdentifiedPath && nextRecord_ >= in_.outcome.images.size())) {
-    layer.skipped = "its image path of " + std::to_string(joined.size()) +
+  const size_t joinedLength = image_path::JoinedLength(folder_.size(), layer.source.size());
+  if (!image_path::Fits(folder_.size(), layer.source.size()) ||
+      (joinedLength > kLongestIdentifiedPath && nextRecord_ >= in_.outcome.images.size())) {
+    layer.skipped = "its image path of " + std::to_string(joinedLength) +
                     " characters is longer than the import takes";
     Finding("image-path-too-long", layer,
             Name(layer) + ": the path of " + Quoted(layer.source) + " joined to the page's folder is " +
-                std::to_string(joined.size()) + " characters, more than the " +
+                std::to_string(joinedLength) + " characters, more than the " +
                 std::to_string(kLongestIdentifiedPath) +
                 " the host's file identification takes: no member is made of it");
     return;
   }
   if (nextRecord_ >= in_.outcome.images.size()) {
     layer.skipped = "the import stopped before it";
-    Finding("import-stopped", layer, Name(layer) + ": the import stopped before this layer");
+    Finding("import-stopped", layer,
+            Name(layer) + ": the import stopped before this layer" + Ending() +
+                ", so the movie has nothing of it");
     return;
   }
   const ImageRecord& record = in_.outcome.images[nextRecord_++];
   const std::string reason = SkipReason(record);
   if (!reason.empty()) {
     layer.skipped = reason;
-    const std::string kind = joined.size() > kLongestIdentifiedPath ? "image-path-too-long"
+    const std::string kind = joinedLength > kLongestIdentifiedPath ? "image-path-too-long"
                                                                     : ImageKind(record);
     Finding(kind, layer,
             Name(layer) + ": its image " + Quoted(layer.source) + " is skipped, " + reason +
-                "; the movie has no member of it, and the import says \"Some images referenced "
-                "in the HTML could not be found.\"");
+                "; the movie has no member of it, and the import says \"" +
+                import_messages::Text(import_messages::kMissingImages) + "\"");
     return;
   }
   if (nextBitmap_ >= newBitmaps_.size()) {
     layer.skipped = in_.update == nullptr ? "decodes, but the import made no member of it"
                     : in_.update->refused ? "not updated: the update was refused"
                                           : "decodes, but the update gave no member its image";
+    // An update makes no member of any layer; an import that failed ended on this one.
+    if (in_.update == nullptr && Failed()) {
+      stoppedOn_ = layer.number;
+      Finding("import-stopped", layer,
+              Name(layer) + ": its image " + Quoted(layer.source) + " decodes, but the import " +
+                  "ended with " + ResultText(*in_.outcome.result) +
+                  " before it made a member of it, so the movie has nothing of it nor of the " +
+                  "layers after it");
+    }
     return;
   }
   ++imported_;
@@ -362,26 +384,41 @@ void AccountBuilder::SettleRoles() {
     }
     const int32_t n = record.memberNumber;
     std::vector<std::pair<int32_t, std::string>> reads;
+    // The members its behaviour shows, by the behaviours' own table.
+    const auto readsOf = [n](const auto& table) {
+      std::vector<std::pair<int32_t, std::string>> members;
+      for (const state_members::StateRead& read : table) {
+        members.push_back({n + read.offset, read.state});
+      }
+      return members;
+    };
     if (record.threeState) {
       layer.roles.push_back("three-state button");
-      reads = {{n + 1, "over"}, {n + 2, "down and ON"}};
+      reads = readsOf(state_members::kThreeStateButton);
     }
     if (record.navButton) {
       layer.roles.push_back("multi-state button");
-      reads = {{n + 1, "over"}, {n + 2, "down and ON"}, {n + 3, "ON over and ON down"}};
+      reads = readsOf(state_members::kMultiStateButton);
     }
     if (record.rollover) {
       layer.roles.push_back("rollover");
-      if (reads.empty()) reads = {{n + 1, "over"}};
+      if (reads.empty()) reads = readsOf(state_members::kRollover);
     }
     if (record.swap != 0) {
       layer.roles.push_back("swap");
-      for (int32_t j = k + 1; j < count; ++j) {
+      bool target = false;
+      for (int32_t j = k + 1; j < count && !target; ++j) {
         if (!table_.records[j].visible) continue;
         CheckedLayer& shown = account_.layers[tableLayer_[j] - 1];
         shown.shownBy = layer.number;
         layer.reads.push_back("shows and hides the sprite one channel on: " + Name(shown));
-        break;
+        target = true;
+      }
+      if (!target) {
+        Finding("swap-without-target", layer,
+                Name(layer) + " is a swap, but no visible layer of the import comes after it: " +
+                    "its behaviour shows and hides the sprite one channel on, which holds none " +
+                    "of this page's images");
       }
     }
     if (!reads.empty()) CheckButton(layer, states, reads);
@@ -559,8 +596,8 @@ PageAccount AccountBuilder::Build(HtmlDocument& document, HtmlDocument& tags) {
   }
   if (account_.layers.empty()) {
     Add(true, "no-image-layers", nullptr, page_places::TextPlace{1, 1},
-        "the page has no layer with an image: the import makes nothing and says \"No images "
-        "were found in the HTML.\"");
+        std::string("the page has no layer with an image: the import makes nothing and says \"") +
+            import_messages::Text(import_messages::kNoImages) + "\"");
   }
   // Findings and notes in page order, as a designer goes through the page.
   std::stable_sort(account_.items.begin(), account_.items.end(),

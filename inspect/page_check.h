@@ -1,7 +1,8 @@
 // lumora-import --check: one account of a page, drawn from the module's own scanner and layout
-// rules (their sources are compiled into the tool) and from what the stand-in host saw while the
-// import ran in memory. Everything a text, a JSON document or a later report says is in the
-// account; the writers only lay it out.
+// rules (their sources are compiled into this library) and from what the stand-in host saw while
+// the import ran in memory. The text and the JSON document only lay the account out. The report
+// (report.h) lays it out beside what the account does not hold: it reads the page's bytes again
+// for their declared charset and the img tags' sizes, and draws and plays the movie.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +73,8 @@ struct CheckInputs {
   const hostsim::ImportOutcome& outcome;
   ImportOptions options;
   std::vector<std::string> optionLines;
-  // What the run did as an update (update_summary.h); none for an import.
+  // What the run did as an update (update_summary.h): it made no member, and its layers are
+  // the members it updated; none for an import.
   const UpdateFindings* update = nullptr;
 };
 

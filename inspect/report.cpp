@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <set>
@@ -31,6 +33,53 @@ constexpr int32_t kMarkerSide = 24;
 // A label goes above its outline, or inside it when the outline is this near the stage's top.
 constexpr int64_t kLabelHeight = 16;
 
+// How to fix each finding, in one line, and the entry of docs/page-format.md that says more: its
+// anchor is the finding's kind. A kind without a line here is still linked.
+struct Fix {
+  const char* kind;
+  const char* line;
+};
+constexpr Fix kFixes[] = {
+    {"missing-states", "put its hidden state layers right after it: one for a rollover, two for a "
+                       "three-state button, three for a multi-state button."},
+    {"annotation-not-read", "write <!-- norvo: rollover=R navbutton=N swap=S --> with all three "
+                            "keys in this order, one digit each, between the div and its img."},
+    {"state-misplaced", "give the state layer its button's left: and top: and an image of the "
+                        "same size."},
+    {"image-outside-layer", "put the img in a div of its own with left: and top:."},
+    {"second-image", "give each image a layer of its own."},
+    {"layer-without-image", "remove the layer, or put its image in it."},
+    {"past-the-limit", "split the page, or merge slices into fewer images."},
+    {"image-missing", "correct src, relative to the page's folder, so that it names a file."},
+    {"image-not-a-file", "make src name a regular file, not a folder, FIFO or device."},
+    {"image-path-too-long", "shorten the folder or file name: the page's folder and the source "
+                            "within 259 characters."},
+    {"image-not-decoded", "save the image again as PNG, GIF or JPEG."},
+    {"no-image-layers", "export the page with its slices in positioned layers."},
+    {"check-stopped", "split the page into pages of at most 1000 layers."},
+    {"import-stopped", "see what the import said (under the options) and import again."},
+};
+
+// The project's version, set by the build from the project() line.
+#ifndef LM_IMPORTER_VERSION
+#define LM_IMPORTER_VERSION "unknown"
+#endif
+
+// When the report was made, in UTC. SOURCE_DATE_EPOCH, when set to a number, stands for the
+// clock, so that a build that keeps reports can make them byte for byte again.
+std::string MadeAt() {
+  std::time_t now = std::time(nullptr);
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+    char* end = nullptr;
+    const long long seconds = std::strtoll(epoch, &end, 10);
+    if (*end == '\0' && seconds >= 0) now = static_cast<std::time_t>(seconds);
+  }
+  const std::tm* utc = std::gmtime(&now);
+  char text[32] = "an unknown time";
+  if (utc != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", utc);
+  return text;
+}
+
 // The page's one template: every {{slot}} is filled with markup made from escaped texts.
 constexpr const char* kTemplate = R"(<!DOCTYPE html>
 <html lang="en">
@@ -52,6 +101,8 @@ code{font-size:13px}
 .outline.hidden{border-style:dotted;border-color:#07a}
 .outline.skipped{border:2px dashed #a0a;overflow:visible}
 .outline .tag{position:absolute;left:-2px;bottom:100%;max-width:calc(100% + 4px);overflow:hidden;white-space:nowrap;font:11px/1.2 sans-serif;background:rgba(255,255,255,.85);color:#000;padding:0 2px}
+.outline .tag{text-overflow:ellipsis}
+.outline .tag:hover{max-width:none;z-index:1}
 .outline .tag.in{bottom:auto;top:0;left:0}
 .outline.skipped .tag{left:100%;top:0;bottom:auto;max-width:none;color:#606}
 ol.layers li,ul.items li{margin:2px 0}
@@ -70,6 +121,7 @@ table.score .b{display:block;color:#07a;font-size:11px}
 .shot img{display:block;max-width:100%;height:auto;border:1px solid #999}
 .shot figcaption{font-size:12px}
 .finding{color:#900}
+.fix{color:#222}
 table.update{border-collapse:collapse;font-size:13px}
 table.update th,table.update td{border:1px solid #ccc;padding:1px 6px;text-align:left;vertical-align:top}
 blockquote.refusal{margin:4px 0 4px 16px}
@@ -79,6 +131,7 @@ blockquote.refusal{margin:4px 0 4px 16px}
 <body>
 <h1>Import report</h1>
 <p>{{summary}}</p>
+<p class="muted" id="made">Made by the Lumora HTML importer {{version}} on {{made}}.</p>
 {{update}}<h2 id="stage">The stage at frame {{frame}}</h2>
 {{stage}}
 <h2 id="layers">The layers of the page</h2>
@@ -412,9 +465,13 @@ std::string ReportWriter::Stage() {
     out << "\n<div class=\"outline" << (sprite.visible ? "" : " hidden") << "\" data-channel=\""
         << sprite.channel << "\" data-member=\"" << sprite.member.member << "\" data-rect=\""
         << rect->left << "," << rect->top << "," << rect->width << "," << rect->height
-        << "\" style=\"" << box(*rect) << "\"><span class=\"tag"
-        << (rect->top < kLabelHeight ? " in" : "") << "\">" << sprite.member.member
-        << (role.empty() ? "" : " " + Escape(role)) << "</span></div>";
+        << "\" style=\"" << box(*rect) << "\">";
+    // A label longer than its sprite is wide ends in an ellipsis; its title and a pointer over
+    // it give it whole.
+    const std::string label =
+        "member " + Number(sprite.member.member) + (role.empty() ? "" : ": " + Escape(role));
+    out << "<span class=\"tag" << (rect->top < kLabelHeight ? " in" : "") << "\" title=\"" << label
+        << "\">" << label << "</span></div>";
   }
   for (const CheckedLayer& layer : in_.account.layers) {
     if (layer.skipped.empty()) continue;
@@ -424,7 +481,7 @@ std::string ReportWriter::Stage() {
     if (!width || !height) rect.width = rect.height = kMarkerSide;
     out << "\n<div class=\"outline skipped\" data-layer=\"" << layer.number << "\" style=\""
         << box(rect) << "\"><span class=\"tag\">layer " << layer.number
-        << " skipped: " << Text(layer.skipped) << "</span></div>";
+        << ": skipped, " << Text(layer.skipped) << "</span></div>";
   }
   out << "</div>";
   return out.str();
@@ -466,7 +523,15 @@ std::string ReportWriter::Items(bool findings) const {
     ++count;
     out << "\n<li" << (findings ? " class=\"finding\"" : "") << " data-kind=\""
         << Escape(item.kind) << "\">line " << item.place.line << ", column " << item.place.column
-        << " <code>[" << Escape(item.kind) << "]</code>: " << Text(item.text) << "</li>";
+        << " <code>[" << Escape(item.kind) << "]</code>: " << Text(item.text);
+    const auto fix = std::find_if(std::begin(kFixes), std::end(kFixes),
+                                  [&](const Fix& f) { return item.kind == f.kind; });
+    out << "<br><span class=\"fix\">";
+    if (findings && fix != std::end(kFixes)) out << "How to fix: " << Escape(fix->line) << " ";
+    // A relative link: the report is one file that goes anywhere, so its text names the entry
+    // in full, to be found in the repository's docs/ or beside the DLL as PAGE-FORMAT.md.
+    const std::string entry = "docs/page-format.md#" + Escape(item.kind);
+    out << "See <a href=\"" << entry << "\">" << entry << "</a>.</span></li>";
   }
   out << "</ul>";
   if (count == 0) return findings ? "<p>None: nothing to fix.</p>" : "<p>None.</p>";
@@ -477,6 +542,9 @@ std::string ReportWriter::Members() {
   std::ostringstream out;
   size_t shown = 0;
   size_t all = 0;
+  out << "<p class=\"muted\">A registration point is counted in pixels from its member's image's "
+         "top left corner. A common point (Common Center Point, Common Top-Left Point) lies "
+         "outside most images, and is negative when it lies left of or above the image.</p>\n";
   out << "<ul class=\"cards\">";
   for (const auto& [lib, data] : in_.movie.castLibs) {
     for (const auto& [number, member] : data.members) {
@@ -524,7 +592,13 @@ std::string ReportWriter::Members() {
             << "</dd><dt>depth</dt><dd>" << (media ? Number(media->depth) : std::string("?"))
             << "</dd><dt>reg. point</dt><dd>";
         if (member.regPoint) {
-          out << member.regPoint->h << ", " << member.regPoint->v;
+          const HostPoint reg = *member.regPoint;
+          out << "left " << reg.h << ", top " << reg.v;
+          const bool outside =
+              reg.h < 0 || reg.v < 0 || (media && (reg.h > media->width || reg.v > media->height));
+          if (outside) {
+            out << " <span class=\"muted\">(outside the image)</span>";
+          }
         } else {
           out << "none";
         }
@@ -551,9 +625,12 @@ std::string ReportWriter::Score() const {
     }
   }
   std::ostringstream out;
-  out << "<p class=\"muted\">Each cell names the member of the sprite, and below it the "
-         "behaviour members attached (their names are among the members).</p>";
-  out << "<div class=\"scroll\"><table class=\"score\"><tr><th>channel</th>";
+  out << "<p class=\"muted\">A row per sprite channel, a column per frame. Each cell gives the "
+         "number of the member the sprite shows; below it in blue, \"+N\" is a behaviour "
+         "member N attached to that sprite (their names are among the members). The last row "
+         "gives each frame's script member.</p>";
+  out << "<div class=\"scroll\"><table class=\"score\"><tr><th rowspan=\"2\">channel</th>"
+      << "<th colspan=\"" << frames << "\">frame</th></tr><tr>";
   for (int32_t f = 1; f <= frames; ++f) out << "<th>" << f << "</th>";
   out << "</tr>";
   const auto frameOf = [&](int32_t f) -> const FrameData* {
@@ -573,14 +650,17 @@ std::string ReportWriter::Score() const {
       out << "<td>" << cell->member.member;
       if (!cell->scriptList.empty()) {
         out << "<span class=\"b\">";
-        for (const MemberRef& script : cell->scriptList) out << "+" << script.member << " ";
+        for (const MemberRef& script : cell->scriptList) {
+          out << "<span title=\"behaviour member " << script.member << "\">+" << script.member
+              << "</span> ";
+        }
         out << "</span>";
       }
       out << "</td>";
     }
     out << "</tr>";
   }
-  out << "\n<tr><th>script</th>";
+  out << "\n<tr><th>frame script</th>";
   for (int32_t f = 1; f <= frames; ++f) {
     const FrameData* frame = frameOf(f);
     out << "<td>" << (frame && frame->script.member > 0 ? Number(frame->script.member) : "")
@@ -608,7 +688,7 @@ std::string ReportWriter::Buttons() {
   return out.str();
 }
 
-// Plays the movie from its start with the pointer on the button: over it, pressed, released
+// Plays the movie from its start with the pointer on the button: over it, pressed, clicked
 // and, for a button that stays ON, away and back. Every picture shows the same part of the stage:
 // the button's places and whatever changed while it was played, so that a jump shows.
 std::string ReportWriter::Button(const CheckedLayer& layer) {
@@ -636,10 +716,10 @@ std::string ReportWriter::Button(const CheckedLayer& layer) {
     shots.push_back({"down", player.Down()});
     const PlayStep released = player.Up();
     if (IsRole(layer, "multi-state button")) {
-      shots.push_back({"ON (released, the pointer away)", player.Move(-1, -1)});
+      shots.push_back({"ON (after a click, the pointer away)", player.Move(-1, -1)});
       shots.push_back({"ON over", player.Move(x, y)});
     } else {
-      shots.push_back({"released", released});
+      shots.push_back({"after a click", released});
     }
   }
   Rect crop = *place;
@@ -747,6 +827,8 @@ std::string ReportWriter::RendererNotes() const {
 std::string ReportWriter::Html() {
   std::map<std::string, std::string> slots;
   slots["title"] = Text(in_.account.page);
+  slots["version"] = Escape(LM_IMPORTER_VERSION);
+  slots["made"] = MadeAt();
   slots["summary"] = Summary();
   slots["update"] = Update();
   slots["frame"] = Number(in_.movie.frame);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "import/import_messages.h"
 #include "support/import_limits.h"
 #include "hostsim/core/host_codes.h"
 #include "member_steps.h"
@@ -10,9 +11,6 @@
 using namespace hostsim;
 
 namespace {
-
-// The module's message when an image it met did not become a member.
-constexpr const char* kFailedImagesMessage = "Some images referenced in the HTML could not be found.";
 
 bool IsNew(const SummaryFacts& facts, int32_t lib, int32_t number) {
   return facts.before.count({lib, number}) == 0;
@@ -55,7 +53,9 @@ void PrintMembers(std::ostream& out, const SummaryFacts& facts) {
 void PrintSkippedImages(std::ostream& out, const SummaryFacts& facts) {
   const std::vector<std::string>& messages = facts.run.messages;
   const bool moduleSaysImagesFailed =
-      std::find(messages.begin(), messages.end(), kFailedImagesMessage) != messages.end();
+      std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
+        return import_messages::IdOf(message.c_str()) == import_messages::kMissingImages;
+      });
   const bool hostSawAFailure =
       std::any_of(facts.skipped.begin(), facts.skipped.end(),
                   [](const SkippedImage& image) { return image.failed; });
@@ -164,7 +164,7 @@ void PrintStatements(std::ostream& out, const MovieModel& movie) {
   if (movie.statements.empty()) return;
   const auto failed = std::count_if(movie.statements.begin(), movie.statements.end(),
                                     [](const StatementRecord& s) { return !s.ok; });
-  out << "statements run: " << movie.statements.size();
+  out << "score statements run through the host: " << movie.statements.size();
   if (failed) out << " (" << failed << " failed)";
   out << "\n";
   for (const StatementRecord& s : movie.statements) {
@@ -229,5 +229,6 @@ void PrintSummary(std::ostream& out, const SummaryFacts& facts) {
   }
   PrintStatements(out, facts.movie);
   PrintRefusals(out, facts.movie);
+  if (const std::string line = PageReadLine(facts.pageRead); !line.empty()) out << line << "\n";
   PrintRun(out, facts);
 }

@@ -1,7 +1,8 @@
 // lumora-import's summary of one import: the members it created, the images that did not become
 // members, the statements, what the score could not take, the module's messages and what the host
 // noticed. Each line says only what the host side knows of the run: the module reports nothing
-// beyond its message box, and the tool reads neither the page nor the images again.
+// beyond its message box, and the tool reads the images no more and the page only to tell whether
+// it can be read to its end (page_read.h).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/movie/movie_model.h"
+#include "inspect/page_read.h"
 #include "skipped_images.h"
 
 struct MemberKey {
@@ -43,6 +45,9 @@ struct SummaryFacts {
   // Set for an update (update_summary.h): prints what it did in place of the members created and
   // what the score got, since an update creates no member and leaves the score alone.
   std::function<void(std::ostream&)> printUpdate;
+  // The tool's own read of the page after the run: the module does not say whether its read of
+  // the page reached the end.
+  PageRead pageRead;
 };
 
 void PrintSummary(std::ostream& out, const SummaryFacts& facts);

@@ -1,14 +1,16 @@
 #include "update_summary.h"
 
 #include "host/result_codes.h"
+#include "hostsim/files/content_digest.h"
 #include "member_steps.h"
 
 using namespace hostsim;
 
 namespace {
 
+// Named axes, left before top as everywhere a point is shown: a bare pair reads either way.
 std::string PointText(HostPoint p) {
-  return "(" + std::to_string(p.v) + ", " + std::to_string(p.h) + ")";
+  return "(left " + std::to_string(p.h) + ", top " + std::to_string(p.v) + ")";
 }
 
 std::string SizeText(int32_t width, int32_t height) {
@@ -66,7 +68,12 @@ UpdateFindings FindUpdates(const MovieModel& after, const MovieLook& before, con
     const MediaRecord* media = after.media->Get(member->media);
     const HostPoint reg = RegOf(*member);
     if (media != nullptr) {
-      if (media->digest != was.digest) updated.changes.push_back("a new image");
+      // A digest of another algorithm (a movie saved before the digest changed) says nothing.
+      if (!DigestsComparable(media->digest, was.digest)) {
+        updated.imageUnknown = true;
+      } else if (media->digest != was.digest) {
+        updated.changes.push_back("a new image");
+      }
       if (media->width != was.width || media->height != was.height) {
         updated.changes.push_back("size " + SizeText(was.width, was.height) + " to " +
                                   SizeText(media->width, media->height));
@@ -173,15 +180,20 @@ void PrintUpdate(std::ostream& out, const UpdateFindings& found) {
   for (const UpdatedMember& member : found.members) {
     out << "  member " << member.key.member << " of castLib " << member.key.castLib << " \""
         << member.name << "\": ";
+    const char* unknown = member.imageUnknown
+                              ? " (whether the image changed is not known: the earlier movie's "
+                                "digest is of another kind)"
+                              : "";
     if (member.changes.empty()) {
-      out << "updated with no change\n";
+      out << (member.imageUnknown ? "updated with no other change" : "updated with no change")
+          << unknown << "\n";
       continue;
     }
     out << "updated with a change:";
     for (size_t i = 0; i < member.changes.size(); ++i) {
       out << (i == 0 ? " " : ", ") << member.changes[i];
     }
-    out << "\n";
+    out << unknown << "\n";
   }
   if (const std::string ended = found.Ended(); !ended.empty()) out << ended << "\n";
   if (!found.following.empty()) out << found.following << "\n";

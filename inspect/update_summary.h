@@ -34,6 +34,9 @@ struct UpdatedMember {
   MemberKey key;
   std::string name;
   std::vector<std::string> changes;  // empty: updated with no change
+  // The movie before held a digest of another algorithm (or none), so whether the image changed
+  // is not known; it is not counted as a change.
+  bool imageUnknown = false;
 };
 
 // A run of frames of one channel whose sprite is now drawn elsewhere, by the same shift.

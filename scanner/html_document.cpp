@@ -12,7 +12,9 @@ HtmlDocument::~HtmlDocument() { CloseDocument(); }
 
 // One read into one block of the file's size plus 8: the text, its NUL, and spare bytes that no
 // scan reaches. Text-mode line ends may deliver fewer bytes than the size; the text then ends
-// after the last byte delivered.
+// after the last byte delivered. A read that fails part way delivers fewer bytes too, which only
+// the stream's error flag tells apart: the text is still what was delivered, and the failure is
+// noted as the document's read failure, as a refused lock is.
 void HtmlDocument::LoadFile(std::FILE* stream, HandleAllocator* allocatorIn) {
   cursor = 0;
   layerStart = 0;
@@ -27,13 +29,23 @@ void HtmlDocument::LoadFile(std::FILE* stream, HandleAllocator* allocatorIn) {
     return;
   }
   allocator->ops->AddRef(allocator);
-  if (stream == nullptr || std::fseek(stream, 0, SEEK_END) != 0) {
+  if (stream == nullptr) {
     return;
   }
-  // A stream that cannot tell its size, or a size the host's 32-bit block size cannot hold with
-  // its spare bytes, leaves the document empty rather than reading into a block of the wrong size.
+  // A stream that cannot find or tell its size leaves the document empty rather than reading into
+  // a block of the wrong size; the page was not read, which is a read failure. A size the host's
+  // 32-bit block size cannot hold with its spare bytes leaves it empty too: such a page is read as
+  // an empty one, by rule, not by a failure.
+  if (std::fseek(stream, 0, SEEK_END) != 0) {
+    NoteReadFailure(ErrImportFailed);
+    return;
+  }
   const long size = std::ftell(stream);
-  if (size < 0 || size > INT32_MAX - 8) {
+  if (size < 0) {
+    NoteReadFailure(ErrImportFailed);
+    return;
+  }
+  if (size > INT32_MAX - 8) {
     return;
   }
   HostHandle handle = nullptr;
@@ -49,10 +61,17 @@ void HtmlDocument::LoadFile(std::FILE* stream, HandleAllocator* allocatorIn) {
   if (!lock) {
     return;
   }
-  std::fseek(stream, 0, SEEK_SET);
+  text[0] = '\0';
+  if (std::fseek(stream, 0, SEEK_SET) != 0) {
+    NoteReadFailure(ErrImportFailed);
+    return;
+  }
   const size_t delivered = size > 0 ? std::fread(text, 1, static_cast<size_t>(size), stream) : 0;
   textLength = static_cast<int32_t>(delivered);
   text[textLength] = '\0';
+  if (std::ferror(stream) != 0) {
+    NoteReadFailure(ErrImportFailed);
+  }
 }
 
 // The handle goes back before the allocator that gave it.

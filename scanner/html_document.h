@@ -12,7 +12,9 @@
 //
 // A block the host will not lock reads as no text, which the readers cannot tell from a page that
 // ends there: the document keeps the host's code of the first such lock (and of a block it could
-// not get at all), so that a caller which must see the whole page can tell the read failed.
+// not get at all), so that a caller which must see the whole page can tell the read failed. A file
+// read that fails part way, or a stream that cannot be sized or rewound, is kept the same way, as
+// ErrImportFailed, since the system's error is no host code; the text is what was delivered.
 //
 // Every scan stops at textLength, where LoadFile stores a NUL; nothing reads the spare bytes after
 // that NUL, and nothing allocates while scanning.
@@ -119,7 +121,8 @@ class HtmlDocument {
   int32_t LayerEnd() const { return layerEnd; }
   bool HasTextHandle() const { return textHandle != nullptr; }
   // kOk while every read had the page; otherwise the host's code for the first block that could not
-  // be had or locked (ErrOutOfMemory for a lock that gave no address). It stays once set, though
+  // be had or locked (ErrOutOfMemory for a lock that gave no address), or ErrImportFailed for a
+  // file that could not be sized, rewound or read to its end. It stays once set, though
   // later reads may lock again: what the readers answered since may stop short of the page's end.
   ResultCode ReadFailure() const { return readFailure; }
 

@@ -1,9 +1,14 @@
 #include "hostsim/files/replace_file.h"
 
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "hostsim/files/pending_file.h"
 
@@ -15,8 +20,31 @@ namespace fs = std::filesystem;
 // As many links as the system itself follows before it calls a path a loop.
 constexpr int kMaxLinks = 40;
 
-// The file a write to `path` lands in: links followed one by one. Answers false for a loop or a
-// link that cannot be read.
+// A link in a folder every user may write to and that keeps its files to their owners (sticky,
+// as /tmp is) may have been planted there by anyone. The kernel follows such a link only for its
+// owner or the folder's (protected_symlinks); the links here are read and followed by this code,
+// not the kernel, so the same rule is applied here. Empty when the link may be followed, else why
+// not.
+std::string PlantedLinkProblem(const fs::path& link) {
+#ifdef _WIN32
+  (void)link;
+  return "";
+#else
+  const fs::path folder = link.has_parent_path() ? link.parent_path() : fs::path(".");
+  struct stat linkInfo {}, folderInfo {};
+  if (::lstat(link.c_str(), &linkInfo) != 0 || ::stat(folder.c_str(), &folderInfo) != 0) {
+    return "";  // what cannot be asked about is left to the write, which says what fails
+  }
+  const bool shared = (folderInfo.st_mode & S_ISVTX) != 0 && (folderInfo.st_mode & S_IWOTH) != 0;
+  if (!shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folderInfo.st_uid) return "";
+  return link.string() + " is a symbolic link that another user (uid " +
+         std::to_string(linkInfo.st_uid) + ") made in " + folder.string() +
+         ", a folder every user may write to: it is not followed, so nothing was written";
+#endif
+}
+
+// The file a write to `path` lands in: links followed one by one. Answers false for a loop, a
+// link that cannot be read, or one planted in a shared folder.
 bool FollowLinks(const std::string& path, fs::path* target, std::string* error) {
   fs::path current = path;
   for (int links = 0; links <= kMaxLinks; ++links) {
@@ -24,6 +52,10 @@ bool FollowLinks(const std::string& path, fs::path* target, std::string* error) 
     if (!fs::is_symlink(fs::symlink_status(current, code))) {
       *target = current;
       return true;
+    }
+    if (std::string planted = PlantedLinkProblem(current); !planted.empty()) {
+      *error = std::move(planted);
+      return false;
     }
     const fs::path next = fs::read_symlink(current, code);
     if (code) {

@@ -13,7 +13,10 @@
 // Only a regular file (or a path where nothing is yet) is replaced this way. A symbolic link is
 // followed to its target, which is replaced and the link kept (the rule for a file the user
 // named); a device, a FIFO, a folder or a socket is refused with a clear error and left alone,
-// so that no special file is ever swapped for a plain one.
+// so that no special file is ever swapped for a plain one. A link in a folder that every user may
+// write to and that is sticky (/tmp) is followed only when this user or the folder's owner made
+// it, as the kernel's protected_symlinks rule has it; one planted by anyone else is refused, and
+// the error says so.
 #pragma once
 
 #include <string>

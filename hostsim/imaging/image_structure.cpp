@@ -15,6 +15,74 @@ uint32_t BigEndian32(const uint8_t* p) {
 }
 uint16_t LittleEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
+// The scans up to the end of the image, and where its end-of-image marker is (or `size` when
+// the walk did not reach one): one pass over the file, memchr from 0xFF to 0xFF inside the scans.
+struct JpegWalk {
+  int scans = 0;
+  size_t endOfImage = 0;
+};
+JpegWalk WalkJpegMarkers(const uint8_t* bytes, size_t size) {
+  JpegWalk walk{0, size};
+  if (bytes == nullptr || size < 2) return walk;
+  int& scans = walk.scans;
+  size_t at = 2;  // past the start of image
+  while (at + 1 < size && scans <= kMaxJpegScans) {
+    // Between segments: a marker, perhaps after fill bytes.
+    if (bytes[at] != 0xFF) break;
+    const uint8_t marker = bytes[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0xD9) {  // end of image
+      walk.endOfImage = at;
+      break;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // markers with no length
+      at += 2;
+      continue;
+    }
+    if (size - at < 4) break;
+    const size_t length = (size_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    if (length < 2) break;
+    at += 2 + length;
+    if (marker != 0xDA) continue;
+    ++scans;
+    // The entropy-coded data runs to the next marker that is neither a stuffed zero nor a
+    // restart marker.
+    while (at < size) {
+      const void* found = std::memchr(bytes + at, 0xFF, size - at);
+      if (found == nullptr) return walk;
+      at = static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes);
+      if (at + 1 >= size) return walk;
+      const uint8_t next = bytes[at + 1];
+      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+        at += 2;
+        continue;
+      }
+      if (next == 0xFF) {  // fill before a marker
+        ++at;
+        continue;
+      }
+      break;
+    }
+  }
+  return walk;
+}
+
+// Whether 0xFF 0xD9 occurs at or after `from`, found by memchr from one 0xFF to the next.
+bool HasEndMarkerFrom(const uint8_t* bytes, size_t size, size_t from) {
+  size_t at = from;
+  while (at + 1 < size) {
+    const void* found = std::memchr(bytes + at, 0xFF, size - 1 - at);
+    if (found == nullptr) return false;
+    at = static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes);
+    if (bytes[at + 1] == 0xD9) return true;
+    ++at;
+  }
+  return false;
+}
+
 }  // namespace
 
 ResultCode ReadPngStructure(const uint8_t* bytes, size_t size, ImageStructure* out,
@@ -183,63 +251,22 @@ ResultCode ReadJpegStructure(const uint8_t* bytes, size_t size, ImageStructure* 
     if (marker == 0xDA) break;  // start of scan
   }
   if (!sizeKnown) return kHostErrCorruptImage;
-  if (ResultCode code = JpegScansCode(bytes, size)) return code;
+  // One walk counts the scans and, for a whole file, reaches its end-of-image marker.
+  const JpegWalk walk = WalkJpegMarkers(bytes, size);
+  if (walk.scans > kMaxJpegScans) return kHostErrCorruptImage;
   // The compressed data holds no 0xFF 0xD9 of its own (a 0xFF there is followed by 0 or a
   // restart marker), so its end is the end-of-image marker; a file cut inside the scan has none.
-  for (size_t i = at; i + 1 < size; ++i) {
-    if (bytes[i] == 0xFF && bytes[i + 1] == 0xD9) {
-      out->frameWidth = out->width;
-      out->frameHeight = out->height;
-      return kOk;
-    }
-  }
-  return kHostErrCorruptImage;
+  // Where the walk stopped short of one (damage between segments), any 0xFF 0xD9 after the first
+  // scan's header still ends the image, as the decoders read it.
+  const bool ended = (walk.endOfImage < size && walk.endOfImage >= at) ||
+                     HasEndMarkerFrom(bytes, size, at);
+  if (!ended) return kHostErrCorruptImage;
+  out->frameWidth = out->width;
+  out->frameHeight = out->height;
+  return kOk;
 }
 
-int CountJpegScans(const uint8_t* bytes, size_t size) {
-  if (bytes == nullptr || size < 2) return 0;
-  int scans = 0;
-  size_t at = 2;  // past the start of image
-  while (at + 1 < size && scans <= kMaxJpegScans) {
-    // Between segments: a marker, perhaps after fill bytes.
-    if (bytes[at] != 0xFF) break;
-    const uint8_t marker = bytes[at + 1];
-    if (marker == 0xFF) {
-      ++at;
-      continue;
-    }
-    if (marker == 0xD9) break;  // end of image
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // markers with no length
-      at += 2;
-      continue;
-    }
-    if (size - at < 4) break;
-    const size_t length = (size_t{bytes[at + 2]} << 8) | bytes[at + 3];
-    if (length < 2) break;
-    at += 2 + length;
-    if (marker != 0xDA) continue;
-    ++scans;
-    // The entropy-coded data runs to the next marker that is neither a stuffed zero nor a
-    // restart marker.
-    while (at < size) {
-      const void* found = std::memchr(bytes + at, 0xFF, size - at);
-      if (found == nullptr) return scans;
-      at = static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes);
-      if (at + 1 >= size) return scans;
-      const uint8_t next = bytes[at + 1];
-      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-        at += 2;
-        continue;
-      }
-      if (next == 0xFF) {  // fill before a marker
-        ++at;
-        continue;
-      }
-      break;
-    }
-  }
-  return scans;
-}
+int CountJpegScans(const uint8_t* bytes, size_t size) { return WalkJpegMarkers(bytes, size).scans; }
 
 ResultCode JpegScansCode(const uint8_t* bytes, size_t size) {
   return CountJpegScans(bytes, size) > kMaxJpegScans ? kHostErrCorruptImage : kOk;

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "hostsim/core/operation_table.h"
+#include "hostsim/files/content_digest.h"
 #include "hostsim/imaging/decoded_size_memo.h"
 #include "hostsim/imaging/decoders.h"
 #include "hostsim/imaging/formats.h"
@@ -64,8 +65,14 @@ ResultCode MediaUtilitiesObject::MediaFromFileData(HostSymbol mediaFormat, uint3
   MediaRecord record;
   if (ResultCode code = takeOver(content, &record.bytes)) return code;
   record.formatId = static_cast<uint16_t>(formatId & 0xFFFFu);
-  if (reads) record.file = reads->PathOf(record.bytes);
-  record.digest = MediaDigest(record.bytes);
+  // One pass over the bytes finds the file they were read from and gives their digest.
+  if (reads) {
+    FileMatch match = reads->Find(record.bytes.data(), record.bytes.size());
+    record.file = std::move(match.path);
+    record.digest = std::move(match.digest);
+  } else {
+    record.digest = ContentDigest(record.bytes.data(), record.bytes.size());
+  }
   const uint16_t identified = IdentifyFormat(record.bytes.data(), record.bytes.size());
   record.format = FormatName(identified);
   record.depth = params->depth;

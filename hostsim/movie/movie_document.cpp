@@ -42,15 +42,34 @@ bool IsSeparator(char c) { return c == '/'; }
 bool SameComponent(std::string_view a, std::string_view b) { return a == b; }
 #endif
 
-bool HasDrive(std::string_view path) {
-  return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-         path[1] == ':' && (path[2] == '/' || path[2] == '\\');
+// A first component of a letter and a colon ("c:", "Z:x").
+bool StartsLikeDrive(std::string_view path) {
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
 
-// A drive path counts as absolute on either system: a movie saved on Windows names its files so,
-// and the player maps them.
-bool IsAbsolutePath(std::string_view path) {
+bool HasDrive(std::string_view path) {
+  return path.size() >= 3 && StartsLikeDrive(path) && (path[2] == '/' || path[2] == '\\');
+}
+
+// A path of this system: on Linux only "/" begins one, and "c:/x" is a folder named "c:".
+bool IsNativeAbsolute(std::string_view path) {
+#ifdef _WIN32
   return HasDrive(path) || (!path.empty() && IsSeparator(path[0]));
+#else
+  return !path.empty() && path[0] == '/';
+#endif
+}
+
+// A "mediaFile" as a document holds it. A drive path is absolute on either system where a movie
+// saved on Windows wrote it, and the player maps it; the Windows build writes its absolute paths
+// in normal form, with backslashes, so on Linux a drive counts only in a path holding one. A
+// relative path that starts like a drive is written "./c:/...", by the writer below.
+bool IsDocumentAbsolute(std::string_view path) {
+#ifdef _WIN32
+  return IsNativeAbsolute(path);
+#else
+  return IsNativeAbsolute(path) || (HasDrive(path) && path.find('\\') != std::string_view::npos);
+#endif
 }
 
 // The components of a path, "." and empty ones dropped; false when one is "..", which only the
@@ -69,7 +88,7 @@ bool Components(std::string_view path, std::vector<std::string_view>* parts) {
 }
 
 std::string MediaFileInDocument(const std::string& file, const std::string& folder) {
-  if (folder.empty() || !IsAbsolutePath(file)) return file;
+  if (folder.empty() || !IsNativeAbsolute(file)) return file;
   std::vector<std::string_view> fileParts, folderParts;
   if (!Components(file, &fileParts) || !Components(folder, &folderParts) ||
       fileParts.size() <= folderParts.size() || IsSeparator(file[0]) != IsSeparator(folder[0])) {
@@ -79,6 +98,8 @@ std::string MediaFileInDocument(const std::string& file, const std::string& fold
     if (!SameComponent(fileParts[i], folderParts[i])) return file;
   }
   std::string relative;
+  // A first folder named like a drive ("c:") would be read back as one.
+  if (StartsLikeDrive(fileParts[folderParts.size()])) relative = ".";
   for (size_t i = folderParts.size(); i < fileParts.size(); ++i) {
     if (!relative.empty()) relative += '/';  // one form on both systems
     relative.append(fileParts[i]);
@@ -87,7 +108,7 @@ std::string MediaFileInDocument(const std::string& file, const std::string& fold
 }
 
 std::string MediaFileFromDocument(const std::string& file, const std::string& folder) {
-  if (folder.empty() || file.empty() || IsAbsolutePath(file)) return file;
+  if (folder.empty() || file.empty() || IsDocumentAbsolute(file)) return file;
   std::string path = folder;
   if (!IsSeparator(path.back())) path += kSeparator;
   for (char c : file) path += IsSeparator(c) ? kSeparator : c;
@@ -112,7 +133,7 @@ ordered_json MemberJson(const MovieModel& model, int32_t number, const MemberDat
     out["format"] = Text(media->format);
     out["depth"] = media->depth;
     if (!media->file.empty()) out["mediaFile"] = Text(MediaFileInDocument(media->file, folder));
-    if (!media->digest.empty()) out["mediaDigest"] = media->digest;
+    if (!media->digest.empty()) out["mediaDigest"] = Text(media->digest);
   }
   if (member.scriptType) out["scriptType"] = Text(*member.scriptType);
   if (member.scriptText) out["scriptText"] = Text(*member.scriptText);
@@ -234,12 +255,22 @@ void Require(bool condition, const std::string& what) {
   if (!condition) throw DocumentError(what);
 }
 
-MemberData ReadMember(const json& m, const std::string& path) {
+// The host hands its texts to the module as C strings, so a name holding a NUL byte would reach
+// it cut short: "logo.png", NUL, "x" would pass for "logo.png".
+void RequireNoNul(const std::string& text, const std::string& path, const std::string& what) {
+  Require(text.find('\0') == std::string::npos,
+          path + ": " + what + " holds a NUL byte, which a name of the host cannot");
+}
+
+MemberData ReadMember(const json& m, const std::string& path, const std::string& where) {
   MemberData member;
   member.type = TextAt(m, "type", path);
   Require(member.type == "bitmap" || member.type == "script",
           path + ": type is neither bitmap nor script");
-  if (m.contains("name")) member.name = TextAt(m, "name", path);
+  if (m.contains("name")) {
+    member.name = TextAt(m, "name", path);
+    RequireNoNul(*member.name, Join(path, "name"), "the name of " + where);
+  }
   if (m.contains("regPoint")) member.regPoint = ReadPoint(m.at("regPoint"), Join(path, "regPoint"));
   if (m.contains("useAlpha")) member.useAlpha = Int32At(m, "useAlpha", path);
   if (m.contains("dither")) member.dither = Int32At(m, "dither", path);
@@ -262,6 +293,7 @@ void ReadCastLibs(const json& doc, const MovieModel& limits, const std::string& 
     data.name = lib.contains("name") ? TextAt(lib, "name", libPath)
                                      : number == 1 ? std::string("Internal")
                                                    : "Cast " + std::to_string(number);
+    RequireNoNul(data.name, Join(libPath, "name"), "the name of castLib " + std::to_string(number));
     size_t memberIndex = 0;
     for (const json& m : ListOr(lib, "members", libPath)) {
       const std::string path = Item(Join(libPath, "members"), memberIndex++);
@@ -270,7 +302,7 @@ void ReadCastLibs(const json& doc, const MovieModel& limits, const std::string& 
                                 std::to_string(number);
       Require(n >= 1 && n <= limits.maxMembers, path + ".number: " + where + " out of range");
       Require(data.members.count(n) == 0, where + " listed twice");
-      MemberData member = ReadMember(m, path);
+      MemberData member = ReadMember(m, path, where);
       if (m.contains("format")) {
         MediaRecord media;
         media.format = TextAt(m, "format", path);
@@ -484,7 +516,7 @@ ordered_json DocumentToJson(const MovieModel& model, const RunRecord& run,
 
 std::string DocumentFolderOf(const std::string& documentPath) {
   std::string path = documentPath;
-  if (!IsAbsolutePath(path)) {
+  if (!IsNativeAbsolute(path)) {
     std::error_code code;
     std::string current;
     try {
@@ -498,7 +530,7 @@ std::string DocumentFolderOf(const std::string& documentPath) {
   size_t end = path.size();
   while (end > 0 && !IsSeparator(path[end - 1])) --end;    // the file's own name
   while (end > 1 && IsSeparator(path[end - 1])) --end;     // the separators before it
-  if (HasDrive(path) && end < 3) end = 3;                  // "C:\" stays a folder
+  if (IsNativeAbsolute(path) && HasDrive(path) && end < 3) end = 3;  // "C:\" stays a folder
   return path.substr(0, end);
 }
 
@@ -511,6 +543,8 @@ bool MovieFromJson(const json& document, MovieModel& model, std::string* error,
     if (error) *error = e.what();
     return false;
   } catch (const json::exception& e) {
+    // Every shape is checked before it is read, so this is a fault of the reader; the caller
+    // puts the file in front.
     if (error) *error = std::string("malformed movie document: ") + e.what();
     return false;
   }
@@ -554,7 +588,10 @@ bool LoadMovieFile(const std::string& path, MovieModel& model, std::string* erro
   }
   json document;
   if (!ParseMovieText(text, path, &document, error)) return false;
-  return MovieFromJson(document, model, error, DocumentFolderOf(path));
+  // What the document holds wrong is said with its key's path; the file goes in front.
+  if (MovieFromJson(document, model, error, DocumentFolderOf(path))) return true;
+  if (error) *error = path + ": " + *error;
+  return false;
 }
 
 }  // namespace hostsim

@@ -46,6 +46,18 @@ void AdviseLargeBlock(void* address, size_t size);
 // and scripts name files the same way on both systems; other paths are kept.
 std::string PathFromCommandLine(const std::string& path);
 
+// `path` made absolute against the current folder, as it is now: a tool does it for every path
+// it was given before the import runs, since the system's open-file dialog may change the
+// process's current folder under it. Bytes are kept as they are; an empty path stays empty, and a
+// path that cannot be made absolute (the current folder gone) is kept.
+std::string AbsolutePath(const std::string& path);
+
+// Whether two paths name one file: by device and inode (on Windows by volume and file index)
+// where both exist, else by the path each resolves to (links followed, "." and ".." resolved; on
+// Windows compared without regard to case). A path is never opened, so a FIFO or a device is
+// asked about without waiting on it.
+bool SameFile(const std::string& a, const std::string& b);
+
 // The folder of the running program, where a tool looks for the module by default.
 std::string ProgramFolder();
 

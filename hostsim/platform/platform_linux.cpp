@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <vector>
 
 namespace hostsim::platform {
 
@@ -48,6 +50,47 @@ bool RegularFileSize(const std::string& path, int64_t* size) {
 }
 
 std::string PathFromCommandLine(const std::string& path) { return path; }
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::vector<char> folder(4096);
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE || folder.size() >= (size_t{1} << 20)) return path;
+    folder.resize(folder.size() * 2);
+  }
+  std::string absolute = folder.data();
+  if (absolute.empty() || absolute.back() != '/') absolute += '/';
+  return absolute + path;
+}
+
+namespace {
+
+// The file a path names once every link is followed, the links of its last component included
+// (one that leads nowhere yet names the file a write would make), then "." and ".." resolved.
+std::string ResolvedPath(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path current = AbsolutePath(path);
+  for (int links = 0; links < 40; ++links) {
+    std::error_code code;
+    if (!fs::is_symlink(fs::symlink_status(current, code))) break;
+    const fs::path next = fs::read_symlink(current, code);
+    if (code) break;
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  std::error_code code;
+  const fs::path resolved = fs::weakly_canonical(current, code);
+  return (code ? current.lexically_normal() : resolved).string();
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+  return ResolvedPath(a) == ResolvedPath(b);
+}
 
 std::string ProgramFolder() {
   char path[4096] = {};

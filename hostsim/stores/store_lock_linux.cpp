@@ -9,11 +9,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "hostsim/stores/store_lock_wait.h"
+
 namespace hostsim {
 
-std::unique_ptr<StoreLock> StoreLock::Take(const std::string& path, std::string* error) {
-  // Not through a link, and not waiting on a FIFO: only a regular file is a lock file.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+std::unique_ptr<StoreLock> StoreLock::Take(const std::string& path, const LockWait& wait,
+                                           std::string* error, bool* timedOut) {
+  if (timedOut != nullptr) *timedOut = false;
+  // Not through a link, and not waiting on a FIFO: only a regular file is a lock file. Made for
+  // its owner alone: whoever can open it can hold it.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) {
     *error = "cannot open the lock file " + path + ": " + std::strerror(errno);
     return nullptr;
@@ -24,11 +29,20 @@ std::unique_ptr<StoreLock> StoreLock::Take(const std::string& path, std::string*
     *error = "the lock file " + path + " is not a regular file";
     return nullptr;
   }
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    const int code = errno;
+  // One made open to every user by an earlier build is closed to them, when it is ours.
+  if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) ::fchmod(fd, 0600);
+  const LockAttempt result = WaitForLock(path, wait, [&]() {
+    for (;;) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockAttempt::kTaken;
+      if (errno == EINTR) continue;
+      if (errno == EWOULDBLOCK) return LockAttempt::kHeld;
+      *error = "cannot lock " + path + ": " + std::strerror(errno);
+      return LockAttempt::kFailed;
+    }
+  }, error);
+  if (result != LockAttempt::kTaken) {
     ::close(fd);
-    *error = "cannot lock " + path + ": " + std::strerror(code);
+    if (timedOut != nullptr) *timedOut = result == LockAttempt::kHeld;
     return nullptr;
   }
   return std::unique_ptr<StoreLock>(new StoreLock(reinterpret_cast<void*>(intptr_t{fd})));

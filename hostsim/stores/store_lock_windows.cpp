@@ -2,9 +2,13 @@
 
 #include <windows.h>
 
+#include "hostsim/stores/store_lock_wait.h"
+
 namespace hostsim {
 
-std::unique_ptr<StoreLock> StoreLock::Take(const std::string& path, std::string* error) {
+std::unique_ptr<StoreLock> StoreLock::Take(const std::string& path, const LockWait& wait,
+                                           std::string* error, bool* timedOut) {
+  if (timedOut != nullptr) *timedOut = false;
   const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_ALWAYS,
@@ -19,12 +23,20 @@ std::unique_ptr<StoreLock> StoreLock::Take(const std::string& path, std::string*
     *error = "the lock file " + path + " is not a regular file";
     return nullptr;
   }
-  OVERLAPPED whole = {};
-  // One byte is the lock; the system waits until no other process holds it.
-  if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+  // One byte is the lock, asked for without waiting; the shared wait repeats the asking.
+  const LockAttempt result = WaitForLock(path, wait, [&]() {
+    OVERLAPPED whole = {};
+    if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+      return LockAttempt::kTaken;
+    }
     const DWORD code = ::GetLastError();
-    ::CloseHandle(file);
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return LockAttempt::kHeld;
     *error = "cannot lock " + path + " (error " + std::to_string(code) + ")";
+    return LockAttempt::kFailed;
+  }, error);
+  if (result != LockAttempt::kTaken) {
+    ::CloseHandle(file);
+    if (timedOut != nullptr) *timedOut = result == LockAttempt::kHeld;
     return nullptr;
   }
   return std::unique_ptr<StoreLock>(new StoreLock(file));

@@ -145,6 +145,13 @@ ResultCode PreferenceStoreObject::Get(int32_t type, void* buffer, int32_t size,
 
 ResultCode PreferenceStoreObject::Put(const std::string& key, int32_t type,
                                       std::vector<uint8_t> bytes) {
+  const ResultCode code = Store(key, type, std::move(bytes));
+  if (code != kOk && file_) ++failedWrites_;
+  return code;
+}
+
+ResultCode PreferenceStoreObject::Store(const std::string& key, int32_t type,
+                                        std::vector<uint8_t> bytes) {
   if (!file_) {
     records_[key] = PreferenceRecord{type, std::move(bytes)};
     return kOk;
@@ -158,7 +165,9 @@ ResultCode PreferenceStoreObject::Put(const std::string& key, int32_t type,
   }
   // Other runs may have stored records since this one read the file: under the lock, this run's
   // one change goes into what the file holds now, and nothing another writer stored is lost.
-  const std::unique_ptr<StoreLock> lock = StoreLock::Take(file_->string() + ".lock", &saveProblem_);
+  if (lockGaveUp_) return kHostErrStoreWrite;  // saveProblem_ still says why
+  const std::unique_ptr<StoreLock> lock =
+      StoreLock::Take(file_->string() + ".lock", lockWait_, &saveProblem_, &lockGaveUp_);
   if (!lock) return kHostErrStoreWrite;
   StoreContents now;
   std::vector<std::string> unread;

@@ -22,6 +22,7 @@
 
 #include "host/stores.h"
 #include "hostsim/core/host_object.h"
+#include "hostsim/stores/store_lock.h"
 
 namespace hostsim {
 
@@ -53,9 +54,18 @@ class PreferenceStoreObject : public HostObjectBase {
   const std::string& loadProblem() const { return loadProblem_; }
   // Why the last save failed, naming the file; empty when none did.
   const std::string& saveProblem() const { return saveProblem_; }
+  // Whether a save failed (the file kept, unwritable, or its lock not had).
+  bool saveFailed() const { return failedWrites_ > 0; }
+  // Whether a save gave up waiting for the file's lock. Every later save then fails at once, so a
+  // run waits out the limit once, not once per record.
+  bool lockGaveUp() const { return lockGaveUp_; }
   int64_t writes() const { return writes_; }
+  // How long a save waits for the lock (LockWait::Default() unless set).
+  void SetLockWait(LockWait wait) { lockWait_ = std::move(wait); }
 
  private:
+  ResultCode Store(const std::string& key, int32_t type, std::vector<uint8_t> bytes);
+
   std::optional<std::filesystem::path> file_;
   std::map<std::string, PreferenceRecord> records_;
   std::map<std::string, nlohmann::json> unread_;  // records not understood, as they were read
@@ -63,6 +73,9 @@ class PreferenceStoreObject : public HostObjectBase {
   std::string loadProblem_;
   std::string saveProblem_;
   int64_t writes_ = 0;
+  int64_t failedWrites_ = 0;
+  bool lockGaveUp_ = false;
+  LockWait lockWait_ = LockWait::Default();
 };
 
 struct RegistryValue {

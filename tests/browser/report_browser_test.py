@@ -56,7 +56,10 @@ class Browser:
         deadline = time.monotonic() + 30
         while not os.path.exists(port_file) or len(open(port_file).read().split()) < 2:
             if time.monotonic() > deadline or self.process.poll() is not None:
-                raise RuntimeError("chromium did not open its DevTools port")
+                raise RuntimeError(f"chromium did not write its DevTools port to {port_file} "
+                                   "within 30 s" if self.process.poll() is None else
+                                   f"chromium ended ({self.process.returncode}) before it "
+                                   "wrote its DevTools port")
             time.sleep(0.1)
         port, path = open(port_file).read().split()[:2]
         self.socket = websocket.create_connection(f"ws://127.0.0.1:{port}{path}", timeout=30)
@@ -66,39 +69,84 @@ class Browser:
         self.session = self.call("Target.attachToTarget",
                                  {"targetId": target, "flatten": True})["sessionId"]
 
-    def call(self, method, params=None, session=None):
+    def receive(self, deadline, waiting_for):
+        """The browser's next message, read before `deadline`; an event is also kept in
+        self.events. Running out of time, or the browser closing the socket, says what was
+        awaited."""
+        remaining = deadline - time.monotonic()
+        if remaining <= 0:
+            raise RuntimeError(f"waited in vain for {waiting_for}")
+        self.socket.settimeout(remaining)
+        try:
+            message = json.loads(self.socket.recv())
+        except websocket.WebSocketTimeoutException:
+            raise RuntimeError(f"waited in vain for {waiting_for}") from None
+        except (websocket.WebSocketException, OSError) as error:
+            raise RuntimeError(f"the browser's socket failed while waiting for {waiting_for}: "
+                               f"{error!r}") from None
+        if "method" in message:
+            self.events.append(message)
+        return message
+
+    def call(self, method, params=None, session=None, seconds=30):
         self.next_id += 1
         message = {"id": self.next_id, "method": method, "params": params or {}}
         if session:
             message["sessionId"] = session
         self.socket.send(json.dumps(message))
+        deadline = time.monotonic() + seconds
+        waiting_for = f"the answer to {method} for {seconds} s"
         while True:
-            answer = json.loads(self.socket.recv())
+            answer = self.receive(deadline, waiting_for)
             if answer.get("id") == self.next_id:
                 if "error" in answer:
                     raise RuntimeError(f"{method}: {answer['error']}")
                 return answer["result"]
-            if "method" in answer:
-                self.events.append(answer)
 
     def page(self, method, params=None):
         return self.call(method, params, self.session)
 
-    def wait_for(self, method, seconds=30):
+    def wait_for(self, what, matches, seconds=30):
+        """The first event, recorded or still to come, for which `matches` holds; `what` names
+        it in the message when none comes within `seconds`."""
         deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            for event in self.events:
-                if event["method"] == method:
+        waiting_for = f"{what} for {seconds} s"
+        seen = 0
+        while True:
+            for event in self.events[seen:]:
+                if matches(event):
                     return event
-            answer = json.loads(self.socket.recv())
-            if "method" in answer:
-                self.events.append(answer)
-        raise RuntimeError(f"no {method} within {seconds} s")
+            seen = len(self.events)
+            self.receive(deadline, waiting_for)
+
+    def navigate(self, url):
+        """Opens `url` in the page and returns once that document has loaded: the load that
+        counts is the one of the frame and loader Page.navigate answers with, so an earlier
+        page's load event, still among the recorded ones, cannot end the wait. The events are
+        cleared first, so that what is recorded afterwards is this page's alone."""
+        self.events.clear()
+        self.page("Page.setLifecycleEventsEnabled", {"enabled": True})
+        answer = self.page("Page.navigate", {"url": url})
+        if answer.get("errorText"):
+            raise RuntimeError(f"Page.navigate to {url}: {answer['errorText']}")
+        frame, loader = answer.get("frameId"), answer.get("loaderId")
+        if not frame or not loader:
+            raise RuntimeError(f"Page.navigate to {url} started no new document: {answer}")
+        self.wait_for(f"the load of {url} (frame {frame}, loader {loader})",
+                      lambda e: e["method"] == "Page.lifecycleEvent"
+                      and e["params"].get("name") == "load"
+                      and e["params"].get("frameId") == frame
+                      and e["params"].get("loaderId") == loader)
+        shown = self.evaluate("document.URL")
+        if shown != url:
+            raise RuntimeError(f"after the load of {url} the page shows {shown}")
 
     def evaluate(self, expression):
         result = self.page("Runtime.evaluate", {"expression": expression, "returnByValue": True})
         if "exceptionDetails" in result:
             raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+        if "value" not in result["result"]:
+            raise RuntimeError(f"{expression} gave no value: {result['result']}")
         return result["result"]["value"]
 
     def viewport(self, width):
@@ -115,6 +163,15 @@ class Browser:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+
+
+def run_tool(command, seconds=120):
+    """The tool's run, its output kept; a run that does not end within `seconds` stops the test
+    with the command it ran."""
+    try:
+        return subprocess.run(command, capture_output=True, text=True, timeout=seconds)
+    except subprocess.TimeoutExpired:
+        raise RuntimeError(f"{' '.join(command)} did not end within {seconds} s") from None
 
 
 def text_of(value):
@@ -171,27 +228,23 @@ def check_report(browser, tool, work, page):
     for path in (report, movie_path):
         if os.path.exists(path):
             os.remove(path)
-    imported = subprocess.run([tool, page, "--score", "--behaviours", "--no-prefs",
-                               "--save", movie_path, "--report", report],
-                              capture_output=True, text=True)
+    imported = run_tool([tool, page, "--score", "--behaviours", "--no-prefs",
+                         "--save", movie_path, "--report", report])
     if imported.returncode != 0 or not os.path.exists(report):
         fail(page, f"the import with --report answered {imported.returncode}: {imported.stderr}")
         return
-    checked = subprocess.run([tool, page, "--check", "--json", "--score", "--behaviours"],
-                             capture_output=True, text=True)
+    checked = run_tool([tool, page, "--check", "--json", "--score", "--behaviours"])
     account = json.loads(checked.stdout)
     movie = json.load(open(movie_path))
     url = "file://" + os.path.abspath(report)
 
-    browser.events.clear()
     browser.page("Network.enable")
     browser.page("Network.emulateNetworkConditions",
                  {"offline": True, "latency": 0, "downloadThroughput": -1,
                   "uploadThroughput": -1})
     browser.page("Page.enable")
     browser.viewport(1280)
-    browser.page("Page.navigate", {"url": url})
-    browser.wait_for("Page.loadEventFired")
+    browser.navigate(url)
 
     # Every picture decodes.
     images = browser.evaluate(
@@ -276,15 +329,13 @@ def check_report(browser, tool, work, page):
 
     # The same report the check writes.
     check_report_path = os.path.join(work, name + "-check-report.html")
-    by_check = subprocess.run([tool, page, "--check", "--score", "--behaviours",
-                               "--report", check_report_path], capture_output=True, text=True)
+    by_check = run_tool([tool, page, "--check", "--score", "--behaviours",
+                         "--report", check_report_path])
     if not os.path.exists(check_report_path):
         fail(page, f"--check --report wrote no report: {by_check.stderr}")
         return
-    browser.events.clear()
     browser.viewport(1280)
-    browser.page("Page.navigate", {"url": "file://" + os.path.abspath(check_report_path)})
-    browser.wait_for("Page.loadEventFired")
+    browser.navigate("file://" + os.path.abspath(check_report_path))
     if browser.evaluate("[...document.images].some(i => i.naturalWidth <= 0)"):
         fail(page, "a picture of the check's report does not decode")
     if browser.evaluate("document.querySelectorAll('.finding[data-kind]').length") != \
@@ -301,16 +352,14 @@ def check_update_report(browser, tool, work, page, update_with):
     if os.path.exists(report):
         os.remove(report)
     updated_movie = os.path.join(work, name + "-updated-movie.json")
-    updated = subprocess.run([tool, update_with, "--no-prefs", "--update", "--movie", movie_path,
-                              "--insert-at", "1", "--report", report, "--save", updated_movie],
-                             capture_output=True, text=True)
+    updated = run_tool([tool, update_with, "--no-prefs", "--update", "--movie", movie_path,
+                        "--insert-at", "1", "--report", report, "--save", updated_movie])
     if updated.returncode != 0 or not os.path.exists(report):
         fail(update_with, f"the update with --report answered {updated.returncode}: "
                           f"{updated.stderr}")
         return
     browser.viewport(1280)
-    browser.page("Page.navigate", {"url": "file://" + os.path.abspath(report)})
-    browser.wait_for("Page.loadEventFired")
+    browser.navigate("file://" + os.path.abspath(report))
     rows = browser.evaluate(
         "[...document.querySelectorAll('#update ~ div tr.updated, #update ~ div tr.shifted')]"
         ".map(r => [...r.cells].map(c => c.innerText))")
@@ -407,6 +456,9 @@ def main():
             check_report(browser, tool, work, page)
         if update_with:
             check_update_report(browser, tool, work, pages[0], update_with)
+    except RuntimeError as error:
+        failures.append(str(error))
+        print(f"FAIL: {error}")
     finally:
         if browser:
             browser.close()

@@ -18,6 +18,7 @@
 
 #include "support/black_png.h"
 #include "support/limited_run.h"
+#include "support/lock_holder.h"
 #include "support/page_fixture.h"
 #include "support/tool_run.h"
 
@@ -281,10 +282,43 @@ TEST_F(HostileInputTest, APreferenceFileItCannotParseIsKeptAndTheUserIsTold) {
   const fs::path prefs = dir / "prefs.json";
   std::ofstream(prefs) << "[\"another program's file\"";
   const lmtest::ToolRun run = Tool({page.string(), "--prefs", prefs.string()});
-  EXPECT_EQ(run.exit, 0) << run.err;
+  // The options could not be stored: the run failed, as --help says.
+  EXPECT_EQ(run.exit, 1) << run.err;
   EXPECT_THAT(run.err, HasSubstr("--prefs: not a preference file: " + prefs.string()));
   EXPECT_THAT(run.err, HasSubstr("not overwritten"));
   EXPECT_EQ(lmtest::ReadAll(prefs), "[\"another program's file\"");
+}
+
+// A preference lock another process holds: the run says after a while that it waits and for
+// which file, gives up at the limit (shortened here from 10 s), exits 1 and writes nothing of the
+// movie; the preference file is as it was.
+TEST_F(HostileInputTest, APreferenceLockHeldElsewhereEndsTheRunWithNothingOfTheMovieWritten) {
+  fs::copy_file(kImages / "rgb.png", dir / "a.png");
+  const fs::path page = Page("p.html", {"a.png"});
+  const fs::path prefs = dir / "prefs.json";
+  std::ofstream(prefs) << R"({"earlier": {"type": 1, "bytes": "01"}})";
+  const std::string before = lmtest::ReadAll(prefs);
+  const fs::path lock = dir / "prefs.json.lock";
+  lmtest::LockHolder holder(lock);
+  ASSERT_TRUE(holder.holding());
+  const fs::path movie = dir / "movie.json";
+  const fs::path report = dir / "report.html";
+  const fs::path dialog = dir / "dialog.json";
+  const lmtest::ToolRun run = lmtest::RunTool(
+      "env",
+      {"LM_PREFS_LOCK_WAIT_MS=400", "timeout", std::to_string(kToolSeconds), LM_TOOL_PATH,
+       page.string(), "--prefs", prefs.string(), "--save", movie.string(), "--report",
+       report.string(), "--dialog-report", dialog.string(), "--json"},
+      dir / "stderr.txt");
+  EXPECT_EQ(run.exit, 1) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("waiting for the lock " + lock.string()));
+  EXPECT_THAT(run.err, HasSubstr("--prefs: gave up waiting for the lock " + lock.string()));
+  EXPECT_THAT(run.err, HasSubstr("the movie's outputs are not written"));
+  EXPECT_EQ(run.out, "") << "no movie document on standard output";
+  EXPECT_FALSE(fs::exists(movie));
+  EXPECT_FALSE(fs::exists(report));
+  EXPECT_TRUE(fs::exists(dialog)) << "what the dialog showed is no output of the movie";
+  EXPECT_EQ(lmtest::ReadAll(prefs), before);
 }
 
 TEST_F(HostileInputTest, RenderingSpritesAtTheScannersLimitDoesNotWrap) {

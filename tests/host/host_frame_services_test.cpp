@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -20,7 +22,9 @@
 #include "hostsim/core/ledger.h"
 #include "hostsim/session/standard_host.h"
 #include "hostsim/stores/store_lock.h"
+#include "support/lock_holder.h"
 #include "support/module_fixture.h"
+#include "support/tool_run.h"
 #include "winapi/control.h"
 #include "winapi/win32.h"
 
@@ -451,7 +455,7 @@ TEST_F(PreferenceFileTest, TwoProcessesStoringAtOnceKeepEachOthersRecords) {
   if (holder == 0) {
     std::string error;
     std::unique_ptr<hostsim::StoreLock> held =
-        hostsim::StoreLock::Take(file.string() + ".lock", &error);
+        hostsim::StoreLock::Take(file.string() + ".lock", hostsim::LockWait{}, &error);
     if (!held || ::write(locked[1], "l", 1) != 1) ::_exit(1);
     char go;
     ::_exit(::read(release[0], &go, 1) == 1 ? 0 : 1);
@@ -490,6 +494,81 @@ TEST_F(PreferenceFileTest, TwoProcessesStoringAtOnceKeepEachOthersRecords) {
   EXPECT_NE(store->Find("earlier"), nullptr);
   EXPECT_NE(store->Find("first"), nullptr);
   EXPECT_NE(store->Find("second"), nullptr);
+}
+
+// A lock held elsewhere is waited for up to the limit, said once after the notice's delay with
+// the file's name, then given up: the record is not stored, the file not written, and the next
+// save of the same run fails at once instead of waiting again.
+TEST_F(PreferenceFileTest, ALockHeldElsewhereIsWaitedForWithinTheLimitAndSaid) {
+  std::ofstream(file) << R"({"earlier": {"type": 1, "bytes": "01"}})";
+  const std::string before = lmtest::ReadAll(file);
+  const std::filesystem::path lock = directory / "prefs.json.lock";
+  lmtest::LockHolder holder(lock);
+  ASSERT_TRUE(holder.holding());
+  auto store = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
+  std::vector<std::string> said;
+  hostsim::LockWait wait;
+  wait.limit = std::chrono::milliseconds(300);
+  wait.noticeAfter = std::chrono::milliseconds(50);
+  wait.notice = [&said](const std::string& text) { said.push_back(text); };
+  store->SetLockWait(wait);
+  EXPECT_EQ(store->Put("myData", kValueTypeBytes, {1}), hostsim::kHostErrStoreWrite);
+  EXPECT_TRUE(store->lockGaveUp());
+  EXPECT_TRUE(store->saveFailed());
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_THAT(said[0], ::testing::HasSubstr("waiting for the lock " + lock.string()));
+  EXPECT_THAT(store->saveProblem(),
+              ::testing::HasSubstr("gave up waiting for the lock " + lock.string() + " after 0.3 s"));
+  EXPECT_EQ(store->Put("updateMembers", kValueTypeBytes, {1}), hostsim::kHostErrStoreWrite);
+  EXPECT_EQ(said.size(), 1u) << "the second save did not wait again";
+  EXPECT_EQ(lmtest::ReadAll(file), before);
+  EXPECT_EQ(store->Find("myData"), nullptr);
+}
+
+// A lock released within the limit is taken, and nothing is said when it came before the notice.
+TEST_F(PreferenceFileTest, ALockReleasedWithinTheLimitIsTaken) {
+  const std::filesystem::path lock = directory / "prefs.json.lock";
+  auto store = hostsim::MakeObject<hostsim::PreferenceStoreObject>(file);
+  std::vector<std::string> said;
+  hostsim::LockWait wait;
+  wait.limit = std::chrono::seconds(60);
+  wait.noticeAfter = std::chrono::seconds(60);
+  wait.notice = [&said](const std::string& text) { said.push_back(text); };
+  store->SetLockWait(wait);
+  auto holder = std::make_unique<lmtest::LockHolder>(lock);
+  ASSERT_TRUE(holder->holding());
+  std::thread release([&holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    holder.reset();
+  });
+  EXPECT_EQ(store->Put("myData", kValueTypeBytes, {1}), kOk);
+  release.join();
+  EXPECT_FALSE(store->lockGaveUp());
+  EXPECT_TRUE(said.empty());
+}
+
+// The lock file is its owner's alone, whatever the umask, and one an earlier build left open to
+// others is closed to them.
+TEST_F(PreferenceFileTest, TheLockFileIsReadableAndWritableByItsOwnerOnly) {
+  const std::filesystem::path lock = directory / "prefs.json.lock";
+  const mode_t umask = ::umask(0);
+  {
+    std::string error;
+    EXPECT_NE(hostsim::StoreLock::Take(lock.string(), hostsim::LockWait{}, &error), nullptr)
+        << error;
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(lock.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(::chmod(lock.c_str(), 0666), 0);
+  {
+    std::string error;
+    EXPECT_NE(hostsim::StoreLock::Take(lock.string(), hostsim::LockWait{}, &error), nullptr)
+        << error;
+  }
+  ::umask(umask);
+  ASSERT_EQ(::stat(lock.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(PreferenceFileTest, ALockFileThatIsNoRegularFileRefusesTheWrite) {

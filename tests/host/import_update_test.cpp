@@ -11,15 +11,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/result_codes.h"
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/session/import_session.h"
+#include "hostsim/stores/store_lock.h"
 #include "support/module_fixture.h"
 #include "support/tool_run.h"
 #include "winapi/control.h"
@@ -199,9 +202,9 @@ TEST_F(ImportUpdateTest, AMemberThatIsNotABitmapRefusesBeforeAnyWrite) {
   const hostsim::ImportOutcome update = Update(kReexportPage, 1);
   EXPECT_EQ(update.result, ErrUpdateRefused);
   EXPECT_THAT(update.messages,
-              ::testing::ElementsAre("The HTML does not match the earlier import: image "
-                                     "\"photo.jpg\" but member 14 \"photo.jpg\" is a script "
-                                     "member, not a bitmap. Nothing was updated."));
+              ::testing::ElementsAre("The HTML does not match the earlier import: member 14 "
+                                     "\"photo.jpg\" is a script member, not a bitmap, where "
+                                     "image \"photo.jpg\" goes. Nothing was updated."));
   EXPECT_EQ(Movie(), before);
 
   // The host answering an error for the first member's "type".
@@ -572,8 +575,8 @@ TEST(ImportUpdateCliTest, AnUpdateIntoTheSavedMovieKeepsTheAuthorsWork) {
       "  member 2 of castLib 1 \"nav_home.gif\": updated with no change\n",
       "  member 14 of castLib 1 \"photo.jpg\": updated with a change: a new image, size 240x160 "
       "to 260x160\n",
-      "  member 15 of castLib 1 \"caption.png\": updated with a change: regPoint (-90, 346) to "
-      "(-84, 336)\n",
+      "  member 15 of castLib 1 \"caption.png\": updated with a change: regPoint (left 346, top -90) "
+      "to (left 336, top -84)\n",
       "  member 16 of castLib 1 \"notice.png\": updated with no change\n",
       "sprites drawn elsewhere: 1\n",
       "  channel 7 from frame 1: member 15, 10 right, 6 up\n",
@@ -604,6 +607,34 @@ TEST(ImportUpdateCliTest, AnUpdateIntoTheSavedMovieKeepsTheAuthorsWork) {
             std::string::npos)
       << again.out;
   EXPECT_NE(again.out.find("sprites drawn elsewhere: none\n"), std::string::npos) << again.out;
+
+  // A movie saved before the digest named its algorithm holds bare FNV-1a digits: it loads, the
+  // members the update does not touch keep their digest as written, and no image is called new
+  // or unchanged on a digest of the other kind.
+  json older = ReadJson(updated);
+  for (json& member : older["castLibs"][0]["members"]) {
+    if (member.contains("mediaDigest")) member["mediaDigest"] = "32fdf7851bce3696";
+  }
+  const fs::path olderPath = dir.path() / "older.json";
+  std::ofstream(olderPath) << older.dump(2);
+  const fs::path olderUpdated = dir.path() / "older-updated.json";
+  const lmtest::ToolRun fromOlder =
+      tool({kReexportPage, "--no-prefs", "--update", "--movie", olderPath.string(), "--insert-at",
+            "1", "--save", olderUpdated.string()});
+  ASSERT_EQ(fromOlder.exit, 0) << fromOlder.out;
+  EXPECT_NE(fromOlder.out.find("members updated: 16 (0 with a change, 16 with no change)\n"),
+            std::string::npos)
+      << fromOlder.out;
+  EXPECT_EQ(fromOlder.out.find("a new image"), std::string::npos) << fromOlder.out;
+  EXPECT_NE(fromOlder.out.find("  member 1 of castLib 1 \"logo.png\": updated with no other "
+                               "change (whether the image changed is not known"),
+            std::string::npos)
+      << fromOlder.out;
+  const std::map<int, json> olderNow = MembersOf(ReadJson(olderUpdated));
+  for (int number = 1; number <= 16; ++number) {
+    EXPECT_EQ(olderNow.at(number)["mediaDigest"].get<std::string>().rfind("xxh64:", 0), 0u)
+        << "member " << number << " updated with a new digest";
+  }
 }
 
 }  // namespace
@@ -671,25 +702,52 @@ TEST_F(SavedMovieProtectionTest, ARunThatEndsWithAnErrorLeavesTheSavedMovieAsItW
   EXPECT_EQ(dialog["messageBoxes"].size(), 1u);
 }
 
-// The movie file changed while the run went on: here the preference store is given the movie's
-// own file, and saves its record into it during the import, as a second run saving the movie
-// would. The import and the update both refuse to replace it, and leave it as the other writer
-// left it.
+// The movie file changed while the run went on: another process holds the preference store's
+// lock, so the run stands waiting in the middle of the import, after it loaded the movie; the
+// movie is saved by "another run" meanwhile, and the lock let go. The import and the update both
+// refuse to replace the file, and leave it as the other writer left it.
 TEST_F(SavedMovieProtectionTest, AMovieChangedDuringTheRunIsNotReplaced) {
   const std::string movie = movie_.string();
+  const fs::path prefs = At("prefs.json");
+  json other = json::parse(saved_);
+  other["castLibs"][0]["members"].push_back(
+      {{"number", 40}, {"type", "script"}, {"name", "saved by another run"},
+       {"scriptType", "movie"}, {"scriptText", "--\r"}});
+  const std::string otherBytes = other.dump(2) + "\n";
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{kSamplePage, "--movie", movie, "--save", movie, "--prefs", movie},
+       {std::vector<std::string>{kSamplePage, "--movie", movie, "--save", movie},
         std::vector<std::string>{kReexportPage, "--update", "--insert-at", "1", "--movie", movie,
-                                 "--save", movie, "--prefs", movie}}) {
+                                 "--save", movie}}) {
     SCOPED_TRACE(args[0]);
     ASSERT_TRUE(std::ofstream(movie_, std::ios::binary | std::ios::trunc) << saved_);
-    const lmtest::ToolRun run = Tool(args);
+    // Held in this process, its file closed on exec: the tool started from here does not inherit
+    // it, so letting go of it here lets the tool go on.
+    std::string lockError;
+    std::unique_ptr<hostsim::StoreLock> holder =
+        hostsim::StoreLock::Take(prefs.string() + ".lock", hostsim::LockWait{}, &lockError);
+    ASSERT_TRUE(holder) << lockError;
+    std::vector<std::string> command = {LM_TOOL_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    command.insert(command.end(), {"--prefs", prefs.string()});
+    const fs::path err = At("changed-stderr.txt");
+    fs::remove(err);
+    lmtest::ToolRun run;
+    std::thread tool([&] { run = lmtest::RunTool("env", command, err); });
+    // The run says it waits after a second, and gives up after ten: the other save goes between.
+    bool waiting = false;
+    for (int i = 0; i < 150 && !waiting; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      waiting = lmtest::ReadAll(err).find("waiting for the lock") != std::string::npos;
+    }
+    if (waiting) {
+      ASSERT_TRUE(std::ofstream(movie_, std::ios::binary | std::ios::trunc) << otherBytes);
+    }
+    holder.reset();
+    tool.join();
+    ASSERT_TRUE(waiting) << "the run never waited for the lock: " << run.err;
     EXPECT_EQ(run.exit, 1) << run.out << run.err;
     EXPECT_THAT(run.err, ::testing::HasSubstr("changed while the import ran"));
-    const json now = ReadJson(movie_);
-    ASSERT_FALSE(now.is_discarded());
-    EXPECT_TRUE(now.contains("myData")) << "as the other writer left it";
-    EXPECT_EQ(now["castLibs"], json::parse(saved_)["castLibs"]) << "none of this run's members";
+    EXPECT_EQ(lmtest::ReadAll(movie_), otherBytes) << "as the other writer left it";
   }
 
   // Unchanged, the same file is replaced as asked.

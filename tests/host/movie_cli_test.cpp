@@ -349,6 +349,41 @@ TEST_F(MovieCliTest, HelpGivesEachOptionsFormatAndTheDefaultsTheImportUses) {
   }
 }
 
+// An author reads the dialog's options first and the hooks the tests drive the import with last,
+// under a heading of their own.
+TEST_F(MovieCliTest, HelpGroupsTheAuthorsOptionsFirstAndTheTestHooksLast) {
+  const ToolRun help = Tool({"--help"});
+  ASSERT_EQ(help.exit, 0) << help.err;
+  const size_t output = help.out.find("\nOutput:\n");
+  const size_t testing = help.out.find("\nFor testing the importer:\n");
+  ASSERT_NE(output, std::string::npos) << help.out;
+  ASSERT_NE(testing, std::string::npos) << help.out;
+  ASSERT_LT(output, testing) << help.out;
+  enum Group { kAuthor, kOutput, kTesting };
+  const struct {
+    const char* names;
+    Group group;
+  } kOptions[] = {
+      {"--registration", kAuthor}, {"--color", kAuthor},      {"--score,--no-score", kAuthor},
+      {"--behaviours,--no-behaviours", kAuthor},              {"--update,--no-update", kAuthor},
+      {"--prefs", kAuthor},        {"--movie", kAuthor},      {"--insert-at", kAuthor},
+      {"--check", kAuthor},        {"--save", kOutput},       {"--json", kOutput},
+      {"--render", kOutput},       {"--report", kOutput},     {"--verbose", kOutput},
+      {"--fail-call", kTesting},   {"--fail-op", kTesting},   {"--module", kTesting},
+      {"--readers", kTesting},     {"--dialog-report", kTesting}, {"--cancel", kTesting},
+  };
+  for (const auto& option : kOptions) {
+    SCOPED_TRACE(option.names);
+    const size_t at = help.out.find("\n  " + std::string(option.names) + " ");
+    ASSERT_NE(at, std::string::npos) << help.out;
+    switch (option.group) {
+      case kAuthor: EXPECT_LT(at, output); break;
+      case kOutput: EXPECT_GT(at, output); EXPECT_LT(at, testing); break;
+      case kTesting: EXPECT_GT(at, testing); break;
+    }
+  }
+}
+
 TEST_F(MovieCliTest, SummarySaysWhatTheScoreGotAndWhereTheMovieWasSaved) {
   const fs::path saved = dir / "movie.json";
   ToolRun run = Tool({kExamplePage, "--no-prefs", "--save", saved.string()});
@@ -360,7 +395,8 @@ TEST_F(MovieCliTest, SummarySaysWhatTheScoreGotAndWhereTheMovieWasSaved) {
                          "  channel 4: member 19 \"LM Multi State Button\"\n"
                          "  channel 5: member 18 \"LM Rollover Member Change\"\n"
                          "  channel 6: member 21 \"LM Rollover Changes next Sprite Visibility\"\n"
-                         "frame script of frame 5: member 17 \"LM Hold on Current Frame\"\n"),
+                         "frame script of frame 5: member 17 \"LM Hold on Current Frame\"\n"
+                         "score statements run through the host: 5\n"),
             std::string::npos)
       << run.out;
   // The outputs come last, each named by its absolute path.

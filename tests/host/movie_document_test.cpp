@@ -246,6 +246,12 @@ TEST(MovieDocument, LoadMovieFileReportsFilesItCannotUse) {
   EXPECT_FALSE(LoadMovieFile(path, model, &error));
   EXPECT_NE(error.find("not JSON"), std::string::npos);
 
+  // What is wrong inside the document is said with the file and the key.
+  std::ofstream(path, std::ios::trunc) << R"({"castLibs": [{"number": 1, "members": [
+      {"number": 1, "type": "bitmap", "mediaDigest": 7, "format": "png"}]}]})";
+  EXPECT_FALSE(LoadMovieFile(path, model, &error));
+  EXPECT_EQ(error, path + ": castLibs[0].members[0].mediaDigest is not a text");
+
   std::ofstream(path, std::ios::trunc) << MovieToJson(ImportedMovie()).dump(2);
   ASSERT_TRUE(LoadMovieFile(path, model, &error)) << error;
   EXPECT_EQ(model.castLibs[1].members.size(), 4u);
@@ -378,6 +384,123 @@ TEST(MovieDocument, MediaFilesBelowTheDocumentsFolderAreWrittenRelativeToIt) {
   EXPECT_EQ(fileOf(1), "Z:\\site\\a.png");
   EXPECT_EQ(fileOf(2), "/site/b.png");
   EXPECT_EQ(fileOf(3), "/saved/images/c.png");
+}
+
+// A folder of this system may be named like a drive. Written, a relative path whose first folder
+// looks like one starts with "./"; read on Linux, a drive counts only in a path holding a
+// backslash, as the Windows build writes its absolute paths, so a "c:/..." of an older document
+// is still a folder below the document's.
+TEST(MovieDocument, AFolderNamedLikeADriveIsAFolder) {
+  const struct {
+    const char* file;
+    const char* written;
+  } kWritten[] = {
+      {"/saved/c:/a.png", "./c:/a.png"},
+      {"/saved/Z:/images/b.png", "./Z:/images/b.png"},
+      {"/saved/c:x.png", "./c:x.png"},
+      {"/saved/images/c:/d.png", "images/c:/d.png"},  // a later folder is never a drive
+      {"/saved/cd:/e.png", "cd:/e.png"},
+  };
+  for (const auto& c : kWritten) {
+    SCOPED_TRACE(c.file);
+    MovieModel model = ImportedMovie();
+    model.castLibs[1].members[1].media = model.media->Add(MediaWithFile(c.file));
+    const json doc = json::parse(MovieToJson(model, "/saved").dump());
+    EXPECT_EQ(doc["castLibs"][0]["members"][0]["mediaFile"], c.written);
+    MovieModel loaded;
+    std::string error;
+    ASSERT_TRUE(MovieFromJson(doc, loaded, &error, "/saved")) << error;
+    EXPECT_EQ(fs::path(loaded.media->Get(loaded.castLibs.at(1).members.at(1).media)->file)
+                  .lexically_normal(),
+              fs::path(c.file));
+  }
+  const struct {
+    const char* held;
+    const char* loaded;
+  } kRead[] = {
+      {"Z:/b.png", "/saved/Z:/b.png"},          // written by the Linux build before "./"
+      {"c:/images/a.png", "/saved/c:/images/a.png"},
+      {"Z:\\site\\a.png", "Z:\\site\\a.png"},   // the Windows build's absolute path
+      {"C:/site\\a.png", "C:/site\\a.png"},
+  };
+  for (const auto& c : kRead) {
+    SCOPED_TRACE(c.held);
+    MovieModel loaded;
+    std::string error;
+    ASSERT_TRUE(MovieFromJson(json{{"castLibs",
+                                    {{{"number", 1},
+                                      {"members",
+                                       {{{"number", 1},
+                                         {"type", "bitmap"},
+                                         {"format", "png"},
+                                         {"mediaFile", c.held}}}}}}}},
+                              loaded, &error, "/saved"))
+        << error;
+    EXPECT_EQ(loaded.media->Get(loaded.castLibs.at(1).members.at(1).media)->file, c.loaded);
+  }
+  // The folder of a document named from the current folder is below it, drive-like or not.
+  EXPECT_EQ(DocumentFolderOf("c:/movie.json"), (fs::current_path() / "c:").string());
+}
+
+// Every text of the document goes back in the form it takes: a digest loaded from the escaped
+// form is saved in it, where a plain string made writing throw the library's type error.
+TEST(MovieDocument, ADigestInTheEscapedFormIsSavedInIt) {
+  const json doc = json::parse(R"({"castLibs": [{"number": 1, "members": [
+      {"number": 1, "type": "bitmap", "format": "png", "mediaDigest": {"escaped": "fnv\\xFF"}},
+      {"number": 2, "type": "bitmap", "format": "png", "mediaDigest": "32fdf7851bce3696"}]}]})");
+  MovieModel loaded;
+  std::string error;
+  ASSERT_TRUE(MovieFromJson(doc, loaded, &error)) << error;
+  std::string text;
+  ASSERT_NO_THROW(text = DocumentToJson(loaded, RunRecord{}).dump(2));
+  const json saved = json::parse(text);
+  EXPECT_EQ(saved["castLibs"][0]["members"][0]["mediaDigest"], json({{"escaped", "fnv\\xFF"}}));
+  EXPECT_EQ(saved["castLibs"][0]["members"][1]["mediaDigest"], "32fdf7851bce3696");
+}
+
+// The host's names are C strings: a NUL inside one is refused in either text form, naming the
+// member (or cast library) and the key, and the movie is left alone.
+TEST(MovieDocument, ANameHoldingANulByteIsRefused) {
+  const struct {
+    const char* what;
+    json name;
+    bool ofCastLib;
+  } kCases[] = {
+      {"string", std::string("logo.png\0x", 10), false},
+      {"escaped", json{{"escaped", "logo.png\\x00x"}}, false},
+      {"escaped at the end", json{{"escaped", "logo.png\\x00"}}, false},
+      {"cast library, string", std::string("Internal\0", 9), true},
+      {"cast library, escaped", json{{"escaped", "\\x00"}}, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    json member = {{"number", 2}, {"type", "bitmap"}, {"name", "logo.png"}};
+    json lib = {{"number", 3}, {"members", json::array()}};
+    if (c.ofCastLib) {
+      lib["name"] = c.name;
+    } else {
+      member["name"] = c.name;
+    }
+    lib["members"].push_back(member);
+    MovieModel model = ImportedMovie();
+    std::string error;
+    EXPECT_FALSE(MovieFromJson(json{{"castLibs", {lib}}}, model, &error));
+    if (c.ofCastLib) {
+      EXPECT_EQ(error, "castLibs[0].name: the name of castLib 3 holds a NUL byte, which a name of "
+                       "the host cannot");
+    } else {
+      EXPECT_EQ(error, "castLibs[0].members[0].name: the name of member 2 of castLib 3 holds a "
+                       "NUL byte, which a name of the host cannot");
+    }
+    EXPECT_EQ(model.castLibs.count(3), 0u) << "the movie is as it was";
+  }
+  // The same name without the NUL loads.
+  MovieModel model;
+  std::string error;
+  EXPECT_TRUE(MovieFromJson(json::parse(R"({"castLibs": [{"number": 3, "members": [
+      {"number": 2, "type": "bitmap", "name": {"escaped": "logo.png\\x01x"}}]}]})"),
+                            model, &error))
+      << error;
 }
 
 TEST(MovieDocument, TheFolderOfADocumentIsAbsolute) {

@@ -1,7 +1,8 @@
-// lumora-import --check: the account of the sample page and of the fixture pages, as a whole
-// against their expected accounts; then each finding and note on a small page that has it and on
-// its twin that does not; the exit statuses, the options it says it assumed, that it writes
-// nothing, and that it agrees with what the import itself puts in the movie.
+// lumora-import --check as a program: the account of the sample page and of the fixture pages on
+// its standard output, whole, with their exit statuses; the options it says it assumed from its
+// flags, that it writes nothing, its exit statuses for paths it refuses, and that it agrees with
+// what the import itself puts in the movie. What the account says of each finding is tested on
+// the library (tests/inspect/page_account_test.cpp).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -62,12 +63,6 @@ class PageCheckTest : public ::testing::Test {
   fs::path dir;
 };
 
-std::set<std::string> Kinds(const json& items) {
-  std::set<std::string> kinds;
-  for (const json& item : items) kinds.insert(item["kind"].get<std::string>());
-  return kinds;
-}
-
 // A layer at (left, top) with an optional annotation, hidden or not.
 std::string Layer(const std::string& id, const std::string& source, int left, int top,
                   bool hidden = false, const std::string& annotation = "") {
@@ -81,78 +76,6 @@ std::string Tiles(int count) {
   std::string body;
   for (int i = 1; i <= count; ++i) body += Layer("t" + std::to_string(i), "images/logo.png", i, 0);
   return body;
-}
-
-const std::string kButton = Layer("b", "images/nav_news.gif", 0, 0, false, "rollover=0 navbutton=1 swap=0");
-const std::string kOver = Layer("bOver", "images/nav_news_over.gif", 0, 0, true);
-const std::string kOn = Layer("bOn", "images/nav_news_on.gif", 0, 0, true);
-const std::string kOnOver = Layer("bOnOver", "images/nav_news_on_over.gif", 0, 0, true);
-const std::string kNext = Layer("next", "images/caption.png", 0, 100);
-const std::string kRollover = Layer("r", "images/nav_home.gif", 0, 0, false, "rollover=1 navbutton=0 swap=0");
-
-// Each finding or note on a page that has it, and on a twin that does not.
-const struct {
-  const char* kind;
-  bool finding;
-  std::string with;
-  std::string without;
-} kItems[] = {
-    {"missing-states", true, kButton + kOver + kNext, kButton + kOver + kOn + kOnOver + kNext},
-    {"missing-states", true, kRollover + kNext,
-     kRollover + Layer("rOver", "images/nav_home_over.gif", 0, 0, true) + kNext},
-    {"annotation-not-read", true,
-     Layer("a", "images/logo.png", 0, 0, false, "navbutton=0 rollover=1 swap=0") + kOver,
-     Layer("a", "images/logo.png", 0, 0, false, "rollover=1 navbutton=0 swap=0") + kOver},
-    {"annotation-not-read", true,
-     Layer("a", "images/logo.png", 0, 0, false, "rollover=1 navbutton=00 swap=0") + kOver,
-     Layer("a", "images/logo.png", 0, 0, false, "rollover=1 navbutton=0 swap=0") + kOver},
-    {"annotation-not-read", true,
-     Layer("a", "images/logo.png", 0, 0, false, "rollover=1 navbutton=0") + kOver,
-     Layer("a", "images/logo.png", 0, 0, false, "rollover=1 navbutton=0 swap=0") + kOver},
-    {"state-misplaced", true,
-     kRollover + Layer("rOver", "images/nav_home_over.gif", 0, 4, true),
-     kRollover + Layer("rOver", "images/nav_home_over.gif", 0, 0, true)},
-    {"state-misplaced", true,  // the same place, another size
-     kRollover + Layer("rOver", "images/logo.png", 0, 0, true),
-     kRollover + Layer("rOver", "images/nav_home_over.gif", 0, 0, true)},
-    {"image-outside-layer", true, Tiles(1) + "<p><img src=\"images/logo.png\"></p>\n", Tiles(1)},
-    {"second-image", true,
-     "<div id=\"two\"><img src=\"images/logo.png\"><img src=\"images/caption.png\"></div>\n",
-     "<div id=\"two\"><img src=\"images/logo.png\"></div>\n"},
-    {"layer-without-image", true, Tiles(1) + "<div id=\"empty\">text</div>\n",
-     Tiles(1) + "<div id=\"wrapper\">\n" + Tiles(1) + "</div>\n"},
-    {"past-the-limit", true, Tiles(99), Tiles(98)},
-    {"check-stopped", true, Tiles(1001), Tiles(1000)},
-    {"image-missing", true, Layer("m", "images/gone.png", 0, 0), Layer("m", "images/logo.png", 0, 0)},
-    {"image-not-a-file", true, Layer("f", "images", 0, 0), Layer("f", "images/logo.png", 0, 0)},
-    {"image-path-too-long", true, Layer("l", "images/" + std::string(300, 'a') + ".png", 0, 0),
-     Layer("l", "images/logo.png", 0, 0)},
-    {"image-path-too-long", true, Layer("l", "images/" + std::string(1100, 'a') + ".png", 0, 0),
-     Layer("l", "images/logo.png", 0, 0)},
-    {"image-not-decoded", true, Layer("c", "images/corrupt.png", 0, 0),
-     Layer("c", "images/logo.png", 0, 0)},
-    {"no-image-layers", true, "<p>no layers</p>\n", Tiles(1)},
-    {"unclaimed-hidden-layer", false, Tiles(1) + kOver, kRollover + kOver},
-    {"shared-image", false, Tiles(2),
-     Layer("a", "images/logo.png", 0, 0) + Layer("b", "images/caption.png", 0, 0)},
-};
-
-TEST_F(PageCheckTest, EachFindingAppearsOnItsPageAndNotOnItsTwin) {
-  int row = 0;
-  for (const auto& item : kItems) {
-    SCOPED_TRACE(std::string(item.kind) + ", row " + std::to_string(row++));
-    const char* list = item.finding ? "findings" : "notes";
-    int exit = -1;
-    const json with = Account(Write("with.html", item.with), &exit);
-    EXPECT_EQ(Kinds(with[list]).count(item.kind), 1u) << with.dump(2);
-    if (item.finding) {
-      EXPECT_EQ(exit, 3);
-    }
-    const json without = Account(Write("without.html", item.without), &exit);
-    EXPECT_EQ(Kinds(without["findings"]).count(item.kind) + Kinds(without["notes"]).count(item.kind), 0u)
-        << without.dump(2);
-    EXPECT_EQ(exit, without["findings"].empty() ? 0 : 3);
-  }
 }
 
 // The accounts of the sample and of the fixture pages, whole. Paths under the source tree are
@@ -179,32 +102,6 @@ TEST_F(PageCheckTest, FixtureAccountsAreAsExpected) {
     }
     EXPECT_EQ(out, lmtest::ReadAll(kChecks / page.expected));
   }
-}
-
-// A page of very many layers gives an account of bounded size: the items of one kind past the
-// most it lists are counted in one last item.
-TEST_F(PageCheckTest, ItemsOfOneKindAreListedUpToTheirMostAndCounted) {
-  int exit = -1;
-  const json account = Account(Write("many.html", Tiles(1000)), &exit);
-  EXPECT_EQ(exit, 3);
-  EXPECT_EQ(account["layers"].size(), 1000u);
-  json past = json::array();
-  for (const json& item : account["findings"]) {
-    if (item["kind"] == "past-the-limit") past.push_back(item);
-  }
-  ASSERT_EQ(past.size(), 101u);
-  EXPECT_EQ(past[99]["layer"], 198);
-  EXPECT_EQ(past[100]["text"], "and 802 more of the kind past-the-limit after this one");
-}
-
-TEST_F(PageCheckTest, TheSampleHasNoFindingAndItsNoticeLayerIsANote) {
-  int exit = -1;
-  const json account = Account(kSource / "examples/navbar/index.html", &exit);
-  EXPECT_EQ(exit, 0);
-  EXPECT_TRUE(account["findings"].empty()) << account["findings"].dump(2);
-  ASSERT_EQ(account["notes"].size(), 1u);
-  EXPECT_EQ(account["notes"][0]["kind"], "unclaimed-hidden-layer");
-  EXPECT_EQ(account["layers"][account["notes"][0]["layer"].get<int>() - 1]["id"], "notice");
 }
 
 // What the account says each layer becomes is what the import puts in the movie.
@@ -293,25 +190,6 @@ TEST_F(PageCheckTest, ExitStatuses) {
       Tool({"--check", Write("page.html", Tiles(1)).string(), "--module", (dir / "none").string()});
   EXPECT_EQ(noModule.exit, 1) << noModule.err;
   EXPECT_TRUE(noModule.out.empty());
-}
-
-// Bytes that are not UTF-8 (a page in another charset) never stop the JSON document: such a text
-// is written in the escaped form, and a text that is UTF-8 stays a string.
-TEST_F(PageCheckTest, TextsThatAreNotUtf8AreEscapedInJson) {
-  const fs::path page = Write("latin.html",
-                              "<div id=\"caf\xE9\"><img src=\"images/gone\xFF.png\"></div>\n"
-                              "<div id=\"caf\xC3\xA9 \\xE9\"><img src=\"images/logo.png\"></div>\n"
-                              "<div id=\"a\\b\xFF\"><img src=\"images/caption.png\"></div>\n");
-  int exit = -1;
-  const json account = Account(page, &exit);
-  ASSERT_EQ(account["layers"].size(), 3u);
-  EXPECT_EQ(account["layers"][0]["id"], json({{"escaped", "caf\\xE9"}}));
-  EXPECT_EQ(account["layers"][0]["source"], json({{"escaped", "images/gone\\xFF.png"}}));
-  // A text that is UTF-8 stays a string, even where it reads like the escape.
-  EXPECT_EQ(account["layers"][1]["id"], "caf\xC3\xA9 \\xE9");
-  // In the escaped form a backslash of the text is doubled, so the escape can be undone.
-  EXPECT_EQ(account["layers"][2]["id"], json({{"escaped", "a\\\\b\\xFF"}}));
-  EXPECT_EQ(exit, 3);  // the missing image
 }
 
 }  // namespace

@@ -78,6 +78,19 @@ class PlayCliTest : public ::testing::Test {
   fs::path dir;
 };
 
+// The help says what each value is: a folder, a saved movie, positions and the exit statuses.
+TEST_F(PlayCliTest, HelpSaysWhatEachValueIsAndTheExitStatuses) {
+  const lmtest::ToolRun help = Play({"--help"});
+  ASSERT_EQ(help.exit, 0) << help.err;
+  for (const char* said :
+       {"MOVIE FILE", "lumora-import --save FILE wrote", "--render-each FOLDER", "a folder",
+        "FOLDER/step-NNN.png", "stage pixels, counted from the stage's top left corner",
+        "Exit status: 0 after a run", "movie that cannot be read", "2 for a usage error"}) {
+    EXPECT_NE(help.out.find(said), std::string::npos) << said << "\n" << help.out;
+  }
+  EXPECT_EQ(help.out.find(" TEXT"), std::string::npos) << "a value named by its type\n" << help.out;
+}
+
 TEST_F(PlayCliTest, UsageErrorsAndUnreadableMoviesHaveTheirExitCodes) {
   const std::string movie = SavedExample();
   fs::create_directories(dir / "folder");

@@ -232,4 +232,50 @@ TEST_F(ReplaceFileTest, ReplacingALinkItselfWritesNothingThroughIt) {
   EXPECT_TRUE(fs::is_fifo(folder / "render" / "fifo"));
 }
 
+// In a folder every user may write to and that is sticky, as /tmp is, a link another user made
+// is not followed (the kernel's protected_symlinks would not follow it either, and this code reads
+// links itself); this user's own link, or one the folder's owner made, is. In a folder that is
+// not shared, a link of any owner is followed as before.
+TEST_F(ReplaceFileTest, ALinkAnotherUserPlantedInAStickySharedFolderIsRefused) {
+  const fs::path outside = folder / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim") << "precious";
+  const uid_t stranger = ::geteuid() == 65534 ? 65533 : 65534;
+  const struct {
+    const char* what;
+    mode_t folderMode;
+    bool strangersLink;
+    bool followed;
+  } kCases[] = {
+      {"sticky and shared, a stranger's link", 01777, true, false},
+      {"sticky and shared, this user's link", 01777, false, true},
+      {"shared, not sticky, a stranger's link", 0777, true, true},
+      {"sticky, not shared, a stranger's link", 01755, true, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const fs::path shared = folder / "shared";
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    std::ofstream(outside / "victim", std::ios::trunc) << "precious";
+    const fs::path link = shared / "report.html";
+    fs::create_symlink(outside / "victim", link);
+    if (c.strangersLink && ::lchown(link.c_str(), stranger, static_cast<gid_t>(-1)) != 0) {
+      GTEST_SKIP() << "this user cannot give a link to another (not root)";
+    }
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    std::string error;
+    const bool written = hostsim::ReplaceFileContents(link.string(), "report", &error);
+    EXPECT_EQ(written, c.followed) << error;
+    EXPECT_EQ(Read(outside / "victim"), c.followed ? "report" : "precious");
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link is left where it is";
+    if (!c.followed) {
+      EXPECT_THAT(error, ::testing::HasSubstr(link.string() + " is a symbolic link that another "
+                                              "user (uid " + std::to_string(stranger) + ") made"));
+      EXPECT_THAT(error, ::testing::HasSubstr("a folder every user may write to"));
+    }
+    ::chmod(shared.c_str(), 0755);
+  }
+}
+
 }  // namespace

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -143,7 +145,7 @@ TEST_F(ReportTest, SkippedLayerMarkedAtItsPlaceAtTheTagsSize) {
     const std::string html = Report(
         Page("", Layer("logo", "<img src=\"logo.png\">", 0, 0) + Layer("lost", c.img, 64, 96)), true);
     EXPECT_NE(html.find("class=\"outline skipped\" data-layer=\"2\" style=\"" + std::string(c.box) +
-                        "\"><span class=\"tag\">layer 2 skipped: the host cannot open "),
+                        "\"><span class=\"tag\">layer 2: skipped, the host cannot open "),
               std::string::npos)
         << html.substr(html.find("outline skipped"), 300);
   }
@@ -356,6 +358,95 @@ TEST_F(ReportTest, ARefusedUpdatesReportGivesTheModulesMessage) {
             std::string::npos)
       << UpdateSection(html);
   EXPECT_EQ(html.find("a&b'"), std::string::npos);
+}
+
+
+// Each finding and note links its entry in docs/page-format.md, whose anchor is the kind, and
+// each finding says in one line how to fix it. The page has six kinds of finding and two notes.
+TEST_F(ReportTest, EachFindingSaysHowToFixItAndLinksItsEntryInThePageFormat) {
+  fs::copy_file(kImages / "logo.png", dir / "logo.png");
+  fs::copy_file(kImages / "nav_home.gif", dir / "home.gif");
+  const fs::path page = Page(
+      "", "<div id=\"a\" style=\"position:absolute; left:10px; top:10px\">\n"
+          "<!-- norvo: rollover=1 navbutton=0 swap=0 -->\n<img src=\"home.gif\">\n</div>\n" +
+              Layer("b", "<img src=\"gone.png\">", 10, 100) + Layer("c", "", 10, 200) +
+              "<div id=\"d\" style=\"position:absolute; left:200px; top:10px\">\n"
+              "<!-- norvo: navbutton=1 rollover=0 swap=0 -->\n"
+              "<img src=\"logo.png\"><img src=\"logo.png\">\n</div>\n<img src=\"logo.png\">\n"
+              "<div id=\"e\" style=\"position:absolute; left:300px; top:300px; "
+              "visibility:invisible\">\n<img src=\"logo.png\">\n</div>\n");
+  const std::string format = lmtest::ReadAll(fs::path(LM_SOURCE_DIR) / "docs/page-format.md");
+  ASSERT_FALSE(format.empty());
+  for (const bool check : {false, true}) {
+    SCOPED_TRACE(check ? "--check" : "import");
+    const std::string html = Report(page, check);
+    const std::vector<std::string> items =
+        Matches(html, "<li( class=\"finding\")? data-kind=\"([a-z-]+)\">([^\n]*)</li>");
+    std::set<std::string> findings;
+    std::set<std::string> notes;
+    for (const std::string& item : items) {
+      const size_t first = item.find('|');
+      const size_t second = item.find('|', first + 1);
+      const std::string kind = item.substr(first + 1, second - first - 1);
+      const std::string text = item.substr(second + 1);
+      const bool finding = first > 0;
+      (finding ? findings : notes).insert(kind);
+      SCOPED_TRACE(kind);
+      const std::string entry = "docs/page-format.md#" + kind;
+      EXPECT_NE(text.find("See <a href=\"" + entry + "\">" + entry + "</a>."), std::string::npos)
+          << text;
+      EXPECT_NE(format.find("<a id=\"" + kind + "\"></a>`" + kind + "`"), std::string::npos)
+          << "docs/page-format.md has no entry for " << kind;
+      if (finding) {
+        const size_t fix = text.find("How to fix: ");
+        ASSERT_NE(fix, std::string::npos) << text;
+        EXPECT_GT(text.find(". See", fix), fix + 20) << "a fix of a few words at least: " << text;
+      }
+    }
+    EXPECT_EQ(findings, (std::set<std::string>{"missing-states", "image-missing",
+                                               "layer-without-image", "annotation-not-read",
+                                               "second-image", "image-outside-layer"}));
+    EXPECT_EQ(notes, (std::set<std::string>{"shared-image", "unclaimed-hidden-layer"}));
+  }
+}
+
+// What a person reads on the page: whose stage labels, which axis a point is on, what a column
+// and a "+N" cell are, what a click left, which importer made the report and when.
+TEST_F(ReportTest, ReadsWithoutGuessing) {
+  const std::string html = Report(LM_EXAMPLES "/navbar/index.html", false);
+  const std::string cmake = lmtest::ReadAll(fs::path(LM_SOURCE_DIR) / "CMakeLists.txt");
+  const std::vector<std::string> version =
+      Matches(cmake, "project\\(lumora_import VERSION ([0-9]+\\.[0-9]+\\.[0-9]+)");
+  ASSERT_EQ(version.size(), 1u);
+  const std::vector<std::string> made = Matches(
+      html, "Made by the Lumora HTML importer ([0-9.]+) on (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d) UTC\\.");
+  ASSERT_EQ(made.size(), 1u) << html.substr(0, 3000);
+  EXPECT_EQ(made[0].substr(0, made[0].find('|')), version[0]);
+  const std::time_t now = std::time(nullptr);
+  char today[16];
+  std::strftime(today, sizeof today, "%Y-%m-%d", std::gmtime(&now));
+  char yesterday[16];
+  const std::time_t before = now - 24 * 3600;
+  std::strftime(yesterday, sizeof yesterday, "%Y-%m-%d", std::gmtime(&before));
+  const std::string day = made[0].substr(made[0].find('|') + 1, 10);
+  EXPECT_TRUE(day == today || day == yesterday) << made[0] << " is not the UTC date of the run";
+
+  EXPECT_NE(html.find("\">member 2: three-state button</span>"), std::string::npos);
+  EXPECT_NE(html.find("\">member 8: multi-state button</span>"), std::string::npos);
+  // A point outside its image (the caption's lies above it) is marked, and what it is measured
+  // from is said before the members.
+  EXPECT_NE(html.find("<dt>reg. point</dt><dd>left 346, top -90 <span class=\"muted\">(outside "
+                      "the image)</span>"),
+            std::string::npos);
+  EXPECT_NE(html.find("counted in pixels from its member's image's top left corner"),
+            std::string::npos);
+  EXPECT_NE(html.find("is negative when it lies left of or above the image"), std::string::npos);
+  EXPECT_NE(html.find("<th rowspan=\"2\">channel</th><th colspan=\"5\">frame</th></tr><tr><th>1</th>"),
+            std::string::npos);
+  EXPECT_NE(html.find("\"+N\" is a behaviour member N attached to that sprite"), std::string::npos);
+  EXPECT_NE(html.find("<b>after a click</b>: member 4 at left"), std::string::npos);
+  EXPECT_NE(html.find("<b>ON (after a click, the pointer away)</b>"), std::string::npos);
+  EXPECT_EQ(html.find("released"), std::string::npos);
 }
 
 }  // namespace

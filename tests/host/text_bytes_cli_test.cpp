@@ -111,3 +111,43 @@ TEST_F(TextBytesCliTest, WithoutSaveTheDocumentNamesMediaFilesByAbsolutePath) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through the tools: images in a folder named "c:" are saved as "./c:/..." and found again by the
+// player, and a movie whose digest is in the escaped form is loaded and saved again, that key in
+// the same form (writing it as a plain string made the library throw, naming neither file nor key).
+TEST(DocumentKeysCliTest, ADriveLikeFolderAndAnEscapedDigestSurviveSaveAndLoad) {
+  lmtest::PageFolder page;
+  fs::create_directories(page.dir() / "c:");
+  fs::copy_file(lmtest::ImageFixture("rgb.png"), page.dir() / "c:" / "rgb.png");
+  const std::string pagePath =
+      page.WriteText("page.html", lmtest::PositionedLayersHtml({"c:/rgb.png"}));
+  const fs::path saved = page.dir() / "movie.json";
+  auto run = [&page](const char* tool, const std::vector<std::string>& args) {
+    return lmtest::RunTool(tool, args, page.dir() / "stderr.txt");
+  };
+  ASSERT_EQ(run(LM_TOOL_PATH, {pagePath, "--no-prefs", "--save", saved.string()}).exit, 0);
+  json movie = json::parse(lmtest::ReadAll(saved), nullptr, false);
+  ASSERT_FALSE(movie.is_discarded());
+  json& member = movie["castLibs"][0]["members"][0];
+  EXPECT_EQ(member["mediaFile"], "./c:/rgb.png");
+  const lmtest::ToolRun play =
+      run(LM_PLAY_TOOL_PATH, {saved.string(), "--events", "move 1,1", "--render-each",
+                              (page.dir() / "pictures").string()});
+  EXPECT_EQ(play.exit, 0) << play.err;
+  EXPECT_THAT(play.err, ::testing::Not(::testing::HasSubstr("rgb.png")));
+
+  member["mediaDigest"] = {{"escaped", "fnv\\xFF"}};
+  std::ofstream(saved, std::ios::trunc) << movie.dump(2);
+  const fs::path again = page.dir() / "again.json";
+  const lmtest::ToolRun second = run(
+      LM_TOOL_PATH, {pagePath, "--no-prefs", "--movie", saved.string(), "--save", again.string()});
+  ASSERT_EQ(second.exit, 0) << second.err << lmtest::ReadAll(page.dir() / "stderr.txt");
+  const json reloaded = json::parse(lmtest::ReadAll(again), nullptr, false);
+  ASSERT_FALSE(reloaded.is_discarded());
+  EXPECT_EQ(reloaded["castLibs"][0]["members"][0]["mediaDigest"], json({{"escaped", "fnv\\xFF"}}));
+  EXPECT_EQ(reloaded["castLibs"][0]["members"][0]["mediaFile"], "./c:/rgb.png");
+}
+
+}  // namespace

@@ -1,16 +1,19 @@
-// Rules the behaviour script texts keep: line breaks as the host's editor keeps them, balanced
-// blocks, a handler for every group message a toggle sends, the two toggle variants apart only in
+// Rules the behaviour script texts keep: line breaks as the host's editor keeps them, text the
+// stand-in's Norvo parser reads, a handler for every group message a toggle sends, the two toggle variants apart only in
 // their ON images, and the joined toggle text bounded by its buffer. The texts themselves are pinned
 // by the movie fixture, and what they do by the play tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "behaviours/behaviour_scripts.h"
+#include "hostsim/norvo/parser.h"
 
 namespace {
 
@@ -29,54 +32,12 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-// The handler lines ("on name params") of a text, in order.
-std::vector<std::string> HandlerLines(const std::string& text) {
-  std::vector<std::string> handlers;
-  for (const std::string& line : Lines(text)) {
-    if (StartsWith(line, "on ")) handlers.push_back(line);
-  }
-  return handlers;
-}
-
-// Checks the block structure: handlers at top level closed by "end", and every multi-line "if"
-// closed by "end if" within its handler. Answers a description of the first fault, or "".
-std::string BlockFault(const std::string& text) {
-  bool inHandler = false;
-  int openIfs = 0;
-  int lineNumber = 0;
-  for (const std::string& raw : Lines(text)) {
-    ++lineNumber;
-    const std::string line = Trim(raw);
-    const std::string where = " at line " + std::to_string(lineNumber) + ": " + line;
-    if (StartsWith(line, "on ")) {
-      if (inHandler) return "handler inside a handler" + where;
-      inHandler = true;
-    } else if (line == "end") {
-      if (!inHandler) return "end outside a handler" + where;
-      if (openIfs != 0) return "handler ends with an open if" + where;
-      inHandler = false;
-    } else if (StartsWith(line, "if ")) {
-      if (!inHandler) return "if outside a handler" + where;
-      if (line.size() >= 5 && line.compare(line.size() - 5, 5, " then") == 0) ++openIfs;
-    } else if (line == "else") {
-      if (openIfs == 0) return "else without if" + where;
-    } else if (line == "end if") {
-      if (openIfs == 0) return "end if without if" + where;
-      --openIfs;
-    } else if (!line.empty() && !inHandler && !StartsWith(line, "property ")) {
-      return "statement outside a handler" + where;
-    }
-  }
-  if (inHandler) return "last handler not closed";
-  return "";
+// The script as the stand-in host's Norvo parser reads it, the one the player runs: none, with
+// `error` filled, when the text is not Norvo (a block left open, an "end" too many, a statement
+// outside a handler, a handler defined twice).
+std::shared_ptr<const hostsim::norvo::Script> Parsed(const std::string& text,
+                                                     hostsim::norvo::SyntaxError* error) {
+  return hostsim::norvo::ParseScript(text, error);
 }
 
 std::string Visibility() {
@@ -113,7 +74,9 @@ TEST(BehaviourScripts, LinesEndWithCarriageReturnAloneAndBlocksBalance) {
     for (char c : script.text) {
       EXPECT_TRUE(c == '\r' || (c >= 0x20 && c < 0x7f)) << "byte " << int(c);
     }
-    EXPECT_EQ(BlockFault(script.text), "");
+    hostsim::norvo::SyntaxError error;
+    EXPECT_NE(Parsed(script.text, &error), nullptr)
+        << error.text << " at line " << error.line << " in handler " << error.handler;
   }
 }
 
@@ -162,10 +125,9 @@ TEST(BehaviourScripts, ToggleVariantsDifferOnlyInTheOnStateOffsets) {
 TEST(BehaviourScripts, EveryGroupMessageAToggleSendsHasItsHandler) {
   for (const auto* pieces : {&kThreeStateButtonPieces, &kMultiStateButtonPieces}) {
     const std::string text = Joined(*pieces);
-    std::vector<std::string> handlers;
-    for (const std::string& line : HandlerLines(text)) {
-      handlers.push_back(line.substr(3, line.find(' ', 3) - 3));
-    }
+    hostsim::norvo::SyntaxError error;
+    const auto script = Parsed(text, &error);
+    ASSERT_NE(script, nullptr) << error.text << " at line " << error.line;
     std::vector<std::string> sent;
     for (const char* call : {"sendAllSprites(#", "call(#"}) {
       for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
@@ -175,7 +137,10 @@ TEST(BehaviourScripts, EveryGroupMessageAToggleSendsHasItsHandler) {
     }
     ASSERT_GE(sent.size(), 4u);
     for (const std::string& message : sent) {
-      EXPECT_EQ(std::count(handlers.begin(), handlers.end(), message), 1) << message;
+      std::string lower = message;
+      std::transform(lower.begin(), lower.end(), lower.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      EXPECT_NE(script->Find(lower), nullptr) << message;
     }
   }
 }

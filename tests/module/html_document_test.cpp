@@ -146,6 +146,56 @@ TEST(HtmlDocument, TellsAPageEndFromABlockTheHostWouldNotGiveOrLock) {
   EXPECT_EQ(document.ReadFailure(), kOk);
 }
 
+// A file read that fails part way ends the text where the delivery stopped, as a page's end would:
+// the layers before it are found, as the plain import takes them, and only the document's read
+// failure tells the import's update that the page was not read to its end. A stream that cannot
+// be sized or rewound is not read at all, and says so the same way.
+TEST(HtmlDocument, TellsAPageEndFromAFileReadThatFailed) {
+  const std::string page =
+      "<div><img src=\"a.png\"></div><div><img src=\"b.png\"></div><div><img src=\"c.png\"></div>";
+  const size_t secondLayer = page.find("<div>", 1);
+  const size_t thirdLayer = page.find("<div>", secondLayer + 1);
+  struct Case {
+    const char* name;
+    size_t failAfter;
+    bool canSeek;
+    int found;
+    int32_t textLength;
+    ResultCode failure;
+  };
+  const Case kCases[] = {
+      {"every byte delivered", page.size(), true, 3, static_cast<int32_t>(page.size()), kOk},
+      {"the first read fails", 0, true, 0, 0, ErrImportFailed},
+      {"a read inside the second layer fails", secondLayer + 7, true, 1,
+       static_cast<int32_t>(secondLayer + 7), ErrImportFailed},
+      {"a read fails just before the third layer", thirdLayer, true, 2,
+       static_cast<int32_t>(thirdLayer), ErrImportFailed},
+      // Every layer was read whole; only the closing bytes were lost, and the update must not
+      // take the page for whole either.
+      {"the last byte's read fails", page.size() - 1, true, 3,
+       static_cast<int32_t>(page.size() - 1), ErrImportFailed},
+      {"the stream cannot seek", page.size(), false, 0, 0, ErrImportFailed},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TestHandleAllocator allocator;
+    std::FILE* stream = OpenFailingStream(page, c.failAfter, c.canSeek);
+    ASSERT_NE(stream, nullptr);
+    {
+      HtmlDocument document(stream, allocator.get());
+      EXPECT_EQ(document.TextLength(), c.textLength);
+      int found = 0;
+      while (document.FindNextLayer() >= 0) ++found;
+      EXPECT_EQ(found, c.found);
+      EXPECT_EQ(document.ReadFailure(), c.failure);
+    }
+    EXPECT_EQ(allocator.heldLocks(), 0);
+    EXPECT_EQ(allocator.liveHandles(), 0);
+    EXPECT_EQ(allocator.references(), 0);
+    std::fclose(stream);
+  }
+}
+
 TEST(HtmlDocument, NoAllocatorMakesAnEmptyDocument) {
   std::FILE* stream = OpenPageStream("<div><img src=\"a.png\"></div>");
   {

@@ -161,6 +161,46 @@ TEST_F(Layout, RegistrationModes) {
   }
 }
 
+// The update writes each member's registration point once, from FinalRegPoint, where a plain
+// import writes it in RecordLayer and moves it in FinishLayout: for every page and mode the two
+// must end on the same point, or an update would move the sprites of the import it updates.
+TEST_F(Layout, FinalRegPointIsThePointAPlainImportLeaves) {
+  constexpr int32_t kMax = INT32_MAX;
+  static const struct {
+    const char* name;
+    std::vector<Image> images;
+  } kPages[] = {
+      {"one image", {{20, 10, 101, 50}}},
+      {"side by side, odd sizes", {{0, 0, 100, 51}, {3, 100, 7, 50}}},
+      {"spread out, one inside another", {{-40, 300, 20, 20}, {0, 0, 640, 480}, {10, 10, 5, 5}}},
+      {"beyond the start minima", {{11000, 12000, 40, 20}, {10500, 13000, 8, 8}}},
+      {"above and left of the origin", {{-500, -700, 30, 40}}},
+      {"at the 32-bit limit", {{0, kMax, 10, 10}, {kMax, 0, 10, 10}}},
+  };
+  for (const char mode : {'d', 'c', 't', '0'}) {
+    for (const auto& page : kPages) {
+      SCOPED_TRACE(std::string(page.name) + ", mode " + mode);
+      StartPage(3);
+      const ImportOptions options = Options(mode, false);
+      for (const Image& image : page.images) Import(image, true, {}, options);
+      Finish(options);
+      for (size_t i = 0; i < page.images.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Image& image = page.images[i];
+        const fake::Member* m = Member(MemberNumber(static_cast<int32_t>(i)));
+        ASSERT_NE(m, nullptr);
+        ASSERT_FALSE(m->writes.empty());
+        ASSERT_EQ(m->writes.back().name, "regPoint");
+        const HostPoint last = m->writes.back().value.point;
+        const HostPoint final =
+            FinalRegPoint(state_, options, HostPoint{image.top, image.left}, image.width,
+                          image.height);
+        EXPECT_THAT(final, IsPoint(last.v, last.h));
+      }
+    }
+  }
+}
+
 TEST_F(Layout, PageBoundsFollowTheImages) {
   const ImportOptions options = Options('c', false);
   Import({0, 0, 100, 50}, true, {}, options);

@@ -103,8 +103,6 @@ TEST_F(OptionsDialogTest, FillsTheOpenFileRecord) {
   EXPECT_TRUE(record.hasTitle);
   EXPECT_EQ(record.title, "Open Lumora HTML");
   EXPECT_EQ(record.flags, 0xA0864u);
-  EXPECT_EQ(record.flags, OFN_EXPLORER | OFN_NONETWORKBUTTON | OFN_PATHMUSTEXIST |
-                              OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_HIDEREADONLY);
   EXPECT_FALSE(record.hasDefExt);
   EXPECT_EQ(record.custData, 0);
   EXPECT_EQ(record.hook, &OptionsHook);

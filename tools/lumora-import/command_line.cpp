@@ -19,10 +19,12 @@ namespace {
 // The longest page path the import's file dialog holds (its buffer less the NUL).
 constexpr size_t kLongestPagePath = import_limits::kPagePathSize - 1;
 
-// Paths are taken in the form the caller's system writes them (a Linux path under Wine too).
+// Paths are taken in the form the caller's system writes them (a Linux path under Wine too), and
+// made absolute at once: the system's open-file dialog may change the current folder during the
+// import, and a relative --save would then land beside the page.
 const CLI::Validator kPath(
     [](std::string& path) {
-      path = hostsim::platform::PathFromCommandLine(path);
+      path = hostsim::platform::AbsolutePath(hostsim::platform::PathFromCommandLine(path));
       return std::string();
     },
     "PATH");
@@ -53,6 +55,11 @@ class HelpFormatter : public CLI::Formatter {
     return option->get_items_expected() == 0 ? "" : CLI::Formatter::make_option_opts(option);
   }
 };
+
+// The help lists the author's options first, under CLI11's own heading, then what the run writes,
+// then the hooks the tests and the Wine comparison drive the import with.
+constexpr const char* kOutputGroup = "Output";
+constexpr const char* kTestingGroup = "For testing the importer";
 
 constexpr const char* kDefaultsFooter =
     "The dialog's four options (--registration, --color, --score, --behaviours) default to\n"
@@ -127,7 +134,6 @@ void AddDialogOptions(CLI::App& app, Options& o, bool* score, bool* behaviours,
   *behavioursFlag = app.add_flag("--behaviours,!--no-behaviours", *behaviours,
                                  "Import Rollover Behaviors as Norvo on or off;\n"
                                  "default: as stored, else on");
-  app.add_flag("--cancel", o.cancel, "cancel the dialog instead of choosing the page");
   CLI::Option* prefs = app.add_option("--prefs", o.prefsPath,
                                       "the preference store's file (JSON): the dialog opens with the\n"
                                       "options stored there, and the choice is stored back;\n"
@@ -143,31 +149,38 @@ void AddOutputOptions(CLI::App& app, Options& o) {
                  "write the movie document (JSON) to FILE after the import; the\n"
                  "summary says where")
       ->transform(kPath)
-      ->option_text("FILE");
+      ->option_text("FILE")
+      ->group(kOutputGroup);
   app.add_flag("--json", o.json,
                "print the movie document on standard output, and the summary on\n"
-               "standard error");
+               "standard error")
+      ->group(kOutputGroup);
   app.add_option("--render", o.renderPath, "draw the playhead's frame of the score into PNG")
       ->transform(kPath)
-      ->option_text("PNG");
+      ->option_text("PNG")
+      ->group(kOutputGroup);
   app.add_option("--dialog-report", o.dialogReportPath,
                  "write the dialog's controls and the message boxes as the author\n"
                  "saw them to FILE (JSON)")
       ->transform(kPath)
-      ->option_text("FILE");
+      ->option_text("FILE")
+      ->group(kTestingGroup);
 #if defined(_WIN32)
   app.add_option("--dialog-picture", o.dialogPicturePath,
                  "save a picture of the open-file dialog as it opened (PNG)")
       ->transform(kPath)
-      ->option_text("PNG");
+      ->option_text("PNG")
+      ->group(kTestingGroup);
 #endif
   app.add_option("--report", o.reportPath,
                  "write the import report to FILE: one HTML page, pictures embedded,\n"
                  "of the stage, the layers, the members, the score, each button's\n"
                  "states as played, the findings and the options (with --check too)")
       ->transform(kPath)
-      ->option_text("FILE.html");
-  app.add_flag("--verbose", o.verbose, "also say that the module was unloaded after the import");
+      ->option_text("FILE.html")
+      ->group(kOutputGroup);
+  app.add_flag("--verbose", o.verbose, "also say that the module was unloaded after the import")
+      ->group(kOutputGroup);
   app.add_flag("--check", o.check,
                "account for every layer of the page: what it becomes, and what to\n"
                "fix (findings) or know (notes); runs the import in memory and writes\n"
@@ -201,18 +214,24 @@ void AddHostOptions(CLI::App& app, Options& o, std::string* readers) {
   app.add_option("--readers", *readers,
                  "the installed readers in catalogue order, separated by commas, a\n"
                  "subset of png,gif,jpeg; default: png,gif,jpeg")
-      ->option_text("LIST");
+      ->option_text("LIST")
+      ->group(kTestingGroup);
   app.add_option("--module", o.modulePath,
                  "the importer library or its plug-in folder; default:\n" + o.modulePath)
       ->transform(kPath)
-      ->option_text("PATH");
+      ->option_text("PATH")
+      ->group(kTestingGroup);
+  app.add_flag("--cancel", o.cancel, "cancel the dialog instead of choosing the page")
+      ->group(kTestingGroup);
   app.add_option("--fail-call", o.failCall, "make the N-th host call of the import answer an error")
       ->check(CLI::PositiveNumber)
-      ->option_text("N");
+      ->option_text("N")
+      ->group(kTestingGroup);
   app.add_option("--fail-op", o.failOperation,
                  "make the first call of that operation answer an error, e.g.\n"
                  "FormatRegistry.IdentifyFile")
-      ->option_text("Interface.Operation");
+      ->option_text("Interface.Operation")
+      ->group(kTestingGroup);
 }
 
 // A selection that begins as a list must be one: the import would read a malformed one as
@@ -246,7 +265,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
   // Paths begin with a slash on Linux; they are no "/option" on Windows either.
   app.allow_windows_style_options(false);
   app.footer(kDefaultsFooter);
-  AddMovieOptions(app, o);
+  // The dialog's own options first, as the author meets them, then where the import goes.
   AddDialogOptions(app, o, &score, &behaviours, &scoreFlag, &behavioursFlag);
   bool update = false;
   CLI::Option* updateFlag =
@@ -255,6 +274,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
                    "put the page's images into the members from --insert-at on, which\n"
                    "must be the earlier import's, in place (needs --movie); default: off,\n"
                    "as the dialog's box opens every time");
+  AddMovieOptions(app, o);
   AddOutputOptions(app, o);
   AddHostOptions(app, o, &readers);
   try {
@@ -304,6 +324,40 @@ std::string PathProblem(const Options& options) {
   if (const size_t length = fs::absolute(options.page).string().size(); length > kLongestPagePath) {
     return named + "has a path of " + std::to_string(length) + " characters, more than the " +
            std::to_string(kLongestPagePath) + " the import's file dialog takes";
+  }
+  return OutputProblem(options);
+}
+
+std::string OutputProblem(const Options& options) {
+  struct Named {
+    const char* option;
+    const std::string& path;
+  };
+  // What the run writes; the preference store is written too, so it is one of them.
+  const Named outputs[] = {{"--save", options.savePath},
+                           {"--render", options.renderPath},
+                           {"--dialog-report", options.dialogReportPath},
+                           {"--dialog-picture", options.dialogPicturePath},
+                           {"--report", options.reportPath},
+                           {"--prefs", options.prefsPath}};
+  const Named inputs[] = {{"the page", options.page}, {"--movie", options.moviePath}};
+  const auto quoted = [](const std::string& path) { return "\"" + path + "\""; };
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    const Named& output = outputs[i];
+    if (output.path.empty()) continue;
+    for (const Named& input : inputs) {
+      if (input.path.empty() || !hostsim::platform::SameFile(output.path, input.path)) continue;
+      // Saving the movie over the one it was loaded from is how an import goes into a saved movie.
+      if (&input.path == &options.moviePath && &output.path == &options.savePath) continue;
+      return std::string(output.option) + " " + quoted(output.path) + " names the same file as " +
+             input.option + " " + quoted(input.path) + ": an output never replaces what the run reads";
+    }
+    for (size_t j = i + 1; j < std::size(outputs); ++j) {
+      const Named& other = outputs[j];
+      if (other.path.empty() || !hostsim::platform::SameFile(output.path, other.path)) continue;
+      return std::string(output.option) + " " + quoted(output.path) + " and " + other.option + " " +
+             quoted(other.path) + " name the same file: each output needs a file of its own";
+    }
   }
   return "";
 }

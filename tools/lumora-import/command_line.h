@@ -20,3 +20,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options);
 // import may go on. The page is opened by the module with the standard library, which would wait
 // for ever on a FIFO and reads a folder as an empty page: only a regular file goes to the import.
 std::string PathProblem(const Options& options);
+
+// An output (--save, --render, --dialog-report, --dialog-picture, --report, and --prefs, which the
+// store writes) that names the same file as the page, --movie or another output, as one line
+// naming both; empty when each has a file of its own. --save may name --movie's file: the movie
+// is then saved where it was loaded from. PathProblem includes it.
+std::string OutputProblem(const Options& options);

@@ -321,13 +321,26 @@ int Run(int argc, char** argv) {
       exitCode = kExitImportFailed;
     }
   }
+  // A preference store that could not be written fails the run. One whose lock another process
+  // held past the wait leaves the author's options unstored, so nothing of the movie is written.
+  const PreferenceStoreObject* store = standard.preferences();
+  if (store != nullptr && store->saveFailed()) exitCode = kExitImportFailed;
+  const bool lockGaveUp = store != nullptr && store->lockGaveUp();
+  Options writing = options;
+  if (lockGaveUp) {
+    std::cerr << "lumora-import: the movie's outputs are not written, since the options could "
+                 "not be stored\n";
+    writing.savePath.clear();
+    writing.renderPath.clear();
+    writing.reportPath.clear();
+  }
   const Withheld withheld =
       WithheldOutputs(options, updated.has_value(), loaded.has_value(), run.result);
-  if (!WriteOutputs(options, movie, document, report, outcome.desktop, loaded, withheld,
+  if (!WriteOutputs(writing, movie, document, report, outcome.desktop, loaded, withheld,
                     &facts.written)) {
     exitCode = kExitImportFailed;
   }
-  if (options.json) std::cout << document;
+  if (options.json && !lockGaveUp) std::cout << document;
   PrintSummary(options.json ? std::cerr : std::cout, facts);
   return exitCode;
 }

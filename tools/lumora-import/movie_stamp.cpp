@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "hostsim/files/regular_file.h"
-#include "hostsim/imaging/media_table.h"
+#include "hostsim/files/content_digest.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +30,7 @@ std::optional<MovieStamp> StampOf(const std::string& path, std::string* problem)
     *problem = "it changed while it was read";
     return std::nullopt;
   }
-  stamp.digest = hostsim::MediaDigest(bytes);
+  stamp.digest = hostsim::ContentDigest(bytes.data(), bytes.size());
   return stamp;
 }
 

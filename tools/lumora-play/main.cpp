@@ -83,16 +83,33 @@ struct PlayOptions {
 
 // The options, or the exit status when the run ends here (help, or a usage error).
 std::optional<int> ParseOptions(int argc, char** argv, PlayOptions* options) {
-  CLI::App app{"Plays a movie saved by lumora-import with mouse events."};
-  app.add_option("MOVIE", options->moviePath, "the movie document (lumora-import --save)")
-      ->required();
+  CLI::App app{"Plays a movie saved by lumora-import --save as the player does, the pointer and\n"
+               "the mouse button driven by --events, and says what each step showed."};
+  app.add_option("MOVIE", options->moviePath,
+                 "the movie document that lumora-import --save FILE wrote (JSON)")
+      ->required()
+      ->option_text("FILE");
   app.add_option("--frame", options->startFrame,
-                 "the frame to start on (default: the movie's playhead)");
-  app.add_option("--events", options->eventsText, "events: \"move X,Y; down; up; frame\"");
+                 "the frame to start on, 1 to 32000 (default: the movie's playhead)")
+      ->option_text("N");
+  app.add_option("--events", options->eventsText,
+                 "what the mouse does, one step each, separated by semicolons:\n"
+                 "\"move X,Y\" puts the pointer at X pixels from the stage's left edge\n"
+                 "and Y pixels from its top, \"down\" and \"up\" press and release\n"
+                 "the button, \"frame\" plays a frame with no input;\n"
+                 "e.g. \"move 280,40; down; up\"")
+      ->option_text("EVENTS");
   app.add_flag("--json", options->json,
                "print one JSON document and nothing else on standard output");
   app.add_option("--render-each", options->renderDir,
-                 "draw each step's stage into DIR/step-NNN.png");
+                 "a folder, made when it is not there: each step's stage is drawn\n"
+                 "into FOLDER/step-NNN.png (step-000.png is the start)")
+      ->option_text("FOLDER");
+  app.footer(
+      "Positions are in stage pixels, counted from the stage's top left corner (0,0).\n"
+      "\n"
+      "Exit status: 0 after a run (script errors included: they are reported in it), 1 for a\n"
+      "movie that cannot be read or a picture that cannot be written, 2 for a usage error.");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
