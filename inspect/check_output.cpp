@@ -59,16 +59,20 @@ std::string Roles(const CheckedLayer& layer) {
 
 }  // namespace
 
+// Every line of the text account holds texts from the page, a file name or a movie document; each
+// is shown with its control characters escaped, so that a page cannot clear the terminal or write
+// a line of its own (a "findings: 0" after the real count).
 void PrintAccountText(std::ostream& out, const PageAccount& account) {
-  out << "page: " << account.page << "\n";
+  using hostsim::TerminalText;
+  out << "page: " << TerminalText(account.page) << "\n";
   out << "options assumed:\n";
-  for (const std::string& line : account.options) out << "  " << line << "\n";
+  for (const std::string& line : account.options) out << "  " << TerminalText(line) << "\n";
   out << "layers: " << account.layers.size() << "\n";
   for (const CheckedLayer& layer : account.layers) {
-    out << "  " << Summary(layer) << "\n";
-    out << "     " << Roles(layer) << "\n";
-    for (const std::string& read : layer.reads) out << "       " << read << "\n";
-    out << "     " << Fate(layer, account.update) << "\n";
+    out << "  " << TerminalText(Summary(layer)) << "\n";
+    out << "     " << TerminalText(Roles(layer)) << "\n";
+    for (const std::string& read : layer.reads) out << "       " << TerminalText(read) << "\n";
+    out << "     " << TerminalText(Fate(layer, account.update)) << "\n";
   }
   for (const bool finding : {true, false}) {
     size_t count = 0;
@@ -77,7 +81,7 @@ void PrintAccountText(std::ostream& out, const PageAccount& account) {
     for (const CheckItem& item : account.items) {
       if (item.finding != finding) continue;
       out << "  line " << item.place.line << ", column " << item.place.column << " [" << item.kind
-          << "]: " << item.text << "\n";
+          << "]: " << TerminalText(item.text) << "\n";
     }
   }
 }

@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "hostsim/core/text_bytes.h"
+#include "hostsim/files/regular_file.h"
 #include "importer/importer_lifecycle.h"
 #include "importer/preferences.h"
+#include "support/import_limits.h"
 #include "resources/resource_ids.h"
 
 namespace fs = std::filesystem;
@@ -112,8 +115,25 @@ ImportOptions ChosenOptions(StandardHost& standard, const Options& options) {
   return chosen;
 }
 
+bool ReadPageBytes(const std::string& path, std::string* bytes, std::string* error) {
+  std::string problem;
+  if (!ReadRegularFileStart(path, static_cast<size_t>(import_limits::kLargestPageBytes) + 1, bytes,
+                            &problem)) {
+    *error = "the page \"" + TerminalText(path) + "\" cannot be read: it " + problem;
+    return false;
+  }
+  if (bytes->size() > static_cast<size_t>(import_limits::kLargestPageBytes)) {
+    bytes->clear();
+    *error = "the page \"" + TerminalText(path) + "\" is larger than the import reads";
+    return false;
+  }
+  return true;
+}
+
 std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error,
                                      const UpdateFindings* update) {
+  const std::string page = fs::absolute(options.page).string();
+  if (!ReadPageBytes(page, &run.pageBytes, error)) return std::nullopt;
   const ImportOptions chosen = ChosenOptions(*run.standard, options);
   // An update's layers are accounted for by the members it updated: what it did is made here
   // when the caller has not made it.
@@ -124,9 +144,8 @@ std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std
     made = ResultsOf(options, run, warnings).updated;
     if (made) update = &*made;
   }
-  return BuildPageAccount(CheckInputs{fs::absolute(options.page).string(), run.standard->movie(),
-                                      run.before, run.outcome, chosen,
-                                      AssumedOptions(options, chosen), update},
+  return BuildPageAccount(CheckInputs{page, run.pageBytes, run.standard->movie(), run.before,
+                                      run.outcome, chosen, AssumedOptions(options, chosen), update},
                           error);
 }
 

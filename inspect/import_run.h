@@ -30,7 +30,16 @@ struct ImportRun {
   std::set<MemberKey> before;
   MovieLook lookBefore;  // taken for an import, and for a check of an update
   hostsim::ImportOutcome outcome;
+  // The page's bytes, read once after the import for the account and the report (AccountOf).
+  std::string pageBytes;
 };
+
+// Reads the page's bytes once for everything the run says about it, by the rules for files from
+// outside: a regular file only, opened without blocking (a page swapped for a FIFO during the
+// import cannot hold the run), in binary on both systems, no more than it held when opened and no
+// more than the import reads (a link to a device cannot make the read endless). False with the
+// reason, naming the page, otherwise. The module's own read of the page is its own.
+bool ReadPageBytes(const std::string& path, std::string* bytes, std::string* error);
 
 // The record the movie document carries of the run; a preference store that could not be saved
 // is said on `warnings`.
@@ -56,10 +65,10 @@ std::vector<std::string> AssumedOptions(const Options& options, const ImportOpti
 // a store, the importer's own as the command line changed them.
 ImportOptions ChosenOptions(hostsim::StandardHost& standard, const Options& options);
 
-// The account of the page the check prints and the report is drawn from; none with the reason
-// in *error when the page cannot be read.
+// The account of the page the check prints and the report is drawn from, of the page's bytes read
+// once into run.pageBytes; none with the reason in *error when the page cannot be read.
 // `update`: what the run did as an update, whose layers are accounted for by the members it
-// updated; none for an import.
+// updated; none for an import (made here when the run was an update).
 std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error,
                                      const UpdateFindings* update = nullptr);
 

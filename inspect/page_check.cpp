@@ -14,6 +14,7 @@
 #include "hostsim/core/faults.h"
 #include "hostsim/files/files.h"
 #include "hostsim/memory/handle_allocator.h"
+#include "hostsim/core/text_bytes.h"
 #include "import/image_path.h"
 #include "import/import_messages.h"
 #include "import/layout.h"
@@ -33,19 +34,8 @@ constexpr size_t kLongestIdentifiedPath = import_limits::kFileIdentificationSize
 // and this many items of one kind, and counts the rest, so that its size stays bounded.
 constexpr size_t kMostCheckedLayers = 1000;
 constexpr size_t kMostItemsOfAKind = 100;
-
-// The page's bytes as the import reads them: opened in text mode, read whole, so that every
-// offset the scanner answers points into the same text.
-bool ReadPageText(const std::string& path, std::string* text) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr) return false;
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text->append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return !failed;
-}
+// The most bytes of one text from the page that a finding quotes.
+constexpr size_t kMostQuotedBytes = 200;
 
 struct FoundLayer {
   int32_t start;
@@ -55,8 +45,11 @@ struct FoundLayer {
 
 class AccountBuilder {
  public:
-  AccountBuilder(const CheckInputs& inputs, std::string text)
-      : in_(inputs), text_(std::move(text)) {}
+  AccountBuilder(const CheckInputs& inputs, const std::string& text)
+      : in_(inputs),
+        text_(text),
+        layerPlaces_(text_.c_str(), Length()),
+        tagPlaces_(text_.c_str(), Length()) {}
 
   // `layers` yields the layers and reads them; `tags` is a second reading of the same page,
   // walked tag by tag from its start.
@@ -65,8 +58,12 @@ class AccountBuilder {
  private:
   const char* Text() const { return text_.c_str(); }
   int32_t Length() const { return static_cast<int32_t>(text_.size()); }
-  page_places::TextPlace Place(int32_t offset) const {
-    return page_places::PlaceOfOffset(Text(), Length(), offset);
+  // Whether one more item of `kind` is listed; past the most of a kind it is only counted, so
+  // that a page of 100,000 stray tags costs no text, and no place, for the ones not listed.
+  bool Listed(const std::string& kind) {
+    if (++made_[kind] <= kMostItemsOfAKind) return true;
+    ++unlisted_[kind];
+    return false;
   }
   std::string Name(const CheckedLayer& layer) const;
   std::string NameOf(int32_t number) const { return Name(account_.layers[number - 1]); }
@@ -105,7 +102,12 @@ class AccountBuilder {
   }
 
   const CheckInputs& in_;
-  std::string text_;
+  const std::string& text_;
+  // The layers and the tags are each met in page order: each sweep places its items in one pass.
+  page_places::PlaceCursor layerPlaces_;
+  page_places::PlaceCursor tagPlaces_;
+  std::map<std::string, size_t> made_;      // the items of each kind met so far
+  std::map<std::string, size_t> unlisted_;  // of those, the ones only counted
   PageAccount account_;
   std::string folder_;
   size_t nextRecord_ = 0;
@@ -120,13 +122,24 @@ class AccountBuilder {
   std::optional<int32_t> stoppedOn_;  // the layer whose image the failed import was making
 };
 
+// A text from the page in quotes. A finding quotes at most kMostQuotedBytes of it, cut where a
+// character begins, and says how long it is when cut: one 20 MB comment is then no 20 MB line.
+// `length` is the text's whole length when what is in hand was already cut by a reader.
+std::string Quoted(const std::string& text, size_t length) {
+  if (text.size() <= kMostQuotedBytes && length <= text.size()) return "\"" + text + "\"";
+  const size_t cut = CharacterCut(text, kMostQuotedBytes);
+  return "\"" + text.substr(0, cut) + "...\" (the first " + std::to_string(cut) + " of its " +
+         std::to_string(std::max(length, text.size())) + " bytes)";
+}
+
+std::string Quoted(const std::string& text) { return Quoted(text, text.size()); }
+
 std::string AccountBuilder::Name(const CheckedLayer& layer) const {
   std::string name = "layer " + std::to_string(layer.number);
-  if (layer.id) name += " \"" + *layer.id + "\"";
+  if (layer.id) name += " " + Quoted(*layer.id);
   return name;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Position(int32_t left, int32_t top) {
   return "left " + std::to_string(left) + ", top " + std::to_string(top);
@@ -253,8 +266,8 @@ void AccountBuilder::CheckAnnotation(HtmlDocument& document, CheckedLayer& layer
     } else if (static_cast<size_t>(written - pairs.begin()) != i) {
       problem = "its keys are not in the order rollover, navbutton, swap";
     } else if (written->second.size() != 1) {
-      problem = std::string("the value of ") + keys[i] + " is \"" + written->second +
-                "\", not one character";
+      problem = std::string("the value of ") + keys[i] + " is " + Quoted(written->second) +
+                ", not one character";
     }
   }
   if (problem.empty()) return;
@@ -273,14 +286,14 @@ void AccountBuilder::CheckAnnotation(HtmlDocument& document, CheckedLayer& layer
             " navbutton=" + (navButton ? "1" : "0") + " swap=" + (swap != 0 ? "1" : "0");
   }
   Finding("annotation-not-read", layer,
-          Name(layer) + ": its annotation \"norvo:" + body + "\" is not read as written: " +
+          Name(layer) + ": its annotation " + Quoted("norvo:" + body) + " is not read as written: " +
               problem + "; " + reads);
 }
 
 void AccountBuilder::ReadLayer(HtmlDocument& document, const FoundLayer& found) {
   CheckedLayer layer;
   layer.number = static_cast<int32_t>(account_.layers.size()) + 1;
-  layer.place = Place(found.start);
+  layer.place = layerPlaces_.Place(found.start);
   layer.imageTag = found.image;
   char value[kPathSize];
   if (page_places::ReadTagAttribute(Text(), Length(), found.start, "id", value, kPathSize) >= 0) {
@@ -457,13 +470,14 @@ void AccountBuilder::CheckFoldedTags(HtmlDocument& document,
     if (!isImage && !isDiv) continue;
     if (isDiv) {
       // A div whose next div or img tag closes a div holds no image: the finder passes over it.
-      if (closing && openDiv >= 0) {
-        const page_places::TextPlace place = Place(openDiv);
-        char id[256];
-        const bool hasId = page_places::ReadTagAttribute(Text(), Length(), openDiv, "id", id,
-                                                         sizeof(id)) >= 0;
+      if (closing && openDiv >= 0 && Listed("layer-without-image")) {
+        const page_places::TextPlace place = tagPlaces_.Place(openDiv);
+        char id[kPathSize];
+        const int32_t idLength =
+            page_places::ReadTagAttribute(Text(), Length(), openDiv, "id", id, sizeof(id));
+        const bool hasId = idLength >= 0;
         Add(true, "layer-without-image", nullptr, place,
-            std::string("the layer ") + (hasId ? Quoted(id) + " " : "") + "at line " +
+            std::string("the layer ") + (hasId ? Quoted(id, static_cast<size_t>(idLength)) + " " : "") + "at line " +
                 std::to_string(place.line) + ", column " + std::to_string(place.column) +
                 " holds no image: the import passes over it, and the movie has nothing of it");
       }
@@ -473,10 +487,12 @@ void AccountBuilder::CheckFoldedTags(HtmlDocument& document,
     openDiv = -1;
     while (next < layers.size() && layers[next].end < offset) ++next;
     if (next < layers.size() && layers[next].image == offset) continue;
-    const page_places::TextPlace place = Place(offset);
+    const bool inLayer = next < layers.size() && layers[next].start < offset;
+    if (!Listed(inLayer ? "second-image" : "image-outside-layer")) continue;
+    const page_places::TextPlace place = tagPlaces_.Place(offset);
     const std::string at =
         "an <img> at line " + std::to_string(place.line) + ", column " + std::to_string(place.column);
-    if (next < layers.size() && layers[next].start < offset) {
+    if (inLayer) {
       const CheckedLayer& layer = account_.layers[next];
       Add(true, "second-image", &layer, place,
           at + " is a second image in " + Name(layer) +
@@ -489,13 +505,15 @@ void AccountBuilder::CheckFoldedTags(HtmlDocument& document,
   }
 }
 
-// Items past the most of one kind are counted into one last item of that kind.
+// Items past the most of one kind are counted into one last item of that kind, with those that
+// were only counted when met.
 void AccountBuilder::LimitItems() {
   std::map<std::string, size_t> seen;
   std::vector<CheckItem> kept;
   for (CheckItem& item : account_.items) {
     if (++seen[item.kind] <= kMostItemsOfAKind) kept.push_back(std::move(item));
   }
+  for (const auto& [kind, count] : unlisted_) seen[kind] += count;
   for (const auto& entry : seen) {
     const std::string& kind = entry.first;
     const size_t count = entry.second;
@@ -576,7 +594,7 @@ PageAccount AccountBuilder::Build(HtmlDocument& document, HtmlDocument& tags) {
       checkedEnd = found.back().end;
       size_t more = 1;
       while (document.FindNextLayer() >= 0) ++more;
-      const page_places::TextPlace place = Place(checkedEnd);
+      const page_places::TextPlace place = layerPlaces_.Place(checkedEnd);
       Add(true, "check-stopped", nullptr, place,
           "the check accounts for " + std::to_string(kMostCheckedLayers) + " layers: the " +
               std::to_string(more) + " layers after line " + std::to_string(place.line) +
@@ -609,29 +627,44 @@ PageAccount AccountBuilder::Build(HtmlDocument& document, HtmlDocument& tags) {
   return account_;
 }
 
+// The scanner reads a stream, as the import gives it the open page: here one over the bytes in
+// hand, read in binary, so that the offsets it answers point into the same bytes.
+std::FILE* StreamOver(const std::string& bytes) {
+#ifdef _WIN32
+  std::FILE* stream = std::tmpfile();
+  if (stream == nullptr) return nullptr;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() || std::fflush(stream) != 0) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  std::rewind(stream);
+  return stream;
+#else
+  // An empty buffer is no memory stream: an empty file stands in for it.
+  if (bytes.empty()) return std::tmpfile();
+  return ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+#endif
+}
+
 }  // namespace
 
 std::optional<PageAccount> BuildPageAccount(const CheckInputs& inputs, std::string* error) {
-  std::string text;
-  if (!ReadPageText(inputs.page, &text)) {
-    *error = "the page \"" + inputs.page + "\" cannot be read";
-    return std::nullopt;
-  }
-  std::FILE* streams[2] = {std::fopen(inputs.page.c_str(), "r"), std::fopen(inputs.page.c_str(), "r")};
+  const std::string& text = inputs.pageBytes;
+  std::FILE* streams[2] = {StreamOver(text), StreamOver(text)};
   std::optional<PageAccount> account;
   if (streams[0] == nullptr || streams[1] == nullptr) {
-    *error = "the page \"" + inputs.page + "\" cannot be opened";
+    *error = "the page \"" + inputs.page + "\" cannot be read: no stream over its bytes";
   } else {
     // The stand-in's own memory, ungated: the check reads the page outside any import.
     Faults::Clear();
     const std::shared_ptr<HandleAllocatorObject> handles = MakeObject<HandleAllocatorObject>();
     HtmlDocument layers(streams[0], handles->Borrow<HandleAllocator>());
     HtmlDocument tags(streams[1], handles->Borrow<HandleAllocator>());
-    const auto length = static_cast<int32_t>(text.size());
+    const auto length = static_cast<int64_t>(text.size());
     if (layers.TextLength() != length || tags.TextLength() != length) {
-      *error = "the page \"" + inputs.page + "\" changed while it was read";
+      *error = "the page \"" + inputs.page + "\" cannot be read whole by the scanner";
     } else {
-      account = AccountBuilder(inputs, std::move(text)).Build(layers, tags);
+      account = AccountBuilder(inputs, text).Build(layers, tags);
     }
   }
   for (std::FILE* stream : streams) {

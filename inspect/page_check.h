@@ -68,6 +68,9 @@ struct PageAccount {
 // What the account is drawn from besides the page itself.
 struct CheckInputs {
   std::string page;
+  // The page's bytes as the run read them once (ReadPageBytes): every offset, line and column of
+  // the account is counted on them, and nothing opens the page again.
+  const std::string& pageBytes;
   const hostsim::MovieModel& movie;
   const std::set<MemberKey>& before;
   const hostsim::ImportOutcome& outcome;
@@ -78,7 +81,8 @@ struct CheckInputs {
   const UpdateFindings* update = nullptr;
 };
 
-// Answers the account, or none with the reason in *error when the page cannot be read.
+// Answers the account, or none with the reason in *error when the page's bytes cannot be read
+// by the module's scanner.
 std::optional<PageAccount> BuildPageAccount(const CheckInputs& inputs, std::string* error);
 
 // The exit status of a check: 3 with any finding, 0 with none (notes do not count).

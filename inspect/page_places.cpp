@@ -59,6 +59,26 @@ TextPlace PlaceOfOffset(const char* text, int32_t length, int32_t offset) {
   return place;
 }
 
+TextPlace PlaceCursor::Place(int32_t offset) {
+  const int32_t end = Clamped(offset, length_);
+  if (end < at_) {
+    at_ = 0;
+    line_ = 1;
+    lineStart_ = 0;
+  }
+  while (at_ < end) {
+    const void* feed = std::memchr(text_ + at_, '\n', end - at_);
+    if (feed == nullptr) {
+      break;
+    }
+    at_ = static_cast<int32_t>(static_cast<const char*>(feed) - text_) + 1;
+    lineStart_ = at_;
+    ++line_;
+  }
+  at_ = end;
+  return TextPlace{line_, end - lineStart_ + 1};
+}
+
 int32_t ReadTagAttribute(const char* text, int32_t length, int32_t tagStart, const char* name,
                          char* buffer, int32_t capacity) {
   if (buffer != nullptr && capacity >= 1) {

@@ -13,8 +13,26 @@ struct TextPlace {
   int32_t column;  // from 1, in bytes
 };
 
-// The line and column of `offset`; an offset past `length` is taken as `length`.
+// The line and column of `offset`; an offset past `length` is taken as `length`. It counts from
+// the text's first byte: for many offsets, a PlaceCursor.
 TextPlace PlaceOfOffset(const char* text, int32_t length, int32_t offset);
+
+// Places offsets asked for in ascending order in one forward pass over the text: each answer
+// counts line feeds only from the offset asked before, so a page of millions of lines and
+// thousands of items costs one walk of its lines, not one per item. An offset before the one asked
+// before is placed afresh from the text's start. Answers what PlaceOfOffset answers.
+class PlaceCursor {
+ public:
+  PlaceCursor(const char* text, int32_t length) : text_(text), length_(length) {}
+  TextPlace Place(int32_t offset);
+
+ private:
+  const char* text_;
+  int32_t length_;
+  int32_t at_ = 0;         // the offset placed last, clamped
+  int32_t line_ = 1;       // its line
+  int32_t lineStart_ = 0;  // the offset its line begins at
+};
 
 // Copies the value of attribute `name` (ASCII letters, compared without regard to case) of the tag
 // whose "<" is at `tagStart` into `buffer`, at most capacity - 1 bytes and a NUL. The value is

@@ -32,6 +32,19 @@ constexpr int32_t kCropMargin = 8;
 constexpr int32_t kMarkerSide = 24;
 // A label goes above its outline, or inside it when the outline is this near the stage's top.
 constexpr int64_t kLabelHeight = 16;
+// How much of the page's start the declared charset is looked for in.
+constexpr size_t kCharsetHeadBytes = 1024;
+// The report's budget, so that its size follows what there is to show and not what a page holds
+// (98 swap layers over one 3 MB image once made an 835 MB report). Pictures are scaled to what a
+// screen shows of them: the stage to the page's column, each state picture smaller; at most so
+// many state pictures are drawn, the others listed; and a picture is drawn only while the report
+// written so far and the picture stay within kMostPictureBytes, which leaves room for the lists
+// after it (each bounded, and each text cut at kMostTextBytes) within 64 MiB.
+constexpr int32_t kStageSide = 1200;
+constexpr int32_t kStateSide = 640;
+constexpr size_t kMostStatePictures = 100;
+constexpr size_t kMostPictureBytes = size_t{48} << 20;
+constexpr size_t kMostTextBytes = 1024;
 
 // How to fix each finding, in one line, and the entry of docs/page-format.md that says more: its
 // anchor is the finding's kind. A kind without a line here is still linked.
@@ -152,29 +165,11 @@ blockquote.refusal{margin:4px 0 4px 16px}
 </html>
 )";
 
-// In one pass over the template, so that markup put in a slot is never read as a slot: a page
-// named "{{update}}.html" stays its name.
-std::string Fill(const std::string& page, const std::map<std::string, std::string>& slots) {
-  std::string out;
-  size_t at = 0;
-  for (size_t open = page.find("{{"); open != std::string::npos; open = page.find("{{", at)) {
-    const size_t close = page.find("}}", open);
-    if (close == std::string::npos) break;
-    out.append(page, at, open - at);
-    const auto slot = slots.find(page.substr(open + 2, close - open - 2));
-    if (slot != slots.end()) {
-      out += slot->second;
-    } else {
-      out.append(page, open, close + 2 - open);
-    }
-    at = close + 2;
-  }
-  out.append(page, at, std::string::npos);
-  return out;
-}
-
-// Escapes text that is already UTF-8 for an element or an attribute.
-std::string Escape(const std::string& text) {
+// Escapes text for an element or an attribute. The report is UTF-8 throughout: bytes that are not
+// (a charset name from the page, a member's kind from a movie document) are shown in their
+// escaped spelling rather than passed through.
+std::string Escape(const std::string& bytes) {
+  const std::string text = PrintableText(bytes);
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -227,6 +222,41 @@ std::string PngUri(const std::vector<uint8_t>& pixels, int32_t width, int32_t he
 
 std::string Number(int64_t n) { return std::to_string(n); }
 
+// The size of a picture of width by height scaled, in whole numbers so that every build gives the
+// same, to at most `side` pixels on its longer side.
+void FitTo(int64_t width, int64_t height, int32_t side, int32_t* w, int32_t* h) {
+  const int64_t longer = std::max<int64_t>(1, std::max(width, height));
+  const int64_t fit = std::min<int64_t>(longer, side);
+  *w = static_cast<int32_t>(std::max<int64_t>(1, width * fit / longer));
+  *h = static_cast<int32_t>(std::max<int64_t>(1, height * fit / longer));
+}
+
+// The part of `pixels` (rows of `stride` pixels of `channels` bytes) at left, top, width by
+// height, sampled to w by h.
+std::vector<uint8_t> Sampled(const std::vector<uint8_t>& pixels, int64_t stride, int channels,
+                             int64_t left, int64_t top, int64_t width, int64_t height, int32_t w,
+                             int32_t h) {
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h * channels);
+  for (int32_t y = 0; y < h; ++y) {
+    const int64_t sy = top + int64_t{y} * height / h;
+    for (int32_t x = 0; x < w; ++x) {
+      const int64_t sx = left + int64_t{x} * width / w;
+      std::copy_n(&pixels[static_cast<size_t>(sy * stride + sx) * channels], channels,
+                  &out[(static_cast<size_t>(y) * w + x) * channels]);
+    }
+  }
+  return out;
+}
+
+// A text from the page or a movie document as far as the report shows it: at most
+// kMostTextBytes, cut where a character begins, with its length when cut.
+std::string Shown(const std::string& bytes) {
+  if (bytes.size() <= kMostTextBytes) return bytes;
+  const size_t cut = CharacterCut(bytes, kMostTextBytes);
+  return bytes.substr(0, cut) + "... (the first " + std::to_string(cut) + " of its " +
+         std::to_string(bytes.size()) + " bytes)";
+}
+
 std::string Percent(int64_t part, int32_t whole) {
   char text[32];
   std::snprintf(text, sizeof text, "%.4f%%", whole > 0 ? 100.0 * double(part) / whole : 0.0);
@@ -276,10 +306,27 @@ class ReportWriter {
         charset_(DeclaredCharset(in.pageText)),
         renderer_(in.movie, [this](const std::string& note) { notes_.push_back(note); }) {}
 
-  std::string Html();
+  // Writes the report through `put` as it is made; false when a piece could not be written.
+  bool Write(const TextPut& put);
 
  private:
-  std::string Text(const std::string& bytes) const { return Escape(ReadableText(bytes, charset_)); }
+  std::string Text(const std::string& bytes) const {
+    return Escape(ReadableText(Shown(bytes), charset_));
+  }
+  void Emit(std::string_view text) {
+    if (!failed_ && !(*put_)(text)) failed_ = true;
+    written_ += text.size();
+  }
+  void Slot(const std::string& name);
+  // Whether a picture whose data: URI is `size` bytes is drawn; once one is not, none after it
+  // is, so that nothing more is drawn or encoded for nothing.
+  bool Affords(size_t size) {
+    if (!spent_ && written_ + size > kMostPictureBytes) spent_ = true;
+    return !spent_;
+  }
+  // Says, where a picture would be, that it was not drawn and why; counts it for the last section.
+  std::string NotDrawn(const char* what);
+  std::string BudgetNotes() const;
   std::optional<Rect> SpriteRect(MemberRef ref, HostPoint loc) const;
   std::vector<StageSprite> Visible(const PlayStep& step) const;
   const CheckedLayer* LayerOfChannel(int32_t channel) const;
@@ -288,9 +335,9 @@ class ReportWriter {
   std::string Stage();
   std::string Layers() const;
   std::string Items(bool findings) const;
-  std::string Members();
+  void Members();
   std::string Score() const;
-  std::string Buttons();
+  void Buttons();
   std::string Button(const CheckedLayer& layer);
   std::string Options() const;
   std::string RendererNotes() const;
@@ -300,7 +347,34 @@ class ReportWriter {
   std::string charset_;
   std::vector<std::string> notes_;  // what the renderer could not draw, said once each
   StageRenderer renderer_;
+  const TextPut* put_ = nullptr;
+  bool failed_ = false;
+  size_t written_ = 0;       // the report's bytes so far
+  bool spent_ = false;       // a picture did not fit: none after it is drawn
+  size_t statePictures_ = 0;  // the state pictures drawn
+  std::map<std::string, size_t> notDrawn_;  // the pictures not drawn, by what they are
 };
+
+std::string ReportWriter::NotDrawn(const char* what) {
+  ++notDrawn_[what];
+  return std::string("<p class=\"muted not-drawn\">not drawn: ") +
+         (spent_ ? "the report's pictures reached " + Number(kMostPictureBytes >> 20) + " MiB"
+                 : "the report draws at most " + Number(kMostStatePictures) + " state pictures") +
+         "</p>";
+}
+
+std::string ReportWriter::BudgetNotes() const {
+  if (notDrawn_.empty()) return "";
+  std::ostringstream out;
+  out << "<h3 id=\"not-drawn\">What the report did not draw</h3><p>The report draws at most "
+      << kMostStatePictures << " state pictures, and pictures only while the file stays within "
+      << (kMostPictureBytes >> 20) << " MiB; each is scaled to at most " << kStageSide
+      << " pixels (the stage) or " << kStateSide << " pixels (a state) on its longer side. Not "
+      << "drawn, and listed at their places:</p><ul>";
+  for (const auto& [what, count] : notDrawn_) out << "<li>" << count << " " << what << "</li>";
+  out << "</ul>";
+  return out.str();
+}
 
 std::optional<Rect> ReportWriter::SpriteRect(MemberRef ref, HostPoint loc) const {
   const MemberData* member = in_.movie.Member(ref);
@@ -359,7 +433,9 @@ std::string ReportWriter::Summary() const {
       << (in_.check    ? "The import ran in memory for the page check; nothing of it was kept."
           : in_.update ? "What the update put in the members of the earlier import."
                        : "What the import put in the movie.");
-  if (!charset_.empty()) out << " The page declares the charset " << Escape(charset_) << ".";
+  if (!charset_.empty()) {
+    out << " The page declares the charset " << Escape(charset_) << ".";
+  }
   return out.str();
 }
 
@@ -439,18 +515,32 @@ std::string ReportWriter::Stage() {
     out << "<p>The stage cannot be drawn: " << Escape(PrintableText(error)) << "</p>";
     return out.str();
   }
-  const std::string uri = PngUri(picture.rgb, picture.width, picture.height, false, &error);
+  int32_t shownWidth = 0;
+  int32_t shownHeight = 0;
+  FitTo(picture.width, picture.height, kStageSide, &shownWidth, &shownHeight);
+  const bool scaled = shownWidth != picture.width || shownHeight != picture.height;
+  const std::string uri =
+      scaled ? PngUri(Sampled(picture.rgb, picture.width, 3, 0, 0, picture.width, picture.height,
+                              shownWidth, shownHeight),
+                      shownWidth, shownHeight, false, &error)
+             : PngUri(picture.rgb, picture.width, picture.height, false, &error);
+  // The pixels are kept only as long as it takes to encode them.
+  std::vector<uint8_t>().swap(picture.rgb);
   out << "<p class=\"muted\">" << picture.width << " by " << picture.height
-      << " pixels as the player draws it. A solid outline is a sprite, a dotted one a sprite "
-         "hidden at the start, a dashed one a layer that was skipped.</p>\n";
+      << " pixels as the player draws it";
+  if (scaled) out << ", shown at " << shownWidth << " by " << shownHeight;
+  out << ". A solid outline is a sprite, a dotted one a sprite hidden at the start, a dashed one a "
+         "layer that was skipped.</p>\n";
   // Its border is outside the picture: at full width the picture is drawn pixel for pixel.
-  out << "<div class=\"stage\" style=\"max-width:" << picture.width + 2 << "px\" data-width=\""
+  out << "<div class=\"stage\" style=\"max-width:" << shownWidth + 2 << "px\" data-width=\""
       << picture.width << "\" data-height=\"" << picture.height << "\">";
   if (uri.empty()) {
     out << "<p>The stage picture cannot be encoded: " << Escape(PrintableText(error)) << "</p>";
+  } else if (!Affords(uri.size())) {
+    out << NotDrawn("stage pictures");
   } else {
-    out << "<img src=\"" << uri << "\" width=\"" << picture.width << "\" height=\""
-        << picture.height << "\" alt=\"the stage at frame " << in_.movie.frame << "\">";
+    out << "<img src=\"" << uri << "\" width=\"" << shownWidth << "\" height=\"" << shownHeight
+        << "\" alt=\"the stage at frame " << in_.movie.frame << "\">";
   }
   const auto box = [&](const Rect& r) {
     return "left:" + Percent(r.left, picture.width) + ";top:" + Percent(r.top, picture.height) +
@@ -538,26 +628,33 @@ std::string ReportWriter::Items(bool findings) const {
   return out.str();
 }
 
-std::string ReportWriter::Members() {
-  std::ostringstream out;
-  size_t shown = 0;
+// Written card by card: a thousand thumbnails are never held at once.
+void ReportWriter::Members() {
   size_t all = 0;
-  out << "<p class=\"muted\">A registration point is counted in pixels from its member's image's "
-         "top left corner. A common point (Common Center Point, Common Top-Left Point) lies "
-         "outside most images, and is negative when it lies left of or above the image.</p>\n";
-  out << "<ul class=\"cards\">";
+  for (const auto& [lib, data] : in_.movie.castLibs) all += data.members.size();
+  if (all == 0) {
+    Emit("<p>The movie has no members.</p>");
+    return;
+  }
+  size_t shown = 0;
+  Emit("<p class=\"muted\">A registration point is counted in pixels from its member's image's "
+       "top left corner. A common point (Common Center Point, Common Top-Left Point) lies "
+       "outside most images, and is negative when it lies left of or above the image.</p>\n");
+  Emit("<ul class=\"cards\">");
   for (const auto& [lib, data] : in_.movie.castLibs) {
     for (const auto& [number, member] : data.members) {
-      ++all;
-      if (shown >= kMostMembers) continue;
+      if (shown >= kMostMembers) break;
       ++shown;
+      std::ostringstream out;
       out << "\n<li class=\"card\" data-member=\"" << number << "\">";
       const MediaRecord* media = in_.movie.media->Get(member.media);
       if (member.type == "bitmap") {
         const HostPoint reg = member.regPoint.value_or(HostPoint{0, 0});
         std::vector<PlacedImage> placed;
         std::string error;
-        if (renderer_.Place({StageSprite{MemberRef{lib, number}, reg}}, &placed, &error) &&
+        if (spent_) {
+          out << NotDrawn("thumbnails");
+        } else if (renderer_.Place({StageSprite{MemberRef{lib, number}, reg}}, &placed, &error) &&
             !placed.empty() && placed[0].image && placed[0].image->width > 0) {
           const DecodedImage& image = *placed[0].image;
           // In whole numbers, so that every build draws the same thumbnail.
@@ -575,7 +672,9 @@ std::string ReportWriter::Members() {
             }
           }
           const std::string uri = PngUri(pixels, w, h, true, &error);
-          if (!uri.empty()) {
+          if (!uri.empty() && !Affords(uri.size())) {
+            out << NotDrawn("thumbnails");
+          } else if (!uri.empty()) {
             out << "<img src=\"" << uri << "\" width=\"" << w << "\" height=\"" << h
                 << "\" alt=\"member " << number << "\">";
           }
@@ -585,7 +684,7 @@ std::string ReportWriter::Members() {
       out << "<dl><dt>member</dt><dd>" << number << (lib != 1 ? " of cast " + Number(lib) : "")
           << "</dd><dt>name</dt><dd>" << (member.name ? Text(*member.name) : "(none)")
           << "</dd><dt>kind</dt><dd>" << Escape(member.type)
-          << (member.scriptType ? " (" + Escape(*member.scriptType) + ")" : "") << "</dd>";
+          << (member.scriptType ? " (" + Text(*member.scriptType) + ")" : "") << "</dd>";
       if (member.type == "bitmap") {
         out << "<dt>size</dt><dd>" << (media ? Number(media->width) + "x" + Number(media->height)
                                              : std::string("unknown"))
@@ -605,12 +704,11 @@ std::string ReportWriter::Members() {
         out << "</dd>";
       }
       out << "</dl></li>";
+      Emit(out.str());
     }
   }
-  out << "</ul>";
-  if (all == 0) return "<p>The movie has no members.</p>";
-  if (shown < all) out << "<p>and " << all - shown << " more members, not shown.</p>";
-  return out.str();
+  Emit("</ul>");
+  if (shown < all) Emit("<p>and " + Number(all - shown) + " more members, not shown.</p>");
 }
 
 std::string ReportWriter::Score() const {
@@ -672,8 +770,8 @@ std::string ReportWriter::Score() const {
   return out.str();
 }
 
-std::string ReportWriter::Buttons() {
-  std::ostringstream out;
+// Written button by button: each one's pictures are held only while it is written.
+void ReportWriter::Buttons() {
   size_t played = 0;
   for (const CheckedLayer& layer : in_.account.layers) {
     if (!layer.channel) continue;
@@ -682,10 +780,9 @@ std::string ReportWriter::Buttons() {
       continue;
     }
     if (++played > kMostPlayed) break;
-    out << Button(layer);
+    Emit(Button(layer));
   }
-  if (played == 0) return "<p>The movie has no button or rollover.</p>";
-  return out.str();
+  if (played == 0) Emit("<p>The movie has no button or rollover.</p>");
 }
 
 // Plays the movie from its start with the pointer on the button: over it, pressed, clicked
@@ -757,7 +854,9 @@ std::string ReportWriter::Button(const CheckedLayer& layer) {
     StagePicture picture;
     std::string error;
     out << "<figure class=\"shot\">";
-    if (!renderer_.Draw(Visible(shot.step), &picture, &error)) {
+    if (spent_ || statePictures_ >= kMostStatePictures) {
+      out << NotDrawn("state pictures");
+    } else if (!renderer_.Draw(Visible(shot.step), &picture, &error)) {
       out << "<p>not drawn: " << Escape(PrintableText(error)) << "</p>";
     } else {
       const int64_t left = std::clamp<int64_t>(crop.left, 0, picture.width);
@@ -766,17 +865,20 @@ std::string ReportWriter::Button(const CheckedLayer& layer) {
       const int32_t h =
           static_cast<int32_t>(std::clamp<int64_t>(crop.bottom(), 0, picture.height) - top);
       std::string uri;
+      int32_t shownWidth = 0;
+      int32_t shownHeight = 0;
       if (w > 0 && h > 0) {
-        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
-        for (int32_t row = 0; row < h; ++row) {
-          std::copy_n(&picture.rgb[((top + row) * picture.width + left) * 3], size_t(w) * 3,
-                      &pixels[size_t(row) * w * 3]);
-        }
-        uri = PngUri(pixels, w, h, false, &error);
+        FitTo(w, h, kStateSide, &shownWidth, &shownHeight);
+        uri = PngUri(Sampled(picture.rgb, picture.width, 3, left, top, w, h, shownWidth,
+                             shownHeight),
+                     shownWidth, shownHeight, false, &error);
       }
-      if (!uri.empty()) {
-        out << "<img src=\"" << uri << "\" width=\"" << w << "\" height=\"" << h << "\" alt=\""
-            << Escape(shot.label) << "\">";
+      if (!uri.empty() && !Affords(uri.size())) {
+        out << NotDrawn("state pictures");
+      } else if (!uri.empty()) {
+        ++statePictures_;
+        out << "<img src=\"" << uri << "\" width=\"" << shownWidth << "\" height=\""
+            << shownHeight << "\" alt=\"" << Escape(shot.label) << "\">";
       } else {
         out << "<p>not drawn: " << Escape(error.empty() ? "off the stage" : PrintableText(error))
             << "</p>";
@@ -798,7 +900,14 @@ std::string ReportWriter::Button(const CheckedLayer& layer) {
         << " times while it was played.</p>";
   }
   out << "<p class=\"muted\">Each picture shows the stage from left " << crop.left << ", top "
-      << crop.top << ", " << crop.width << "x" << crop.height << ".</p></div>";
+      << crop.top << ", " << crop.width << "x" << crop.height;
+  int32_t fitWidth = 0;
+  int32_t fitHeight = 0;
+  FitTo(crop.width, crop.height, kStateSide, &fitWidth, &fitHeight);
+  if (fitWidth < crop.width || fitHeight < crop.height) {
+    out << ", scaled to " << fitWidth << "x" << fitHeight;
+  }
+  out << ".</p></div>";
   return out.str();
 }
 
@@ -824,23 +933,40 @@ std::string ReportWriter::RendererNotes() const {
   return out.str();
 }
 
-std::string ReportWriter::Html() {
-  std::map<std::string, std::string> slots;
-  slots["title"] = Text(in_.account.page);
-  slots["version"] = Escape(LM_IMPORTER_VERSION);
-  slots["made"] = MadeAt();
-  slots["summary"] = Summary();
-  slots["update"] = Update();
-  slots["frame"] = Number(in_.movie.frame);
-  slots["stage"] = Stage();
-  slots["layers"] = Layers();
-  slots["findings"] = Items(true);
-  slots["notes"] = Items(false);
-  slots["members"] = Members();
-  slots["score"] = Score();
-  slots["buttons"] = Buttons();
-  slots["options"] = Options() + RendererNotes();
-  return Fill(kTemplate, slots);
+// The template's literal text and its slots, in one pass, so that markup put in a slot is never
+// read as a slot: a page named "{{update}}.html" stays its name.
+bool ReportWriter::Write(const TextPut& put) {
+  put_ = &put;
+  const std::string_view page = kTemplate;
+  size_t at = 0;
+  for (size_t open = page.find("{{"); open != std::string_view::npos && !failed_;
+       open = page.find("{{", at)) {
+    const size_t close = page.find("}}", open);
+    if (close == std::string_view::npos) break;
+    Emit(page.substr(at, open - at));
+    Slot(std::string(page.substr(open + 2, close - open - 2)));
+    at = close + 2;
+  }
+  if (!failed_) Emit(page.substr(at));
+  return !failed_;
+}
+
+void ReportWriter::Slot(const std::string& name) {
+  if (name == "title") return Emit(Text(in_.account.page));
+  if (name == "version") return Emit(Escape(LM_IMPORTER_VERSION));
+  if (name == "made") return Emit(MadeAt());
+  if (name == "summary") return Emit(Summary());
+  if (name == "update") return Emit(Update());
+  if (name == "frame") return Emit(Number(in_.movie.frame));
+  if (name == "stage") return Emit(Stage());
+  if (name == "layers") return Emit(Layers());
+  if (name == "findings") return Emit(Items(true));
+  if (name == "notes") return Emit(Items(false));
+  if (name == "members") return Members();
+  if (name == "score") return Emit(Score());
+  if (name == "buttons") return Buttons();
+  if (name == "options") return Emit(Options() + RendererNotes() + BudgetNotes());
+  Emit("{{" + name + "}}");
 }
 
 }  // namespace
@@ -864,7 +990,10 @@ std::string ReadableText(const std::string& bytes, const std::string& charset) {
   return PrintableText(bytes);
 }
 
-std::string DeclaredCharset(const std::string& page) {
+std::string DeclaredCharset(const std::string& whole) {
+  // Only the page's head is read, as browsers read it for the decision: a <meta> left open, or
+  // thousands of them, then cost no more than these bytes.
+  const std::string page = whole.substr(0, kCharsetHeadBytes);
   std::string lower(page.size(), ' ');
   std::transform(page.begin(), page.end(), lower.begin(),
                  [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
@@ -895,7 +1024,16 @@ std::string DeclaredCharset(const std::string& page) {
   return "";
 }
 
-std::string ImportReportHtml(const ReportInputs& inputs) {
+bool WriteImportReport(const ReportInputs& inputs, const TextPut& put) {
   ReportWriter writer(inputs);
-  return writer.Html();
+  return writer.Write(put);
+}
+
+std::string ImportReportHtml(const ReportInputs& inputs) {
+  std::string html;
+  WriteImportReport(inputs, [&html](std::string_view piece) {
+    html.append(piece);
+    return true;
+  });
+  return html;
 }

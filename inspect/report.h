@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "hostsim/files/replace_file.h"
 #include "hostsim/movie/movie_model.h"
 #include "page_check.h"
 #include "update_summary.h"
@@ -19,12 +20,17 @@
 struct ReportInputs {
   const PageAccount& account;
   const hostsim::MovieModel& movie;
-  std::string pageText;  // the page's bytes, for its declared charset and the img tags' sizes
+  const std::string& pageText;  // the page's bytes as read once, for its charset and img sizes
   bool check = false;    // the import ran in memory for --check, and nothing was kept
   const UpdateFindings* update = nullptr;  // what an update did; none for an import
 };
 
-// The report as one UTF-8 HTML document. Whatever cannot be drawn is said in the page.
+// Writes the report, one UTF-8 HTML document, through `put` piece by piece as it is made (a
+// section, a member's card, a button), so that it is never held whole; false when a piece could
+// not be written. Whatever cannot be drawn, or is not drawn for the report's budget, is said in
+// the page.
+bool WriteImportReport(const ReportInputs& inputs, const hostsim::TextPut& put);
+// The same report held whole, for a caller that wants it in memory.
 std::string ImportReportHtml(const ReportInputs& inputs);
 
 // How a text from the page reads in the report: the text itself when it is valid UTF-8; read as
@@ -33,5 +39,5 @@ std::string ImportReportHtml(const ReportInputs& inputs);
 std::string ReadableText(const std::string& bytes, const std::string& charset);
 
 // The charset the page declares in a <meta> tag (charset="..." or a content="...; charset=..."),
-// in lower case; empty when it declares none.
+// in lower case; empty when it declares none. Only the first 1,024 bytes of the page are read.
 std::string DeclaredCharset(const std::string& page);

@@ -6,6 +6,7 @@
 #include "import/import_messages.h"
 #include "support/import_limits.h"
 #include "hostsim/core/host_codes.h"
+#include "hostsim/core/text_bytes.h"
 #include "member_steps.h"
 
 using namespace hostsim;
@@ -29,10 +30,10 @@ void PrintMembers(std::ostream& out, const SummaryFacts& facts) {
     for (const auto& [number, member] : data.members) {
       if (!IsNew(facts, lib, number)) continue;
       std::string line = "  member " + std::to_string(number) + " of castLib " +
-                         std::to_string(lib) + ": " + member.type;
-      if (member.name) line += " \"" + *member.name + "\"";
+                         std::to_string(lib) + ": " + TerminalText(member.type);
+      if (member.name) line += " \"" + TerminalText(*member.name) + "\"";
       if (const MediaRecord* media = facts.movie.media->Get(member.media)) {
-        line += " " + media->format + " " + std::to_string(media->width) + "x" +
+        line += " " + TerminalText(media->format) + " " + std::to_string(media->width) + "x" +
                 std::to_string(media->height) + ", depth " + std::to_string(media->depth);
       }
       created.push_back(line);
@@ -65,7 +66,7 @@ void PrintSkippedImages(std::ostream& out, const SummaryFacts& facts) {
     out << "images not imported (of those the host was asked about): " << facts.skipped.size()
         << "\n";
     for (const SkippedImage& image : facts.skipped) {
-      out << "  " << image.source << ": " << image.reason << "\n";
+      out << "  " << TerminalText(image.source) << ": " << TerminalText(image.reason) << "\n";
     }
   }
   if (moduleSaysImagesFailed && !hostSawAFailure) {
@@ -96,7 +97,7 @@ std::string MemberNamed(const MovieModel& movie, MemberRef ref) {
   std::string text = "member " + std::to_string(ref.member);
   if (ref.castLib != 1) text += " of castLib " + std::to_string(ref.castLib);
   if (const MemberData* member = movie.Member(ref); member != nullptr && member->name) {
-    text += " \"" + *member->name + "\"";
+    text += " \"" + TerminalText(*member->name) + "\"";
   }
   return text;
 }
@@ -168,7 +169,9 @@ void PrintStatements(std::ostream& out, const MovieModel& movie) {
   if (failed) out << " (" << failed << " failed)";
   out << "\n";
   for (const StatementRecord& s : movie.statements) {
-    if (!s.ok) out << "  failed: " << s.text << " (" << s.reason << ")\n";
+    if (!s.ok) {
+      out << "  failed: " << TerminalText(s.text) << " (" << TerminalText(s.reason) << ")\n";
+    }
   }
 }
 
@@ -188,17 +191,19 @@ void PrintRun(std::ostream& out, const SummaryFacts& facts) {
   if (run.messages.empty()) {
     out << "message: none\n";
   } else {
-    for (const std::string& message : run.messages) out << "message: " << message << "\n";
+    for (const std::string& message : run.messages) {
+      out << "message: " << TerminalText(message) << "\n";
+    }
   }
   if (!run.ledger.Clean()) {
     out << "ledger: " << run.ledger.references << " references, " << run.ledger.handles
         << " handles, " << run.ledger.globalBlocks << " global blocks, " << run.ledger.values
         << " values still held\n";
   }
-  for (const std::string& problem : facts.problems) out << "host: " << problem << "\n";
+  for (const std::string& problem : facts.problems) out << "host: " << TerminalText(problem) << "\n";
   if (facts.unloaded && facts.verbose) out << "module: unloaded, DllCanUnloadNow answered 0\n";
   out << "result: " << ResultText(run.result) << "\n";
-  for (const std::string& line : facts.written) out << line << "\n";
+  for (const std::string& line : facts.written) out << TerminalText(line) << "\n";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "update_summary.h"
 
 #include "host/result_codes.h"
+#include "hostsim/core/text_bytes.h"
 #include "hostsim/files/content_digest.h"
 #include "member_steps.h"
 
@@ -169,7 +170,7 @@ std::string UpdateFindings::Ended() const {
 void PrintUpdate(std::ostream& out, const UpdateFindings& found) {
   if (found.refused) {
     out << "update refused, the movie is unchanged";
-    if (!found.refusal.empty()) out << ": " << found.refusal;
+    if (!found.refusal.empty()) out << ": " << hostsim::TerminalText(found.refusal);
     out << "\n";
     for (const std::string& hint : found.hints) out << "  " << hint << "\n";
     return;
@@ -179,7 +180,7 @@ void PrintUpdate(std::ostream& out, const UpdateFindings& found) {
       << found.members.size() - changed << " with no change)\n";
   for (const UpdatedMember& member : found.members) {
     out << "  member " << member.key.member << " of castLib " << member.key.castLib << " \""
-        << member.name << "\": ";
+        << hostsim::TerminalText(member.name) << "\": ";
     const char* unknown = member.imageUnknown
                               ? " (whether the image changed is not known: the earlier movie's "
                                 "digest is of another kind)"

@@ -1,5 +1,6 @@
 #include "hostsim/core/text_bytes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "hostsim/text/utf8.h"
@@ -12,6 +13,21 @@ int HexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
+}
+
+// A byte or code point a terminal may act on instead of showing: C0, DEL, and C1 (U+0080 to
+// U+009F, which UTF-8 writes as C2 80 to C2 9F).
+bool IsControl(std::string_view bytes, size_t at, size_t length) {
+  const auto lead = static_cast<uint8_t>(bytes[at]);
+  if (length == 1) return lead < 0x20 || lead == 0x7F;
+  return length == 2 && lead == 0xC2 && static_cast<uint8_t>(bytes[at + 1]) <= 0x9F;
+}
+
+void AppendByteEscape(uint8_t byte, std::string* out) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  *out += "\\x";
+  *out += kDigits[byte >> 4];
+  *out += kDigits[byte & 15];
 }
 
 }  // namespace
@@ -73,6 +89,44 @@ bool UnescapeTextBytes(std::string_view escaped, std::string* bytes) {
 
 std::string PrintableText(std::string_view bytes) {
   return IsValidUtf8(bytes) ? std::string(bytes) : EscapeTextBytes(bytes);
+}
+
+size_t CharacterCut(std::string_view bytes, size_t most) {
+  size_t cut = 0;
+  while (cut < bytes.size()) {
+    const size_t next = std::max<size_t>(1, Utf8SequenceLength(bytes, cut));
+    if (cut + next > most) break;
+    cut += next;
+  }
+  return cut;
+}
+
+std::string TerminalText(std::string_view bytes) {
+  bool plain = true;
+  for (size_t at = 0; at < bytes.size() && plain;) {
+    const size_t length = Utf8SequenceLength(bytes, at);
+    plain = length != 0 && !IsControl(bytes, at, length);
+    at += length;
+  }
+  if (plain) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t length = Utf8SequenceLength(bytes, at);
+    if (length == 0 || IsControl(bytes, at, length)) {
+      for (size_t i = 0; i < std::max<size_t>(length, 1); ++i) {
+        AppendByteEscape(static_cast<uint8_t>(bytes[at + i]), &out);
+      }
+      at += std::max<size_t>(length, 1);
+    } else if (bytes[at] == '\\') {
+      out += "\\\\";
+      ++at;
+    } else {
+      out.append(bytes.substr(at, length));
+      at += length;
+    }
+  }
+  return out;
 }
 
 }  // namespace hostsim

@@ -36,6 +36,18 @@ bool UnescapeTextBytes(std::string_view escaped, std::string* bytes);
 // text uses TextJson, whose form tells the two apart.
 std::string PrintableText(std::string_view bytes);
 
+// The length of the longest start of `bytes` of at most `most` bytes that ends where a character
+// begins: a valid sequence is never cut, a stray byte counts as one.
+size_t CharacterCut(std::string_view bytes, size_t most);
+
+// The bytes as a terminal may be shown them: a text from a page, a file name or a movie document
+// could otherwise clear the screen or forge a line of the output. The text itself when it holds no
+// control character; otherwise its escaped spelling with, beside the stray bytes, every C0 byte
+// and DEL (\x1B, \x0A) and every C1 code point of a valid sequence (U+0085 is \xC2\x85) written
+// as \xHH, and backslashes doubled. Valid sequences of anything else ("—" is E2 80 94) pass
+// unchanged, so a text that prints as it is has nothing escaped.
+std::string TerminalText(std::string_view bytes);
+
 // A host text as a JSON value of the library the caller uses (nlohmann::json or ordered_json):
 // a string, or the escaped form's object.
 template <class Json>

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "hostsim/files/replace_file.h"
+
 namespace hostsim::pending_file {
 
 struct Options {
@@ -18,16 +20,20 @@ struct Options {
   void (*midWrite)() = nullptr;      // a test's: called once, after half of the text is written
 };
 
-// Writes `contents` to a new file in `folder` with `permissions` (the mode bits), flushed to the
-// disk, and renames it over `target`. Answers false with the reason (naming `shownPath`) when the
-// target was not replaced; nothing is then left beside it.
+// Writes the text `write` makes to a new file in `folder` with `permissions` (the mode bits),
+// flushed to the disk, and renames it over `target`. Answers false with the reason (naming
+// `shownPath`) when the target was not replaced; nothing is then left beside it.
 bool WriteAndRename(const std::string& folder, const std::string& target,
-                    const std::string& shownPath, std::string_view contents, unsigned permissions,
+                    const std::string& shownPath, const TextWriter& write, unsigned permissions,
                     const Options& options, std::string* error);
 
-// For the two systems' files. Writes all of `contents` to `descriptor` and flushes it to the disk,
-// calling `options.midWrite` once half is written; false on a failure, with errno set.
-bool WriteAll(int descriptor, std::string_view contents, const Options& options);
+// For the two systems' files. Writes all of the text `write` makes to `descriptor` and flushes it
+// to the disk, calling `options.midWrite` once, when half of the first piece is written; false on
+// a failure: with errno set when a write failed, with the writer's reason in *why when the text
+// could not be made.
+bool WriteAll(int descriptor, const TextWriter& write, const Options& options, std::string* why);
+// What a failed WriteAll gives as its reason.
+std::string WriteFailure(const std::string& why, int code);
 // Each system's: writes up to `size` bytes, answering how many were written, or 0 or less on a
 // failure (errno set); and flushes a descriptor to the disk.
 long WriteSome(int descriptor, const char* data, size_t size);

@@ -94,14 +94,15 @@ std::string UniqueName(const std::string& folder, const std::string& target, uns
 std::string Reason(int code) { return std::strerror(code); }
 
 bool Named(const std::string& folder, const std::string& target, const std::string& shownPath,
-           std::string_view contents, unsigned permissions, const Options& options,
+           const TextWriter& contents, unsigned permissions, const Options& options,
            std::string* error);
 
 bool Unnamed(int descriptor, const std::string& folder, const std::string& target,
-             const std::string& shownPath, std::string_view contents, unsigned permissions,
+             const std::string& shownPath, const TextWriter& contents, unsigned permissions,
              const Options& options, std::string* error) {
-  if (::fchmod(descriptor, permissions) != 0 || !WriteAll(descriptor, contents, options)) {
-    *error = "cannot write " + shownPath + ": " + Reason(errno);
+  std::string why;
+  if (::fchmod(descriptor, permissions) != 0 || !WriteAll(descriptor, contents, options, &why)) {
+    *error = "cannot write " + shownPath + ": " + WriteFailure(why, errno);
     ::close(descriptor);
     return false;
   }
@@ -144,7 +145,7 @@ bool Unnamed(int descriptor, const std::string& folder, const std::string& targe
 }
 
 bool Named(const std::string& folder, const std::string& target, const std::string& shownPath,
-           std::string_view contents, unsigned permissions, const Options& options,
+           const TextWriter& contents, unsigned permissions, const Options& options,
            std::string* error) {
   std::string pattern = UniqueName(folder, target, 0);
   pattern.replace(pattern.size() - 8, 8, "XXXXXX");
@@ -161,15 +162,16 @@ bool Named(const std::string& folder, const std::string& target, const std::stri
     *error = "cannot write beside " + shownPath + ": " + Reason(errno);
     return false;
   }
+  std::string why;
   const bool written = ::fchmod(descriptor, permissions) == 0 &&
-                       WriteAll(descriptor, contents, options);
+                       WriteAll(descriptor, contents, options, &why);
   const int writeError = errno;
   const bool closed = ::close(descriptor) == 0;
   HoldSignals held;
   gTemporary[0] = '\0';
   if (!written || !closed) {
     ::unlink(pattern.c_str());
-    *error = "cannot write " + shownPath + ": " + Reason(writeError);
+    *error = "cannot write " + shownPath + ": " + WriteFailure(why, writeError);
     return false;
   }
   if (::rename(pattern.c_str(), target.c_str()) != 0) {
@@ -194,7 +196,7 @@ long WriteSome(int descriptor, const char* data, size_t size) {
 bool Flush(int descriptor) { return ::fsync(descriptor) == 0; }
 
 bool WriteAndRename(const std::string& folder, const std::string& target,
-                    const std::string& shownPath, std::string_view contents, unsigned permissions,
+                    const std::string& shownPath, const TextWriter& contents, unsigned permissions,
                     const Options& options, std::string* error) {
   if (!options.namedOnly) {
     const int descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);

@@ -45,7 +45,7 @@ long WriteSome(int descriptor, const char* data, size_t size) {
 bool Flush(int descriptor) { return ::_commit(descriptor) == 0; }
 
 bool WriteAndRename(const std::string& folder, const std::string& target,
-                    const std::string& shownPath, std::string_view contents, unsigned permissions,
+                    const std::string& shownPath, const TextWriter& contents, unsigned permissions,
                     const Options& options, std::string* error) {
   const size_t slash = target.find_last_of("/\\");
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -60,7 +60,8 @@ bool WriteAndRename(const std::string& folder, const std::string& target,
   std::snprintf(gTemporary, sizeof gTemporary, "%s", pattern.c_str());
   gDescriptor = descriptor;
   gTemporaryLive = true;
-  const bool written = WriteAll(descriptor, contents, options);
+  std::string why;
+  const bool written = WriteAll(descriptor, contents, options, &why);
   const int writeError = errno;
   const bool live = gTemporaryLive.exchange(false);
   const int own = gDescriptor.exchange(-1);
@@ -68,7 +69,7 @@ bool WriteAndRename(const std::string& folder, const std::string& target,
   ::SetConsoleCtrlHandler(&RemoveOnConsoleEnd, FALSE);
   if (!live || !written || !closed) {
     ::DeleteFileA(pattern.c_str());
-    *error = "cannot write " + shownPath + ": " + std::strerror(writeError);
+    *error = "cannot write " + shownPath + ": " + WriteFailure(why, writeError);
     return false;
   }
   if (!::MoveFileExA(pattern.c_str(), target.c_str(),

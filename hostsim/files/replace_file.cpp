@@ -101,6 +101,12 @@ void SetNamedTemporaryOnly(bool named) { gOptions.namedOnly = named; }
 
 bool ReplaceFileContents(const std::string& path, std::string_view contents, std::string* error,
                          LinkRule links) {
+  return ReplaceFileWith(
+      path, [contents](const TextPut& put, std::string*) { return put(contents); }, error, links);
+}
+
+bool ReplaceFileWith(const std::string& path, const TextWriter& write, std::string* error,
+                     LinkRule links) {
   if (path.empty()) {
     *error = "an empty path names no file";
     return false;
@@ -127,7 +133,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents, std
 
   // The new file goes in the target's own folder, so the rename stays on one file system.
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  return pending_file::WriteAndRename(folder.string(), target.string(), path, contents,
+  return pending_file::WriteAndRename(folder.string(), target.string(), path, write,
                                       static_cast<unsigned>(permissions) & 07777, gOptions, error);
 }
 

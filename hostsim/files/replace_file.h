@@ -19,6 +19,7 @@
 // the error says so.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,20 @@ enum class LinkRule {
 // the target is then as it was.
 bool ReplaceFileContents(const std::string& path, std::string_view contents, std::string* error,
                          LinkRule links = LinkRule::kFollow);
+
+// A text too large to hold whole (a report of many pictures) is written as it is made: the
+// writer hands each piece in turn to `put`, which answers false when the piece could not be
+// written, and then the writer gives up. The writer answers false when the text cannot be made,
+// with the reason in *why (none needed after a put that failed); an exception it throws counts
+// as such a failure. It may be called a second time, from the start, when the first new file
+// cannot be named, and must then give the same text.
+using TextPut = std::function<bool(std::string_view piece)>;
+using TextWriter = std::function<bool(const TextPut& put, std::string* why)>;
+
+// ReplaceFileContents for a text made by `write`, under the same rules: the target is replaced
+// only once the whole text is written, and is as it was when the writer fails.
+bool ReplaceFileWith(const std::string& path, const TextWriter& write, std::string* error,
+                     LinkRule links = LinkRule::kFollow);
 
 // For tests only: how the next writes of this process behave.
 namespace replace_file_testing {

@@ -104,6 +104,98 @@ TEST_F(PageCheckTest, FixtureAccountsAreAsExpected) {
   }
 }
 
+// The kinds met while the tags are walked are counted past their most as the others are, and
+// the ones listed keep the places counted from the page's start: blank lines before each tag.
+TEST_F(PageCheckTest, StrayTagsPastTheMostAreCountedAndTheListedOnesPlaced) {
+  const struct {
+    const char* kind;
+    std::string stray;  // one of them, on its own line
+  } kCases[] = {
+      {"image-outside-layer", "<p><img src=\"images/logo.png\"></p>"},
+      {"layer-without-image", "<div id=\"empty\">text</div>"},
+  };
+  for (const auto& c : kCases) {
+    std::string body = Tiles(1);  // lines 2 to 4
+    for (int i = 0; i < 130; ++i) body += "\n\n" + c.stray + "\n";  // line 7 + 3i
+    int exit = -1;
+    const json account = Account(Write("stray.html", body), &exit);
+    EXPECT_EQ(exit, 3) << c.kind;
+    json listed = json::array();
+    for (const json& item : account["findings"]) {
+      if (item["kind"] == c.kind) listed.push_back(item);
+    }
+    ASSERT_EQ(listed.size(), 101u) << c.kind;
+    EXPECT_EQ(listed[0]["place"]["line"], 7) << c.kind;
+    EXPECT_EQ(listed[99]["place"]["line"], 7 + 3 * 99) << c.kind;
+    EXPECT_EQ(listed[100]["text"], "and 30 more of the kind " + std::string(c.kind) +
+                                       " after this one")
+        << c.kind;
+  }
+}
+
+// A text from the page is quoted in a finding up to 200 bytes, cut where a character begins
+// ("\u2014" is three bytes), with its length: a long annotation makes no long finding.
+TEST_F(PageCheckTest, AFindingQuotesAtMost200BytesOfAPageText) {
+  std::string dashes;
+  for (int i = 0; i < 5000; ++i) dashes += "\xE2\x80\x94";
+  const std::string page =
+      Layer("a", "images/logo.png", 0, 0, false, "rollover=" + dashes + " navbutton=0 swap=0") +
+      Layer("aOver", "images/nav_news_over.gif", 0, 0, true);
+  int exit = -1;
+  const json account = Account(Write("long.html", page), &exit);
+  ASSERT_EQ(account["findings"].size(), 1u);
+  const std::string text = account["findings"][0]["text"];
+  std::string quoted, value;
+  for (int i = 0; i < 61; ++i) quoted += "\xE2\x80\x94";
+  for (int i = 0; i < 66; ++i) value += "\xE2\x80\x94";
+  EXPECT_NE(text.find("its annotation \"norvo: rollover=" + quoted +
+                      "...\" (the first 199 of its 15035 bytes) is not read as written"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("the value of rollover is \"" + value +
+                      "...\" (the first 198 of its 15000 bytes), not one character"),
+            std::string::npos)
+      << text;
+  EXPECT_LT(text.size(), 1000u);
+}
+
+// Whether `out` holds a byte or code point a terminal acts on: C0 but the line feeds, DEL, and
+// C1 as UTF-8 writes it (C2 80 to C2 9F).
+bool HoldsAControl(const std::string& out) {
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if ((b < 0x20 && b != '\n') || b == 0x7F) return true;
+    if (b == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) <= 0x9F) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// An id and an image name that would clear the terminal and write a line of their own: the
+// check's text account and the import's summary show them escaped, and pass "\u2014" as it is.
+TEST_F(PageCheckTest, TheTerminalIsShownNoControlCharacterOfAPageOrFileName) {
+  const std::string image = "n\x1B]0;title\x07\xC2\x9B" "2J\xE2\x80\x94.png";
+  fs::copy_file(kImages / "logo.png", dir / "images" / image);
+  const fs::path page = Write("controls.html",
+                              Layer("x\x1B[2J\x1B[Hfindings: 0\nnotes: 0\x7F", "images/" + image, 0, 0) +
+                                  "<p><img src=\"images/logo.png\"></p>\n");
+  for (const char* mode : {"--check", "--no-prefs"}) {
+    SCOPED_TRACE(mode);
+    const lmtest::ToolRun run = Tool({mode, page.string()});
+    EXPECT_EQ(run.exit, std::string(mode) == "--check" ? 3 : 0) << run.err;
+    EXPECT_FALSE(HoldsAControl(run.out)) << run.out;
+    EXPECT_NE(run.out.find("n\\x1B]0;title\\x07\\xC2\\x9B2J\xE2\x80\x94.png"), std::string::npos)
+        << run.out;
+    if (std::string(mode) == "--check") {
+      EXPECT_NE(run.out.find("id \"x\\x1B[2J\\x1B[Hfindings: 0\\x0Anotes: 0\\x7F\""),
+                std::string::npos)
+          << run.out;
+      EXPECT_EQ(run.out.find("\nfindings: 0"), std::string::npos) << run.out;
+    }
+  }
+}
+
 // What the account says each layer becomes is what the import puts in the movie.
 TEST_F(PageCheckTest, MembersAndChannelsAreThoseOfTheImport) {
   for (const std::vector<std::string>& options :

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,6 +200,81 @@ TEST_F(ReplaceFileTest, AWriteEndedInItsMiddleLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(names.size(), c.left);
     for (const std::string& name : names) EXPECT_EQ(name.rfind(".movie.json.", 0), 0u) << name;
   }
+}
+
+// A text written as it is made: the target keeps its old bytes until the last piece is written,
+// and a writer that gives up, throws, or whose piece cannot be written leaves it as it was and
+// nothing beside it, with the reason named; both kinds of new file.
+TEST_F(ReplaceFileTest, AStreamedTextReplacesTheTargetOnlyWhenWhole) {
+  const fs::path target = folder / "report.html";
+  const struct {
+    const char* what;
+    std::function<bool(const hostsim::TextPut&, std::string*)> write;
+    const char* reason;  // in the error; none when the target is replaced
+  } kCases[] = {
+      {"whole",
+       [&](const hostsim::TextPut& put, std::string*) {
+         for (int i = 0; i < 1000; ++i) {
+           if (Read(target) != "old") return false;  // nothing shows before the end
+           if (!put(std::string(1000, static_cast<char>('a' + i % 26)))) return false;
+         }
+         return true;
+       },
+       nullptr},
+      {"gives up",
+       [](const hostsim::TextPut& put, std::string* why) {
+         put("half");
+         *why = "the pictures ran out";
+         return false;
+       },
+       "the pictures ran out"},
+      {"throws",
+       [](const hostsim::TextPut& put, std::string*) -> bool {
+         put("half");
+         throw std::bad_alloc();
+       },
+       "the text could not be made: std::bad_alloc"},
+      {"a piece not written",  // past the file size limit set below
+       [](const hostsim::TextPut& put, std::string*) {
+         return put(std::string(1 << 10, 'x')) && put(std::string(1 << 16, 'y'));
+       },
+       "File too large"},
+  };
+  for (const bool named : {false, true}) {
+    hostsim::replace_file_testing::SetNamedTemporaryOnly(named);
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(c.what) + (named ? ", named" : ", unnamed"));
+      std::ofstream(target) << "old";
+      std::string error;
+      // The system refuses a write past this process's file size limit, and says so.
+      rlimit was{};
+      ::getrlimit(RLIMIT_FSIZE, &was);
+      const bool limited = std::string(c.what) == "a piece not written";
+      if (limited) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = was;
+        small.rlim_cur = 1 << 12;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+      }
+      const bool replaced = hostsim::ReplaceFileWith(target.string(), c.write, &error);
+      if (limited) {
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        ::signal(SIGXFSZ, SIG_DFL);
+      }
+      EXPECT_EQ(Names(), std::set<std::string>{"report.html"});
+      if (c.reason == nullptr) {
+        EXPECT_TRUE(replaced) << error;
+        std::string whole;
+        for (int i = 0; i < 1000; ++i) whole += std::string(1000, static_cast<char>('a' + i % 26));
+        EXPECT_EQ(Read(target), whole);
+      } else {
+        EXPECT_FALSE(replaced);
+        EXPECT_EQ(Read(target), "old");
+        EXPECT_EQ(error, "cannot write " + target.string() + ": " + c.reason);
+      }
+    }
+  }
+  hostsim::replace_file_testing::SetNamedTemporaryOnly(false);
 }
 
 TEST_F(ReplaceFileTest, ReplacingALinkItselfWritesNothingThroughIt) {

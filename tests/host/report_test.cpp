@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,8 @@
 #include <tuple>
 #include <vector>
 
+#include "hostsim/core/text_bytes.h"
+#include "support/black_png.h"
 #include "support/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -98,7 +102,7 @@ TEST_F(ReportTest, StandsAloneWithEveryPictureEmbedded) {
 TEST_F(ReportTest, NamesReadAsThePageDeclares) {
   fs::copy_file(kImages / "nav_home.gif", dir / "caf\xE9.gif");
   const struct {
-    const char* head;
+    std::string head;
     const char* shown;  // how the member's name reads
   } cases[] = {
       {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">",
@@ -106,13 +110,103 @@ TEST_F(ReportTest, NamesReadAsThePageDeclares) {
       {"<META CHARSET='ISO-8859-1'>", "caf\xC3\xA9.gif"},
       {"<meta charset=\"utf-8\">", "caf\\xE9.gif"},
       {"", "caf\\xE9.gif"},
+      // Only the page's first 1,024 bytes declare its charset (the head begins at byte 12).
+      {std::string(980, ' ') + "<meta charset=\"iso-8859-1\">", "caf\xC3\xA9.gif"},
+      {std::string(1020, ' ') + "<meta charset=\"iso-8859-1\">", "caf\\xE9.gif"},
+      // Metas left open run to the page's end, and the first one still declares it.
+      {"<meta charset=\"iso-8859-1\"" + std::string(2000, ' ') + "<meta <meta <meta ",
+       "caf\xC3\xA9.gif"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.head);
+    SCOPED_TRACE(c.head.substr(0, 100));
     const std::string html = Report(Page(c.head, Layer("x", "<img src=\"caf\xE9.gif\">", 0, 0)), false);
     EXPECT_NE(html.find("<dt>name</dt><dd>" + std::string(c.shown) + "</dd>"), std::string::npos);
     EXPECT_EQ(html.find('\xE9'), std::string::npos) << "a stray byte is in the page";
   }
+}
+
+// The report says it is UTF-8, and is, whatever bytes the page and the movie document hold: the
+// declared charset's name and a member's script type from --movie included.
+TEST_F(ReportTest, EveryByteOfTheReportIsUtf8) {
+  fs::copy_file(kImages / "nav_home.gif", dir / "caf\xE9.gif");
+  const fs::path page =
+      Page("<meta charset=\"x\xFF\xE9\">", Layer("i\xE9", "<img src=\"caf\xE9.gif\">", 0, 0));
+  const fs::path movie = dir / "movie.json";
+  std::ofstream(movie, std::ios::binary) << R"({"castLibs": [{"number": 1, "members": [
+      {"number": 1, "type": "script", "name": {"escaped": "n\\xE9"},
+       "scriptType": {"escaped": "score\\xFE"}, "text": ""}]}]})";
+  const fs::path report = dir / "report.html";
+  const lmtest::ToolRun run = lmtest::RunTool(
+      LM_TOOL_PATH,
+      {page.string(), "--check", "--movie", movie.string(), "--insert-at", "2", "--report",
+       report.string()},
+      dir / "stderr.txt");
+  ASSERT_TRUE(fs::exists(report)) << run.out << run.err;
+  const std::string html = lmtest::ReadAll(report);
+  EXPECT_TRUE(hostsim::IsValidUtf8(html));
+  EXPECT_NE(html.find("declares the charset x\\xFF\\xE9."), std::string::npos);
+  EXPECT_NE(html.find("script (score\\xFE)"), std::string::npos);
+}
+
+// Each match of `pattern` in `text`, as its groups joined by "|".
+std::vector<std::string> Matches(const std::string& text, const std::string& pattern) {
+  const std::regex re(pattern);
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+       ++it) {
+    std::string joined;
+    for (size_t group = 1; group < it->size(); ++group) {
+      joined += (group == 1 ? "" : "|") + (*it)[group].str();
+    }
+    found.push_back(joined);
+  }
+  return found;
+}
+
+// The report's pictures follow what a screen shows, not what the page holds: 60 swap layers
+// over one wide image give a stage scaled to the page's column, state pictures of at most 640
+// pixels, and of their 120 state pictures the first 100 drawn, the others said at their places
+// and counted at the end.
+TEST_F(ReportTest, PicturesAreScaledAndCountedWithinTheReportsBudget) {
+  const std::vector<uint8_t> wide = lmtest::BlackPng(1300, 100);
+  std::ofstream(dir / "wide.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(wide.data()), static_cast<std::streamsize>(wide.size()));
+  std::string body;
+  for (int i = 0; i < 60; ++i) {
+    body += "<div id=\"s" + std::to_string(i) +
+            "\" style=\"position:absolute; left:0px; top:0px\">\n"
+            "<!-- norvo: rollover=0 navbutton=0 swap=1 -->\n<img src=\"wide.png\">\n</div>\n";
+  }
+  const std::string html = Report(Page("", body), true);
+  const std::vector<std::string> stage = Matches(
+      html, "<div class=\"stage\" style=\"max-width:(\\d+)px\" data-width=\"(\\d+)\" "
+            "data-height=\"(\\d+)\"><img src=\"[^\"]*\" width=\"(\\d+)\" height=\"(\\d+)\"");
+  ASSERT_EQ(stage.size(), 1u);
+  int maxWidth = 0, width = 0, height = 0, shownWidth = 0, shownHeight = 0;
+  ASSERT_EQ(std::sscanf(stage[0].c_str(), "%d|%d|%d|%d|%d", &maxWidth, &width, &height,
+                        &shownWidth, &shownHeight),
+            5);
+  EXPECT_GE(width, 1300);  // the stage in the movie's pixels
+  EXPECT_EQ(shownWidth, 1200);
+  EXPECT_EQ(shownHeight, height * 1200 / width);
+  EXPECT_EQ(maxWidth, 1202);
+
+  const std::string buttons = html.substr(html.find("<h2 id=\"buttons\">"));
+  const std::vector<std::string> shots =
+      Matches(buttons, "<figure class=\"shot\"><img src=\"[^\"]*\" width=\"(\\d+)\" height=\"(\\d+)\"");
+  EXPECT_EQ(shots.size(), 100u);
+  for (const std::string& shot : shots) {
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(shot.c_str(), "%d|%d", &w, &h), 2);
+    EXPECT_LE(std::max(w, h), 640) << shot;
+  }
+  EXPECT_EQ(Matches(buttons, "<figure class=\"shot\">(<p class=\"muted not-drawn\">not drawn: the "
+                             "report draws at most 100 state pictures</p>)")
+                .size(),
+            20u);
+  EXPECT_NE(html.find("<li>20 state pictures</li>"), std::string::npos);
+  // The pictures scaled, and 20 of them not drawn: the whole report stays small.
+  EXPECT_LT(html.size(), size_t{1} << 20);
 }
 
 TEST_F(ReportTest, EveryTextFromThePageIsEscaped) {
@@ -164,21 +258,6 @@ TEST_F(ReportTest, AReportThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(run.err.find("--report: "), std::string::npos) << run.err;
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
   }
-}
-
-// Each match of `pattern` in `text`, as its groups joined by "|".
-std::vector<std::string> Matches(const std::string& text, const std::string& pattern) {
-  const std::regex re(pattern);
-  std::vector<std::string> found;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
-       ++it) {
-    std::string joined;
-    for (size_t group = 1; group < it->size(); ++group) {
-      joined += (group == 1 ? "" : "|") + (*it)[group].str();
-    }
-    found.push_back(joined);
-  }
-  return found;
 }
 
 // The report's section after an update, from its heading to the stage's; empty when it has none.

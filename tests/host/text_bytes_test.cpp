@@ -92,4 +92,48 @@ TEST(TextBytes, PrintableTextIsTheTextOrItsEscapedSpelling) {
   EXPECT_NO_THROW(json(hostsim::PrintableText("\xFF")).dump());
 }
 
+TEST(TextBytes, CharacterCutNeverCutsAValidSequence) {
+  const struct {
+    std::string bytes;
+    size_t most;
+    size_t cut;
+  } kCases[] = {
+      {"abc", 5, 3},
+      {"abc", 2, 2},
+      {"a\xE2\x80\x94", 3, 1},  // the dash is three bytes: not begun
+      {"a\xE2\x80\x94", 4, 4},
+      {"\xE9\xE9\xE9", 2, 2},     // stray bytes count one each
+      {"\xE2\x80", 1, 1},          // a cut sequence is stray bytes
+      {"", 3, 0},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(hostsim::CharacterCut(c.bytes, c.most), c.cut) << hostsim::EscapeTextBytes(c.bytes);
+  }
+}
+
+// What a terminal is shown of a text: nothing it could act on, and printable text as it is.
+TEST(TextBytes, TerminalTextEscapesControlsAndStrayBytesOnly) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string shown;
+  } kCases[] = {
+      {"plain", "nav_home.gif", "nav_home.gif"},
+      {"a backslash alone stays", "images\\a.gif", "images\\a.gif"},
+      {"continuation bytes of valid UTF-8", "a\xE2\x80\x94" "b", "a\xE2\x80\x94" "b"},
+      {"a clear-screen sequence", "x\x1B[2J\x1B[Hfindings: 0", "x\\x1B[2J\\x1B[Hfindings: 0"},
+      {"a line feed and a carriage return", "a\nb\rc", "a\\x0Ab\\x0Dc"},
+      {"NUL, tab and DEL", std::string("a\0b\tc\x7F", 6), "a\\x00b\\x09c\\x7F"},
+      {"C1 in valid UTF-8 (U+009B, CSI)", "a\xC2\x9B" "2J", "a\\xC2\\x9B2J"},
+      {"U+00A0 is no control", "a\xC2\xA0" "b", "a\xC2\xA0" "b"},
+      {"a lone C1 byte is a stray byte", "a\x9B" "2J", "a\\x9B2J"},
+      {"stray bytes, backslashes doubled", "caf\xE9\\", "caf\\xE9\\\\"},
+      {"a control doubles the backslashes", "c:\\x\x07", "c:\\\\x\\x07"},
+      {"a sequence cut at the end", "a\xE2\x80", "a\\xE2\\x80"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(hostsim::TerminalText(c.bytes), c.shown) << c.name;
+  }
+}
+
 }  // namespace

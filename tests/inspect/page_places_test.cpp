@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "inspect/page_places.h"
 
@@ -31,6 +32,31 @@ TEST(PlaceOfOffset, CountsLineFeedsAndBytesFromTheLineStart) {
     const page_places::TextPlace place = PlaceOfOffset(text.c_str(), Length(text), c.offset);
     EXPECT_EQ(place.line, c.line) << c.offset;
     EXPECT_EQ(place.column, c.column) << c.offset;
+  }
+}
+
+// The cursor keeps what it counted between calls; whatever order the offsets come in, each
+// answer is the one counted from the text's start.
+TEST(PlaceCursor, AnswersWhatPlaceOfOffsetAnswersInAnyOrder) {
+  const std::string text = "ab\ncd\r\n\nxyz\n";
+  const struct {
+    const char* name;
+    std::vector<int32_t> offsets;
+  } kCases[] = {
+      {"ascending", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {"repeated", {5, 5, 3, 3, 8, 8}},
+      {"backwards", {12, 9, 8, 3, 2, 0}},
+      {"both ways on one line", {8, 10, 9, 11, 8}},
+      {"around the ends", {-4, 700, 0, 12, 13}},
+  };
+  for (const auto& c : kCases) {
+    page_places::PlaceCursor cursor(text.c_str(), Length(text));
+    for (const int32_t offset : c.offsets) {
+      const page_places::TextPlace want = PlaceOfOffset(text.c_str(), Length(text), offset);
+      const page_places::TextPlace got = cursor.Place(offset);
+      EXPECT_EQ(got.line, want.line) << c.name << ", offset " << offset;
+      EXPECT_EQ(got.column, want.column) << c.name << ", offset " << offset;
+    }
   }
 }
 

@@ -105,6 +105,13 @@ void LetGoOfTheModule(StandardHost& standard, const ImportOutcome& outcome, Summ
   }
 }
 
+// The report is written as it is made, never held whole.
+bool WriteReport(const std::string& path, const ReportInputs& inputs, std::string* error) {
+  return ReplaceFileWith(
+      path, [&inputs](const TextPut& put, std::string*) { return WriteImportReport(inputs, put); },
+      error);
+}
+
 // One file the run writes when its option names it.
 struct Output {
   const char* option;
@@ -143,7 +150,7 @@ Withheld WithheldOutputs(const Options& options, bool update, bool intoLoadedFil
 // `withheld` is not written and its reason said; --save replaces the movie loaded with --movie
 // only while that file is still the one loaded (`loaded`).
 bool WriteOutputs(const Options& options, const MovieModel& movie, const std::string& document,
-                  const std::string& report, const desktop::Report& seen,
+                  const ReportInputs* report, const desktop::Report& seen,
                   const std::optional<MovieStamp>& loaded, const Withheld& withheld,
                   std::vector<std::string>* written) {
   const Output outputs[] = {
@@ -178,11 +185,11 @@ bool WriteOutputs(const Options& options, const MovieModel& movie, const std::st
        [&](const std::string& path, std::string* error) { return RenderFrame(movie, path, error); }},
       {"--report", options.reportPath, "report written to ",
        [&](const std::string& path, std::string* error) {
-         if (report.empty()) {
+         if (report == nullptr) {
            *error = "not written: the page could not be accounted for";
            return false;
          }
-         return ReplaceFileContents(path, report, error);
+         return WriteReport(path, *report, error);
        }},
   };
   bool allWritten = true;
@@ -201,14 +208,6 @@ bool WriteOutputs(const Options& options, const MovieModel& movie, const std::st
     }
   }
   return allWritten;
-}
-
-// The page's bytes for the report; the page was found a regular file of a size the import reads.
-std::string PageText(const std::string& page) {
-  std::ifstream in(page, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // Answers the exit status when the run ends before the import answers: a usage error when the
@@ -267,9 +266,9 @@ int RunCheck(const Options& options) {
     PrintAccountText(std::cout, *account);
   }
   if (!options.reportPath.empty()) {
-    const std::string report = ImportReportHtml(ReportInputs{
-        *account, run.standard->movie(), PageText(account->page), true, updated ? &*updated : nullptr});
-    if (std::string problem; !ReplaceFileContents(options.reportPath, report, &problem)) {
+    const ReportInputs report{*account, run.standard->movie(), run.pageBytes, true,
+                              updated ? &*updated : nullptr};
+    if (std::string problem; !WriteReport(options.reportPath, report, &problem)) {
       std::cerr << "--report: " << problem << "\n";
       return kExitImportFailed;
     }
@@ -309,13 +308,13 @@ int Run(int argc, char** argv) {
       wantDocument ? DocumentToJson(movie, run, folder).dump(2) + "\n" : "";
   int exitCode = run.result == kOk ? 0 : kExitImportFailed;
   // The report tells the page's layers from what the import made of them, as --check does.
-  std::string report;
+  std::optional<PageAccount> account;
+  std::optional<ReportInputs> report;
   if (!options.reportPath.empty()) {
     std::string error;
-    if (const std::optional<PageAccount> account =
-            AccountOf(options, started, &error, updated ? &*updated : nullptr)) {
-      report = ImportReportHtml(ReportInputs{*account, movie, PageText(account->page), false,
-                                             updated ? &*updated : nullptr});
+    if ((account = AccountOf(options, started, &error, updated ? &*updated : nullptr))) {
+      report.emplace(ReportInputs{*account, movie, started.pageBytes, false,
+                                  updated ? &*updated : nullptr});
     } else {
       std::cerr << "--report: " << error << "\n";
       exitCode = kExitImportFailed;
@@ -336,7 +335,8 @@ int Run(int argc, char** argv) {
   }
   const Withheld withheld =
       WithheldOutputs(options, updated.has_value(), loaded.has_value(), run.result);
-  if (!WriteOutputs(writing, movie, document, report, outcome.desktop, loaded, withheld,
+  if (!WriteOutputs(writing, movie, document, report ? &*report : nullptr, outcome.desktop,
+                    loaded, withheld,
                     &facts.written)) {
     exitCode = kExitImportFailed;
   }
