@@ -123,7 +123,8 @@ class WineCompareTest : public ::testing::Test {
       EXPECT_EQ(run->document["ledger"]["handles"], 0);
       EXPECT_NE(run->err.find("module: unloaded, DllCanUnloadNow answered 0"), std::string::npos)
           << run->err;
-      EXPECT_EQ(run->err.find("host: "), std::string::npos) << run->err;
+      // No line of what the host noticed ("host: ..."); the summary's own lines may name the host.
+      EXPECT_EQ(("\n" + run->err).find("\nhost: "), std::string::npos) << run->err;
     }
     return {std::move(linux), std::move(wine)};
   }
