@@ -14,6 +14,11 @@ enum Id : int {
   kUpdateRefused,  // an update found a member that is not the earlier import's
   kUpdateNotBitmap,    // an update found a member of the image's name that is not a bitmap
   kUpdateKindUnknown,  // the host could not say what kind a member of the update is
+  // Linked pages: a linked page could not be read; alone, or after one of the two above.
+  kMissingPages,
+  kNoImagesMissingPages,
+  kMissingImagesMissingPages,
+  kLinkedUpdateRefused,  // both the update and linked pages were chosen
 };
 
 struct Message {
@@ -35,6 +40,15 @@ inline constexpr Message kAll[] = {
      "The HTML does not match the earlier import: member %d \"%s\" is a %s member, not a bitmap, "
      "where image \"%s\" goes. Nothing was updated."},
     {kUpdateKindUnknown, "The update cannot tell the kind of member %d. Nothing was updated."},
+    {kMissingPages, "Some pages linked from the HTML could not be read."},
+    {kNoImagesMissingPages,
+     "No images were found in the HTML. Some pages linked from the HTML could not be read."},
+    {kMissingImagesMissingPages,
+     "Some images referenced in the HTML could not be found. Some pages linked from the HTML "
+     "could not be read."},
+    {kLinkedUpdateRefused,
+     "Update Members of an Earlier Import cannot be combined with Import Linked Pages. Nothing was "
+     "imported."},
 };
 
 constexpr const char* Text(Id id) {

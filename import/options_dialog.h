@@ -17,6 +17,10 @@
 // the flag. With no buffer, no room in it, no options or no flag, the dialog is not shown and the
 // answer is 0.
 int ChooseHtmlFile(char* path, uint32_t pathSize, ImportOptions* options, uint8_t* updateMembers);
+// The same, with `linkedPages` the state of "Import Linked Pages" (0 or 1), shown and read back
+// as the update flag is.
+int ChooseHtmlFile(char* path, uint32_t pathSize, ImportOptions* options, uint8_t* updateMembers,
+                   uint8_t* linkedPages);
 
 // The dialog's hook: fills the option controls of the child dialog `window` when it is created
 // and reads them back when the author confirms a file. Gives 0 for every message.

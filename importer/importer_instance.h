@@ -49,6 +49,10 @@ struct ImporterInstance {
   // "Update Members of an Earlier Import" as the author left the box for this run: 0 or 1. Kept
   // apart from the 8-byte record and never stored; the dialog sets it each time it is confirmed.
   uint8_t updateMembers;
+  // "Import Linked Pages", kept apart from the record; 0 or 1. Its stored flag tells whether an
+  // off choice is written back.
+  uint8_t linkedPages;
+  uint8_t linkedPagesStored;
 };
 
 static_assert(offsetof(ImporterInstance, options) == kImporterOptionsOffset);

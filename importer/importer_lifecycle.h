@@ -6,6 +6,8 @@
 #include "support/import_options.h"
 
 extern ImportOptions defaultOptions;
+// "Import Linked Pages" for the next instance; off in a fresh load.
+extern uint8_t defaultLinkedPages;
 extern uint16_t pngFormatId;
 extern uint16_t gifFormatId;
 extern uint16_t jpegFormatId;

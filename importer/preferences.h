@@ -13,6 +13,9 @@ constexpr const char* kOptionsKey = "myData";
 // written by an earlier version may hold it under "updateMembers", which is left there unread, so
 // a later import never runs as an update without the author asking for one.
 
+// "Import Linked Pages": one byte, 1 for on; anything else, or another size, reads as off.
+constexpr const char* kLinkedPagesKey = "linkedPages";
+
 // Reads the stored options into the module-wide defaults and the instance, and holds the store
 // for the import to write back to. Always answers 0.
 ResultCode SetPreferenceStore(ImporterInstance* instance, PreferenceStore* store);

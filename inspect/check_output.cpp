@@ -74,6 +74,12 @@ void PrintAccountText(std::ostream& out, const PageAccount& account) {
     for (const std::string& read : layer.reads) out << "       " << TerminalText(read) << "\n";
     out << "     " << TerminalText(Fate(layer, account.update)) << "\n";
   }
+  if (!account.pages.empty()) {
+    out << "pages: " << account.pages.size() << "\n";
+    for (const std::string& line : account.pages) out << "  " << TerminalText(line) << "\n";
+    out << "links: " << account.links.size() << "\n";
+    for (const std::string& line : account.links) out << "  " << TerminalText(line) << "\n";
+  }
   for (const bool finding : {true, false}) {
     size_t count = 0;
     for (const CheckItem& item : account.items) count += item.finding == finding ? 1 : 0;
@@ -116,11 +122,15 @@ std::string AccountJson(const PageAccount& account) {
                     {"place", Place(item.place)},
                     {"text", JsonText(item.text)}});
   }
-  const json document = {{"page", JsonText(account.page)},
-                         {"options", Texts(account.options)},
-                         {"layers", layers},
-                         {"findings", findings},
-                         {"notes", notes},
-                         {"messages", Texts(account.messages)}};
+  json document = {{"page", JsonText(account.page)},
+                   {"options", Texts(account.options)},
+                   {"layers", layers},
+                   {"findings", findings},
+                   {"notes", notes},
+                   {"messages", Texts(account.messages)}};
+  if (!account.pages.empty()) {
+    document["pages"] = Texts(account.pages);
+    document["links"] = Texts(account.links);
+  }
   return document.dump(2) + "\n";
 }

@@ -30,9 +30,16 @@ struct ImportRun {
   std::set<MemberKey> before;
   MovieLook lookBefore;  // taken for an import, and for a check of an update
   hostsim::ImportOutcome outcome;
-  // The page's bytes, read once after the import for the account and the report (AccountOf).
+  // The page's bytes, read once after the import by whichever of the summary, the account and
+  // the report asks first (PageBytesOf), and what that read found.
   std::string pageBytes;
+  bool pageBytesRead = false;
+  std::string pageProblem;  // why the page could not be read; empty when it was
 };
+
+// The run's one read of the page (ReadPageBytes below), made when first asked for; false with the
+// reason in *error when the page could not be read.
+bool PageBytesOf(const std::string& page, ImportRun& run, std::string* error);
 
 // Reads the page's bytes once for everything the run says about it, by the rules for files from
 // outside: a regular file only, opened without blocking (a page swapped for a FIFO during the

@@ -63,6 +63,20 @@ struct PageAccount {
   std::vector<std::string> messages;  // the import's message boxes
   // The run was an update: a layer's member is the one it updated, not one it created.
   bool update = false;
+  // With linked pages: each page the import takes and each layer's link, one line each; empty
+  // for a one-page import, whose account then reads as it always did.
+  std::vector<std::string> pages;
+  std::vector<std::string> links;
+  // The same pages for the report: each page's file name, its first frame in the movie (0 when
+  // it was not read), and its links with the page each leads to (-1 for none).
+  struct SitePage {
+    std::string name;
+    int32_t firstFrame = 0;
+    int32_t lastFrame = 0;
+    std::vector<std::string> links;
+    std::vector<int32_t> targets;
+  };
+  std::vector<SitePage> site;
 };
 
 // What the account is drawn from besides the page itself.

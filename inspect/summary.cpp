@@ -232,6 +232,7 @@ void PrintSummary(std::ostream& out, const SummaryFacts& facts) {
   } else {
     PrintScore(out, facts);
   }
+  if (facts.printSite) facts.printSite(out);
   PrintStatements(out, facts.movie);
   PrintRefusals(out, facts.movie);
   if (const std::string line = PageReadLine(facts.pageRead); !line.empty()) out << line << "\n";

@@ -125,7 +125,7 @@ TEST_F(OptionsDialogTest, ChildDialogIsTemplate1000OfTheResourceScript) {
   EXPECT_EQ(record.dialogX, 0);
   EXPECT_EQ(record.dialogY, 0);
   EXPECT_EQ(record.dialogWidth, 250);
-  EXPECT_EQ(record.dialogHeight, 226);
+  EXPECT_EQ(record.dialogHeight, 238);
   EXPECT_FALSE(record.hasCaption);
   EXPECT_FALSE(record.hasMenu);
   EXPECT_FALSE(record.hasClass);
@@ -149,6 +149,7 @@ TEST_F(OptionsDialogTest, ChildDialogIsTemplate1000OfTheResourceScript) {
       {1005, "Button", "Import to Score", 62, 188, 155, 9, box},
       {1008, "Button", "Import Rollover Behaviors as Norvo", 62, 200, 155, 9, box},
       {1009, "Button", "Update Members of an Earlier Import", 62, 212, 155, 9, box},
+      {1010, "Button", "Import Linked Pages", 62, 224, 155, 9, box},
   };
   ASSERT_EQ(record.controls.size(), std::size(kControls));
   for (size_t i = 0; i < std::size(kControls); ++i) {

@@ -123,7 +123,7 @@ class WineCompareTest : public ::testing::Test {
       EXPECT_EQ(run->document["ledger"]["handles"], 0);
       EXPECT_NE(run->err.find("module: unloaded, DllCanUnloadNow answered 0"), std::string::npos)
           << run->err;
-      // No line of what the host noticed ("host: ..."); the summary's own lines may name the host.
+      // No line of the host's problems ("score statements run through the host: 5" is none).
       EXPECT_EQ(("\n" + run->err).find("\nhost: "), std::string::npos) << run->err;
     }
     return {std::move(linux), std::move(wine)};
@@ -146,8 +146,9 @@ const std::string kExamplePage = std::string(LM_EXAMPLES) + "/navbar/index.html"
 
 // The importer's part of the dialog as template 1000 and the hook make it, with the list
 // selections and check box states the stored options give, where the system placed each control:
-// the placeholder made the size of the standard controls, the five option rows below them.
-json ExpectedControls(int colour, int registration, int toScore, int behaviours, int update = 0) {
+// the placeholder made the size of the standard controls, the six option rows below them.
+json ExpectedControls(int colour, int registration, int toScore, int behaviours, int update = 0,
+                      int linked = 0) {
   auto control = [](int id, const char* cls, const char* text, json items, int selection,
                     int check, json rect) {
     return json{{"id", id},       {"class", cls},           {"text", text},
@@ -167,6 +168,8 @@ json ExpectedControls(int colour, int registration, int toScore, int behaviours,
               {93, 304, 326, 318}),
       control(1009, "Button", "Update Members of an Earlier Import", json::array(), -1, update,
               {93, 322, 326, 336}),
+      control(1010, "Button", "Import Linked Pages", json::array(), -1, linked,
+              {93, 340, 326, 354}),
   });
 }
 
@@ -377,6 +380,19 @@ TEST_F(WineCompareTest, AnUpdateThroughTheSystemsDialogGivesTheSameMovie) {
   EXPECT_EQ(next.second.dialog["controls"], ExpectedControls(0, 1, 1, 1, 0));
   EXPECT_EQ(next.second.document["result"], "0x00000000");
   EXPECT_EQ(next.second.document["castLibs"][0]["members"].size(), 21u);
+}
+
+// The sample site through the system's dialog with "Import Linked Pages" checked: the same movie
+// as on Linux, the navigation bar made once, and the option stored for the next import.
+TEST_F(WineCompareTest, TheSampleSiteThroughTheSystemsDialogGivesTheSameMovie) {
+  const std::string site = std::string(LM_EXAMPLES) + "/navsite/index.html";
+  const auto [linux, wine] = Both({site, "--no-prefs", "--linked-pages"});
+  EXPECT_EQ(linux.exit, 0) << linux.err;
+  EXPECT_EQ(wine.exit, 0) << wine.err;
+  EXPECT_EQ(wine.dialog["controls"], ExpectedControls(0, 1, 1, 1, 0, 0));
+  EXPECT_EQ(wine.dialog["messageBoxes"], json::array());
+  EXPECT_EQ(wine.document["castLibs"][0]["members"].size(), 25u);
+  EXPECT_EQ(wine.document["score"]["frames"].size(), 20u);
 }
 
 // Every image fixture of the reader tests on one page: both decoder back ends must agree on

@@ -87,6 +87,7 @@ ImportRequest BuildRequest(const Options& options) {
   request.toScore = options.score;
   request.rolloverBehaviours = options.behaviours;
   request.updateMembers = options.update;
+  request.linkedPages = options.linkedPages;
   request.dialogPicture = !options.dialogPicturePath.empty();
   request.failCall = options.failCall;
   request.failOperation = options.failOperation;
