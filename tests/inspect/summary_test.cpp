@@ -21,7 +21,7 @@ std::string Summary(const std::vector<std::string>& messages, std::vector<Skippe
   run.result = kOk;
   run.messages = messages;
   SummaryFacts facts{movie, before, run, std::move(skipped), {}, false, false, false,
-                     {},    {},     {},  {},  {}};
+                     {},    {},     {},  {},  {}, {}};
   std::ostringstream out;
   PrintSummary(out, facts);
   return out.str();
