@@ -292,6 +292,22 @@ TEST_F(LinkedPagesTest, EveryButtonOfEveryPageLeadsWhereItsLinkSays) {
   }
 }
 
+// With behaviours off the pages are imported without navigation: no behaviour member, no frame
+// script, and each page takes the 15 frames of a page without annotations.
+TEST_F(LinkedPagesTest, WithoutBehavioursThePagesHaveNoNavigation) {
+  hostsim::ImportRequest request;
+  request.rolloverBehaviours = false;
+  ASSERT_EQ(Import(kSite + "index.html", request).result, kOk);
+  EXPECT_THAT(ScriptNames(movie()), ::testing::IsEmpty());
+  EXPECT_EQ(BitmapNames(movie()).size(), 17u) << "the sharing does not depend on behaviours";
+  EXPECT_EQ(movie().LastFrame(), 60);
+  for (const auto& [number, frame] : movie().frames) {
+    EXPECT_EQ(frame.script.member, 0) << "frame " << number;
+    for (const auto& [channel, cell] : frame.sprites) EXPECT_TRUE(cell.scriptList.empty());
+  }
+  EXPECT_EQ(CellMember(46, 6), MemberNamed("panel_contact.png"));
+}
+
 // Each case is a page of one linked layer; the page it names exists where it can, with an image
 // of its own, so a page read by mistake would show as a member.
 TEST_F(LinkedPagesTest, LinksThatAreNotFollowedLeadNowhere) {
@@ -507,9 +523,8 @@ TEST_F(LinkedPagesTest, WithTheUpdateOptionNothingIsImported) {
   const hostsim::PreferenceRecord* linked = standard().preferences()->Find("linkedPages");
   ASSERT_NE(linked, nullptr);
   EXPECT_EQ(linked->bytes, std::vector<uint8_t>{1});
-  const hostsim::PreferenceRecord* update = standard().preferences()->Find("updateMembers");
-  ASSERT_NE(update, nullptr);
-  EXPECT_EQ(update->bytes, std::vector<uint8_t>{1});
+  // The update is chosen for the one import and never stored.
+  EXPECT_EQ(standard().preferences()->Find("updateMembers"), nullptr);
 }
 
 TEST_F(LinkedPagesTest, APageThatCannotBeReadIsSkippedAndSaid) {

@@ -402,6 +402,17 @@ TEST_F(WineCompareTest, AnUpdateThroughTheSystemsDialogGivesTheSameMovie) {
             "The HTML does not match the earlier import: image \"logo.png\" but member 2 is "
             "\"nav_home.gif\". Nothing was updated.");
   EXPECT_EQ(refused.second.document["castLibs"], first.second.document["castLibs"]);
+
+  // The update is chosen for one import: with the store an update ran with, the next import's
+  // dialog opens with the box unchecked and the page is imported, not refused as an update.
+  const auto stored = Both({reexport, "--prefs", "{out}/prefs", "--update", "--movie",
+                            "{out}/first.json", "--insert-at", "1"});
+  EXPECT_EQ(stored.second.exit, 0) << stored.second.err;
+  const auto next = Both({kExamplePage, "--prefs", "{out}/prefs"});
+  EXPECT_EQ(next.second.exit, 0) << next.second.err;
+  EXPECT_EQ(next.second.dialog["controls"], ExpectedControls(0, 1, 1, 1, 0));
+  EXPECT_EQ(next.second.document["result"], "0x00000000");
+  EXPECT_EQ(next.second.document["castLibs"][0]["members"].size(), 21u);
 }
 
 // The sample site through the system's dialog with "Import Linked Pages" checked: the same movie
