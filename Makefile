@@ -6,6 +6,9 @@ JOBS ?= $(shell nproc)
 # sanitizer build stays a debug build for the tests.
 BUILD_TYPE ?= Release
 FUZZ_SECONDS ?= 600
+# The sanitizer builds' debug information. A report names file and line from the line tables
+# alone, which -g1 keeps; CI builds with that, a third less compiling than the full -g here.
+SANITIZE_DEBUG ?= -g
 
 .PHONY: setup build test demo asan asan-clang windows wine fuzz bench clean
 
@@ -42,14 +45,16 @@ demo:
 
 asan:
 	@scripts/setup asan
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLM_SANITIZE=ON >/dev/null
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLM_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG=$(SANITIZE_DEBUG) -DCMAKE_C_FLAGS_DEBUG=$(SANITIZE_DEBUG) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE wine
 
 # The same with clang, whose undefined-behaviour checks also catch float-to-integer conversions.
 asan-clang:
 	@scripts/setup asan-clang
-	@CC=clang CXX=clang++ cmake -S . -B build-asan-clang -DCMAKE_BUILD_TYPE=Debug -DLM_SANITIZE=ON >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B build-asan-clang -DCMAKE_BUILD_TYPE=Debug -DLM_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG=$(SANITIZE_DEBUG) -DCMAKE_C_FLAGS_DEBUG=$(SANITIZE_DEBUG) >/dev/null
 	@cmake --build build-asan-clang -j $(JOBS)
 	@ctest --test-dir build-asan-clang --output-on-failure -j $(JOBS) -LE wine
 

@@ -44,9 +44,9 @@ WorkingOptions working;
 
 // A record read into the dialog may have any bytes set; the later registration mode wins, and of
 // the colours 16-bit wins over 24-bit, which wins over 32-bit (see ShowOptions).
-void LoadWorkingOptions(const ImportOptions& options, uint8_t updateMembers,
-                        uint8_t linkedPages) {
-  working.updateMembers = updateMembers != 0 ? 1 : 0;
+void LoadWorkingOptions(const ImportOptions& options, uint8_t linkedPages) {
+  // An action for this import, not an option: the box never opens checked.
+  working.updateMembers = 0;
   working.linkedPages = linkedPages != 0 ? 1 : 0;
   working.toScore = options.toScore;
   working.registrationChoice = kRegistrationDefault;
@@ -170,7 +170,7 @@ int ChooseHtmlFile(char* path, uint32_t pathSize, ImportOptions* options, uint8_
   record.lpfnHook = OptionsHook;
   record.lpTemplateName = MAKEINTRESOURCEA(IDD_IMPORT_OPTIONS);
 
-  LoadWorkingOptions(*options, *updateMembers, *linkedPages);
+  LoadWorkingOptions(*options, *linkedPages);
   if (GetOpenFileNameA(&record) != 0) {
     StoreWorkingOptions(options, updateMembers, linkedPages);
     return 1;

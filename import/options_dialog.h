@@ -11,7 +11,8 @@
 // Shows the dialog, modal to the active window. Gives 1 when the author chose a file: `path`
 // (capacity `pathSize` bytes) holds its full path with a NUL, and `options` holds what the
 // controls showed, and `updateMembers` the state of "Update Members of an Earlier Import" (0 or 1).
-// Gives 0 on cancel or any failure of the dialog: `options` is left as it was
+// That box opens unchecked every time, whatever `updateMembers` held: an update is chosen for the
+// one import it is asked for, never carried over to the next page. Gives 0 on cancel or any failure of the dialog: `options` is left as it was
 // and `path` is empty (or, when the path did not fit, holds what the system wrote there), and so is
 // the flag. With no buffer, no room in it, no options or no flag, the dialog is not shown and the
 // answer is 0.

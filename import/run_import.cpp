@@ -43,6 +43,10 @@ constexpr const char* kLinkedUpdateMessage =
     import_messages::Text(import_messages::kLinkedUpdateRefused);
 // A refused update: the page's image, the member number, and the member's name or none.
 constexpr const char* kUpdateRefusedFormat = import_messages::Text(import_messages::kUpdateRefused);
+constexpr const char* kUpdateNotBitmapFormat =
+    import_messages::Text(import_messages::kUpdateNotBitmap);
+constexpr const char* kUpdateKindUnknownFormat =
+    import_messages::Text(import_messages::kUpdateKindUnknown);
 
 // What the run holds beyond the shared ImportRun. EndNormally and EndEarly give it back, each in
 // the order the host expects for that way of ending.
@@ -101,6 +105,11 @@ class ImportRunner : public LinkedPageSource {
   // The update path in place of member creation, layout and score writing.
   ResultCode UpdateMembers(const char* htmlFolder);
   ResultCode RefuseUpdate(const char* imageName, int32_t memberNumber, const char* memberName);
+  // The refusal's message box, already formatted; answers the refusal's code.
+  ResultCode ShowRefusal(const char* message);
+  // The member's kind as the host names it ("bitmap", "script", ...), the symbol's "#" left off;
+  // false when the host gives none.
+  bool ReadMemberKind(CastMember* member, HostSymbol type, char* kind, int32_t size);
   ResultCode ReadImageFile(const char* imagePath, ResultCode* unreadable);
   // Runs the decode attempts; *decoded tells whether one reader succeeded, and then *image holds
   // what it delivered; *firstCode holds the answer of the first attempt made (0 when none was).
@@ -482,14 +491,33 @@ ResultCode ImportRunner::RefuseUpdate(const char* imageName, int32_t memberNumbe
                     static_cast<int>(memberNumber), found) < 0) {
     message[0] = '\0';
   }
+  return ShowRefusal(message);
+}
+
+ResultCode ImportRunner::ShowRefusal(const char* message) {
   MessageBoxA(nullptr, message, nullptr, kMessageStyle);
   return ErrUpdateRefused;
 }
 
+bool ImportRunner::ReadMemberKind(CastMember* member, HostSymbol type, char* kind, int32_t size) {
+  ValueUtilities* values = instance_->valueUtils;
+  kind[0] = '\0';
+  if (type == 0) return false;  // no symbol to ask with
+  ScopedValue read(values);
+  if (member->ops->GetMemberProp(member, type, read.Out()) != kOk) return false;
+  if (values->ops->TextFromValue(values, read.get(), kind, size - 1) != kOk) return false;
+  kind[size - 1] = '\0';
+  // A symbol's text may come with its "#" or without it; the kind is the same.
+  if (kind[0] == '#') std::memmove(kind, kind + 1, std::strlen(kind));
+  return kind[0] != '\0';
+}
+
 // The update: first the checks, which change nothing. The page's layers are read as an import
 // reads them, each image decoded and its media made; then the member at the insertion point + k
-// must exist for every image k and carry the name an import would have given the image; a page the
-// document could not read to its end ends the run with the host's code. Only then
+// must exist for every image k, be a bitmap and carry the name an import would have given the
+// image; a page the document could not read to its end ends the run with the host's code. The
+// kind is read because a write fails only at AttachMedia, after the members before it changed:
+// a script member named like an image would leave the update half done. Only then
 // each member gets its new media, the registration point of the chosen mode and "useAlpha"; its
 // number, name and dither stay, and no member is created, so the sprites, behaviours and
 // statements of the earlier import, which find their members by number, are left as they are.
@@ -533,11 +561,23 @@ ResultCode ImportRunner::UpdateMembers(const char* htmlFolder) {
 
   HostRef<CastMember> members[kLayerTableCapacity];
   const HostSymbol name = Symbol(values, "name");
+  const HostSymbol type = Symbol(values, "type");
   for (int32_t k = 0; k < count; ++k) {
     const int32_t number = run_.nextMember + k;
     run_.castLib->ops->GetMember(run_.castLib, number, members[k].Out());
     // A number that gives no member is a difference, whatever the host answered.
     if (!members[k]) return RefuseUpdate(layers[k].leafName, number, nullptr);
+    // Read before the name, and refused when the host cannot say it: a member of unknown kind
+    // might not take the new media, and by then the members before it would have theirs.
+    char kind[kLeafSize] = "";
+    if (!ReadMemberKind(members[k].get(), type, kind, kLeafSize)) {
+      char message[kMessageSize];
+      if (std::snprintf(message, sizeof(message), kUpdateKindUnknownFormat,
+                        static_cast<int>(number)) < 0) {
+        message[0] = '\0';
+      }
+      return ShowRefusal(message);
+    }
     char memberName[kLeafSize + 1] = "";
     {
       ScopedValue read(values);
@@ -550,6 +590,14 @@ ResultCode ImportRunner::UpdateMembers(const char* htmlFolder) {
     memberName[kLeafSize] = '\0';
     if (std::strcmp(memberName, layers[k].leafName) != 0) {
       return RefuseUpdate(layers[k].leafName, number, memberName);
+    }
+    if (std::strcmp(kind, "bitmap") != 0) {
+      char message[kMessageSize];
+      if (std::snprintf(message, sizeof(message), kUpdateNotBitmapFormat,
+                        static_cast<int>(number), memberName, kind, layers[k].leafName) < 0) {
+        message[0] = '\0';
+      }
+      return ShowRefusal(message);
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "hostsim/core/text_bytes.h"
 #include "hostsim/files/regular_file.h"
@@ -78,7 +79,15 @@ std::vector<std::string> AssumedOptions(const Options& options, const ImportOpti
                                : std::string("no preference store is read or written"),
   };
   if (options.frame) lines.push_back("playhead frame " + std::to_string(*options.frame));
-  if (options.insertAt) lines.push_back("new members from " + std::to_string(*options.insertAt));
+  if (options.insertAt) {
+    lines.push_back((options.update == true ? "the earlier import's members from "
+                                            : "new members from ") +
+                    std::to_string(*options.insertAt));
+  }
+  if (options.update == true) {
+    lines.push_back("Update Members of an Earlier Import on (the command line): the page's "
+                    "images go into the earlier import's members, for this run only");
+  }
   if (options.selection) lines.push_back("score selection " + *options.selection);
   return lines;
 }
@@ -131,12 +140,20 @@ bool PageBytesOf(const std::string& page, ImportRun& run, std::string* error) {
   return run.pageProblem.empty();
 }
 
-std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error) {
+std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error,
+                                     const UpdateFindings* update) {
   const std::string page = fs::absolute(options.page).string();
   if (!PageBytesOf(page, run, error)) return std::nullopt;
   const ImportOptions chosen = ChosenOptions(*run.standard, options);
-  const bool update =
-      CheckBoxLeft(run.outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
+  // An update's layers are accounted for by the members it updated: what it did is made here
+  // when the caller has not made it.
+  std::optional<UpdateFindings> made;
+  if (update == nullptr &&
+      CheckBoxLeft(run.outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true) {
+    std::ostringstream warnings;  // said already by the run's own record
+    made = ResultsOf(options, run, warnings).updated;
+    if (made) update = &*made;
+  }
   std::optional<PageAccount> account =
       BuildPageAccount(CheckInputs{page, run.pageBytes, run.standard->movie(), run.before,
                                    run.outcome, chosen, AssumedOptions(options, chosen), update},
@@ -151,7 +168,10 @@ ImportResults ResultsOf(const Options& options, ImportRun& run, std::ostream& wa
   ImportResults results;
   results.run = RecordOf(*run.standard, run.outcome, warnings);
   const bool update = CheckBoxLeft(run.outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
-  if (update) results.updated = FindUpdates(run.standard->movie(), run.lookBefore, results.run);
+  if (update) {
+    results.updated = FindUpdates(run.standard->movie(), run.lookBefore, results.run);
+    AddUpdateContext(*results.updated, run.standard->movie(), run.outcome.images);
+  }
   return results;
 }
 

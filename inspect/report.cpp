@@ -457,6 +457,9 @@ std::string ReportWriter::Update() const {
     if (found.refusal.empty()) return out.str() + " The module gave no message.</p>";
     out << " The module's message names the first difference:</p>\n<blockquote class=\"refusal\">"
         << Text(found.refusal) << "</blockquote>";
+    for (const std::string& hint : found.hints) {
+      out << "\n<p class=\"hint\">" << Text(hint) << ".</p>";
+    }
     return out.str();
   }
   const size_t changed = found.Changed();
@@ -464,6 +467,9 @@ std::string ReportWriter::Update() const {
       << found.members.size() - changed << " with no change.</p>\n";
   if (const std::string ended = found.Ended(); !ended.empty()) {
     out << "<p class=\"finding\">" << Escape(ended) << ".</p>\n";
+  }
+  if (!found.following.empty()) {
+    out << "<p class=\"finding following\">" << Text(found.following) << ".</p>\n";
   }
   if (!found.members.empty()) {
     out << "<div class=\"scroll\"><table class=\"update\"><tr><th>member</th><th>name</th>"
@@ -631,7 +637,7 @@ std::string ReportWriter::Layers() const {
     if (!layer.skipped.empty()) {
       out << "<span class=\"finding\">Skipped: " << Text(layer.skipped) << "</span>";
     } else if (layer.member) {
-      out << "Member " << *layer.member << ", "
+      out << (in_.account.update ? "Updates member " : "Member ") << *layer.member << ", "
           << (layer.channel ? "sprite channel " + Number(*layer.channel) : std::string("no sprite"))
           << ".";
     }

@@ -528,9 +528,8 @@ TEST_F(LinkedPagesTest, WithTheUpdateOptionNothingIsImported) {
   const hostsim::PreferenceRecord* linked = standard().preferences()->Find("linkedPages");
   ASSERT_NE(linked, nullptr);
   EXPECT_EQ(linked->bytes, std::vector<uint8_t>{1});
-  const hostsim::PreferenceRecord* update = standard().preferences()->Find("updateMembers");
-  ASSERT_NE(update, nullptr);
-  EXPECT_EQ(update->bytes, std::vector<uint8_t>{1});
+  // The update is chosen for the one import and never stored.
+  EXPECT_EQ(standard().preferences()->Find("updateMembers"), nullptr);
 }
 
 TEST_F(LinkedPagesTest, APageThatCannotBeReadIsSkippedAndSaid) {
