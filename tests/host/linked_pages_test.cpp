@@ -4,6 +4,7 @@
 // only where it is exact, and both options on are refused with nothing changed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -316,19 +317,21 @@ TEST_F(LinkedPagesTest, LinksThatAreNotFollowedLeadNowhere) {
     const char* href;
     const char* target;  // a page written there, relative to the site's folder; empty: none
     bool folder;         // the target is a folder named like a page
+    bool fifo;           // the target is a FIFO, which must not be waited on
     bool unreadable;     // the import says some page could not be read
   } kCases[] = {
-      {"an absolute URL", "http://example.com/b.html", "", false, false},
-      {"mailto", "mailto:author@example.com", "", false, false},
-      {"javascript", "javascript:history.back()", "", false, false},
-      {"a page above the folder", "../b.html", "../b.html", false, false},
-      {"through .. out of the folder", "sub/../../b.html", "../b.html", false, false},
-      {"a path from the root", "/b.html", "", false, false},
-      {"a query", "b.html?page=2", "b.html", false, false},
-      {"not a page", "b.txt", "b.txt", false, false},
-      {"only a fragment", "#top", "", false, false},
-      {"a page that does not exist", "missing.html", "", false, true},
-      {"a folder named like a page", "folder.html", "folder.html", true, true},
+      {"an absolute URL", "http://example.com/b.html", "", false, false, false},
+      {"mailto", "mailto:author@example.com", "", false, false, false},
+      {"javascript", "javascript:history.back()", "", false, false, false},
+      {"a page above the folder", "../b.html", "../b.html", false, false, false},
+      {"through .. out of the folder", "sub/../../b.html", "../b.html", false, false, false},
+      {"a path from the root", "/b.html", "", false, false, false},
+      {"a query", "b.html?page=2", "b.html", false, false, false},
+      {"not a page", "b.txt", "b.txt", false, false, false},
+      {"only a fragment", "#top", "", false, false, false},
+      {"a page that does not exist", "missing.html", "", false, false, true},
+      {"a folder named like a page", "folder.html", "folder.html", true, false, true},
+      {"a FIFO named like a page", "fifo.html", "fifo.html", false, true, true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -342,6 +345,8 @@ TEST_F(LinkedPagesTest, LinksThatAreNotFollowedLeadNowhere) {
       const fs::path target = site / c.target;
       if (c.folder) {
         fs::create_directories(target);
+      } else if (c.fifo) {
+        ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
       } else {
         WriteSitePage(outer, fs::relative(target, outer.dir()).string(),
                       {{"images/b.gif", 10, 10}});
