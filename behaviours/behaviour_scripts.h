@@ -9,6 +9,8 @@ extern const char kHoldScript[];
 extern const char kRolloverMemberScript[];
 // Three "%d" fields, each filled with the same sprite offset.
 extern const char kVisibilityScriptFormat[];
+// Two "%d" fields, each filled with the target page's first frame.
+extern const char kGoToPageScriptFormat[];
 
 // The toggle button script is stored as five pieces joined in order. Pieces 2 to 4 are the same
 // text in both variants; pieces 1 and 5 differ only in the member offset the ON state uses for

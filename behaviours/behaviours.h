@@ -15,6 +15,8 @@ inline constexpr char kRolloverMemberBehaviourName[] = "LM Rollover Member Chang
 inline constexpr char kVisibilityBehaviourName[] = "LM Rollover Changes next Sprite Visibility";
 inline constexpr char kMultiStateButtonBehaviourName[] = "LM Multi State Button";
 inline constexpr char kThreeStateButtonBehaviourName[] = "LM 3 State Button";
+// Followed by the target page's file name: "LM Go to about.html".
+inline constexpr char kGoToPageBehaviourPrefix[] = "LM Go to ";
 
 // Creates a score script member at `memberNumber` in `castLib` holding `text` and named `name`.
 // No host result is looked at: the caller has chosen the
@@ -34,3 +36,7 @@ void AddThreeStateButtonBehaviour(ValueUtilities* values, CastLibrary* castLib,
 // `offset` is how many channels above its own sprite the shown and hidden sprite lies.
 void AddVisibilityBehaviour(ValueUtilities* values, int32_t offset, CastLibrary* castLib,
                             int32_t memberNumber);
+// "LM Go to <fileName>": sends the playhead to `frame`, the first frame of the page named
+// `fileName`, when the sprite is clicked. The name is cut to a member name's size.
+void AddGoToPageBehaviour(ValueUtilities* values, const char* fileName, int32_t frame,
+                          CastLibrary* castLib, int32_t memberNumber);

@@ -40,6 +40,10 @@ const PageKind kKinds[] = {
     {"gif-1024", Kind::kGif, 1024, 768},   {"jpeg-1024", Kind::kJpeg, 1024, 768},
 };
 
+// Written only when asked for (--memory-guard): the page whose import and update peaks
+// bench/README.md keeps as a guard, too large to write on every bench run.
+const PageKind kGuardKinds[] = {{"png-2048", Kind::kPng, 2048, 2048}};
+
 constexpr int kLayers = 98;
 
 // A cheap deterministic noise source, so every run writes the same files.
@@ -234,11 +238,22 @@ bool MakeSmall(const fs::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_import_pages OUTPUT_FOLDER\n");
+  const bool guard = argc == 3 && std::string(argv[2]) == "--memory-guard";
+  if (argc != 2 && !guard) {
+    std::fprintf(stderr, "usage: make_import_pages OUTPUT_FOLDER [--memory-guard]\n");
     return 2;
   }
   const fs::path out = argv[1];
+  if (guard) {
+    for (const PageKind& kind : kGuardKinds) {
+      if (!MakeKind(out, kind)) {
+        std::fprintf(stderr, "make_import_pages: cannot write the %s page under %s\n", kind.name,
+                     out.c_str());
+        return 1;
+      }
+    }
+    return 0;
+  }
   for (const PageKind& kind : kKinds) {
     if (!MakeKind(out, kind)) {
       std::fprintf(stderr, "make_import_pages: cannot write the %s page under %s\n", kind.name,

@@ -40,6 +40,10 @@ else()
   if(NOT LM_FUZZ)
     target_link_options(lumora_import PRIVATE -Wl,-z,defs)
   endif()
+  target_link_options(lumora_import PRIVATE
+                      -Wl,--version-script=${CMAKE_SOURCE_DIR}/module/lumora_import.map)
+  set_property(TARGET lumora_import APPEND PROPERTY LINK_DEPENDS
+               ${CMAKE_SOURCE_DIR}/module/lumora_import.map)
 endif()
 
 # On Linux the loader stand-in is handed the same resource script the Windows build compiles.

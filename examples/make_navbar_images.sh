@@ -1,6 +1,8 @@
 #!/bin/sh
 # Makes the images of the navbar example page with ImageMagick and the DejaVu fonts. The page itself (navbar/index.html)
-# is kept by hand; run this again only to change the images, and commit what it writes.
+# is kept by hand; run this again only to change the images, and commit what it writes. The same run draws the sample
+# site (navsite/: four pages with the navbar's logo and buttons, each with a panel of its own), whose pages are kept by
+# hand too.
 #
 # make_navbar_images.sh --reexport DIR writes a re-export of the page into DIR, as a designer would
 # hand it over after a round of changes that keeps the layers in their order: the logo redrawn at
@@ -61,3 +63,18 @@ convert -size 240x30 'xc:rgba(0,0,0,0.6)' -fill white -draw 'rectangle 10,12 150
 
 # A notice layer the page keeps hidden until a script shows it.
 convert -size 200x80 xc:'#fff4d6' -fill '#c0392b' -draw 'rectangle 0,0 199,7' -strip notice.png
+
+# The sample site shares the navigation bar's images as drawn above, and gives each page a panel
+# with its own title, so that a picture of the stage tells the pages apart.
+site="$(cd "$example/../navsite" && pwd)/images"
+mkdir -p "$site"
+cp logo.png nav_*.gif "$site/"
+panel() { # page title colour
+  convert -size 400x160 "xc:$3" -fill '#ffffff' -draw 'rectangle 0,0 399,5' \
+          -font DejaVu-Sans-Bold -pointsize 28 -fill white -gravity center -annotate +0+0 "$2" \
+          -strip -depth 8 PNG24:"$site/panel_$1.png"
+}
+panel index   Welcome '#2f6f8f'
+panel about   About   '#6f4f8f'
+panel news    News    '#8f6f2f'
+panel contact Contact '#2f8f5f'

@@ -38,13 +38,16 @@ struct WorkingOptions {
   uint8_t color16 = 0;
   uint8_t rolloverBehaviours = 0;
   uint8_t updateMembers = 0;
+  uint8_t linkedPages = 0;
 };
 WorkingOptions working;
 
 // A record read into the dialog may have any bytes set; the later registration mode wins, and of
 // the colours 16-bit wins over 24-bit, which wins over 32-bit (see ShowOptions).
-void LoadWorkingOptions(const ImportOptions& options, uint8_t updateMembers) {
-  working.updateMembers = updateMembers != 0 ? 1 : 0;
+void LoadWorkingOptions(const ImportOptions& options, uint8_t linkedPages) {
+  // An action for this import, not an option: the box never opens checked.
+  working.updateMembers = 0;
+  working.linkedPages = linkedPages != 0 ? 1 : 0;
   working.toScore = options.toScore;
   working.registrationChoice = kRegistrationDefault;
   if (options.regCenter != 0) {
@@ -60,8 +63,9 @@ void LoadWorkingOptions(const ImportOptions& options, uint8_t updateMembers) {
 }
 
 // A record written back has exactly one registration byte and exactly one colour byte set.
-void StoreWorkingOptions(ImportOptions* options, uint8_t* updateMembers) {
+void StoreWorkingOptions(ImportOptions* options, uint8_t* updateMembers, uint8_t* linkedPages) {
   *updateMembers = working.updateMembers;
+  *linkedPages = working.linkedPages;
   options->toScore = working.toScore;
   options->regDefault = working.registrationChoice == kRegistrationDefault ? 1 : 0;
   options->regCenter = working.registrationChoice == kRegistrationCenter ? 1 : 0;
@@ -93,6 +97,8 @@ void ShowOptions(HWND window) {
        working.rolloverBehaviours != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
   Send(window, IDC_UPDATE_MEMBERS, BM_SETCHECK,
        working.updateMembers != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+  Send(window, IDC_LINKED_PAGES, BM_SETCHECK, working.linkedPages != 0 ? BST_CHECKED : BST_UNCHECKED,
+       0);
 }
 
 // A list without a selection (which a drop-down list filled and selected at creation does not
@@ -113,6 +119,7 @@ void ReadOptions(HWND window) {
       Send(window, IDC_ROLLOVER_BEHAVIOURS, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
   working.updateMembers =
       Send(window, IDC_UPDATE_MEMBERS, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+  working.linkedPages = Send(window, IDC_LINKED_PAGES, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 }
 
 }  // namespace
@@ -130,7 +137,15 @@ UINT_PTR CALLBACK OptionsHook(HWND window, UINT message, WPARAM /*wParam*/, LPAR
 }
 
 int ChooseHtmlFile(char* path, uint32_t pathSize, ImportOptions* options, uint8_t* updateMembers) {
-  if (path == nullptr || pathSize == 0 || options == nullptr || updateMembers == nullptr) {
+  // Linked pages stay off for a caller that does not ask about them.
+  uint8_t linkedPages = 0;
+  return ChooseHtmlFile(path, pathSize, options, updateMembers, &linkedPages);
+}
+
+int ChooseHtmlFile(char* path, uint32_t pathSize, ImportOptions* options, uint8_t* updateMembers,
+                   uint8_t* linkedPages) {
+  if (path == nullptr || pathSize == 0 || options == nullptr || updateMembers == nullptr ||
+      linkedPages == nullptr) {
     return 0;
   }
   path[0] = '\0';
@@ -155,9 +170,9 @@ int ChooseHtmlFile(char* path, uint32_t pathSize, ImportOptions* options, uint8_
   record.lpfnHook = OptionsHook;
   record.lpTemplateName = MAKEINTRESOURCEA(IDD_IMPORT_OPTIONS);
 
-  LoadWorkingOptions(*options, *updateMembers);
+  LoadWorkingOptions(*options, *linkedPages);
   if (GetOpenFileNameA(&record) != 0) {
-    StoreWorkingOptions(options, updateMembers);
+    StoreWorkingOptions(options, updateMembers, linkedPages);
     return 1;
   }
   // Cancel and failure end the run alike, so the reason is fetched and dropped.

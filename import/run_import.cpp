@@ -19,6 +19,7 @@
 #include "support/import_limits.h"
 #include "import/import_run.h"
 #include "import/layout.h"
+#include "import/linked_pages.h"
 #include "import/options_dialog.h"
 #include "import/pixel_receiver.h"
 #include "importer/importer_instance.h"
@@ -38,8 +39,14 @@ static_assert(kMessageStyle == 0x2030);
 
 constexpr const char* kNoImagesMessage = import_messages::Text(import_messages::kNoImages);
 constexpr const char* kMissingImagesMessage = import_messages::Text(import_messages::kMissingImages);
+constexpr const char* kLinkedUpdateMessage =
+    import_messages::Text(import_messages::kLinkedUpdateRefused);
 // A refused update: the page's image, the member number, and the member's name or none.
 constexpr const char* kUpdateRefusedFormat = import_messages::Text(import_messages::kUpdateRefused);
+constexpr const char* kUpdateNotBitmapFormat =
+    import_messages::Text(import_messages::kUpdateNotBitmap);
+constexpr const char* kUpdateKindUnknownFormat =
+    import_messages::Text(import_messages::kUpdateKindUnknown);
 
 // What the run holds beyond the shared ImportRun. EndNormally and EndEarly give it back, each in
 // the order the host expects for that way of ending.
@@ -56,16 +63,23 @@ struct RunResources {
   ScopedHandle content;  // the bytes of the image in hand, until the host takes them
 };
 
-class ImportRunner {
+class ImportRunner : public LinkedPageSource {
  public:
   ImportRunner(ImporterInstance* instance, AssetInterface* self)
       : instance_(instance), self_(self), held_(instance->handleAllocator) {
     run_.instance = instance;
   }
   // Whatever is still held when the run ends before its end.
-  ~ImportRunner() { EndEarly(); }
+  ~ImportRunner() override { EndEarly(); }
 
   ResultCode Run();
+
+  // LinkedPageSource: the pages after the first and their images, for ImportLinkedPages.
+  ResultCode OpenLinkedPage(const char* path, bool* readable) override;
+  HtmlDocument& Document() override { return *held_.document; }
+  void ClosePageFile() override { CloseHtmlFile(); }
+  ResultCode ImportImage(const char* folder, const char* source, int32_t* memberNumber,
+                         ReceivedImage* image, bool* have) override;
 
  private:
   ResultCode FindTarget();
@@ -80,18 +94,31 @@ class ImportRunner {
   // A layer whose image cannot be had is skipped as the import skips it.
   ResultCode ReadLayerImage(const char* htmlFolder, char* leafName, uint16_t* formatId,
                             ReceivedImage* image, bool* have);
+  // The same for an image source already read from the page.
+  ResultCode ReadImageAt(const char* htmlFolder, const char* source, char* leafName,
+                         uint16_t* formatId, ReceivedImage* image, bool* have);
+  // Both options on: the message, and nothing imported.
+  ResultCode RefuseLinkedUpdate();
+  ResultCode ImportLinked(const char* pagePath, const char* htmlFolder);
   // Media from the bytes in the content handle, at this run's depth; the host owns the bytes after.
   ResultCode MakeMedia(uint16_t formatId, HostValue* media);
   // The update path in place of member creation, layout and score writing.
   ResultCode UpdateMembers(const char* htmlFolder);
   ResultCode RefuseUpdate(const char* imageName, int32_t memberNumber, const char* memberName);
+  // The refusal's message box, already formatted; answers the refusal's code.
+  ResultCode ShowRefusal(const char* message);
+  // The member's kind as the host names it ("bitmap", "script", ...), the symbol's "#" left off;
+  // false when the host gives none.
+  bool ReadMemberKind(CastMember* member, HostSymbol type, char* kind, int32_t size);
   ResultCode ReadImageFile(const char* imagePath, ResultCode* unreadable);
   // Runs the decode attempts; *decoded tells whether one reader succeeded, and then *image holds
   // what it delivered; *firstCode holds the answer of the first attempt made (0 when none was).
   ResultCode DecodeImage(const char* imagePath, bool* decoded, ReceivedImage* image,
                          ResultCode* firstCode);
+  // With `linkedMember`, the member only: its number goes there, and the layout is left to the
+  // linked-pages import.
   ResultCode CreateBitmapMember(const char* leafName, uint16_t formatId,
-                                const ReceivedImage& image);
+                                const ReceivedImage& image, int32_t* linkedMember = nullptr);
   void NoteUndecodable(ResultCode code);
   // Skips the layer whose image cannot be had (missing, unreadable or undecodable): nothing of it
   // is kept, its code is reported at the end, and the run goes on with the next layer.
@@ -107,6 +134,8 @@ class ImportRunner {
   RunResources held_;
   int32_t importedCount_ = 0;
   ResultCode decodeFailure_ = 0;
+  bool pageUnreadable_ = false;
+  char pagePath_[kPathSize] = "";  // linked pages: the chosen page's path
 };
 
 // The movie, its target cast library and the first member number for new members.
@@ -149,7 +178,8 @@ ResultCode ImportRunner::FindTarget() {
 
 // The dialog, the saved options, the open page and its folder.
 ResultCode ImportRunner::OpenPage(char* htmlFolder) {
-  if (ChooseHtmlFile(htmlFolder, kPathSize, &instance_->options, &instance_->updateMembers) == 0) {
+  if (ChooseHtmlFile(htmlFolder, kPathSize, &instance_->options, &instance_->updateMembers,
+                     &instance_->linkedPages) == 0) {
     return ErrImportFailed;
   }
   HostCallback* callback = instance_->header.hostCallback;
@@ -161,9 +191,11 @@ ResultCode ImportRunner::OpenPage(char* htmlFolder) {
 
   // Saved before the page is read, so the choice persists even if the import fails later.
   SavePreferences(instance_);
+  if (instance_->updateMembers != 0 && instance_->linkedPages != 0) return RefuseLinkedUpdate();
 
   held_.htmlFile = std::fopen(htmlFolder, "r");
   if (held_.htmlFile == nullptr) return ErrImportFailed;
+  if (instance_->linkedPages != 0) std::memcpy(pagePath_, htmlFolder, kPathSize);
 
   path->ops->RemoveLeaf(path);
   path->ops->GetPathText(path, htmlFolder, kPathSize);
@@ -287,7 +319,7 @@ ResultCode ImportRunner::MakeMedia(uint16_t formatId, HostValue* media) {
 }
 
 ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t formatId,
-                                            const ReceivedImage& image) {
+                                            const ReceivedImage& image, int32_t* linkedMember) {
   ValueUtilities* values = instance_->valueUtils;
   const HostSymbol bitmap = Symbol(values, "bitmap");
 
@@ -311,6 +343,12 @@ ResultCode ImportRunner::CreateBitmapMember(const char* leafName, uint16_t forma
   // The decoded bitmap only told the size and alpha; the member's pixels come from the file.
   if (image.hasAlpha) {
     SetHostProp(values, member.get(), Symbol(values, "useAlpha"), IntValue(values, 1));
+  }
+  if (linkedMember != nullptr) {
+    *linkedMember = memberNumber;
+    SetHostProp(values, member.get(), Symbol(values, "name"), TextValue(values, leafName));
+    SetHostProp(values, member.get(), Symbol(values, "dither"), IntValue(values, 1));
+    return kOk;
   }
 
   const int32_t k = run_.layers.count;
@@ -343,10 +381,14 @@ ResultCode ImportRunner::ImportLayer(const char* htmlFolder) {
 ResultCode ImportRunner::ReadLayerImage(const char* htmlFolder, char* leafName,
                                         uint16_t* formatIdOut, ReceivedImage* imageOut,
                                         bool* have) {
-  *have = false;
-  HtmlDocument& document = *held_.document;
   char source[kPathSize];
-  document.ReadImageSource(source, kPathSize);
+  held_.document->ReadImageSource(source, kPathSize);
+  return ReadImageAt(htmlFolder, source, leafName, formatIdOut, imageOut, have);
+}
+
+ResultCode ImportRunner::ReadImageAt(const char* htmlFolder, const char* source, char* leafName,
+                                     uint16_t* formatIdOut, ReceivedImage* imageOut, bool* have) {
+  *have = false;
 
   char imagePath[kPathSize];
   if (!image_path::Join(htmlFolder, source, imagePath)) {
@@ -449,14 +491,33 @@ ResultCode ImportRunner::RefuseUpdate(const char* imageName, int32_t memberNumbe
                     static_cast<int>(memberNumber), found) < 0) {
     message[0] = '\0';
   }
+  return ShowRefusal(message);
+}
+
+ResultCode ImportRunner::ShowRefusal(const char* message) {
   MessageBoxA(nullptr, message, nullptr, kMessageStyle);
   return ErrUpdateRefused;
 }
 
+bool ImportRunner::ReadMemberKind(CastMember* member, HostSymbol type, char* kind, int32_t size) {
+  ValueUtilities* values = instance_->valueUtils;
+  kind[0] = '\0';
+  if (type == 0) return false;  // no symbol to ask with
+  ScopedValue read(values);
+  if (member->ops->GetMemberProp(member, type, read.Out()) != kOk) return false;
+  if (values->ops->TextFromValue(values, read.get(), kind, size - 1) != kOk) return false;
+  kind[size - 1] = '\0';
+  // A symbol's text may come with its "#" or without it; the kind is the same.
+  if (kind[0] == '#') std::memmove(kind, kind + 1, std::strlen(kind));
+  return kind[0] != '\0';
+}
+
 // The update: first the checks, which change nothing. The page's layers are read as an import
 // reads them, each image decoded and its media made; then the member at the insertion point + k
-// must exist for every image k and carry the name an import would have given the image; a page the
-// document could not read to its end ends the run with the host's code. Only then
+// must exist for every image k, be a bitmap and carry the name an import would have given the
+// image; a page the document could not read to its end ends the run with the host's code. The
+// kind is read because a write fails only at AttachMedia, after the members before it changed:
+// a script member named like an image would leave the update half done. Only then
 // each member gets its new media, the registration point of the chosen mode and "useAlpha"; its
 // number, name and dither stay, and no member is created, so the sprites, behaviours and
 // statements of the earlier import, which find their members by number, are left as they are.
@@ -500,11 +561,23 @@ ResultCode ImportRunner::UpdateMembers(const char* htmlFolder) {
 
   HostRef<CastMember> members[kLayerTableCapacity];
   const HostSymbol name = Symbol(values, "name");
+  const HostSymbol type = Symbol(values, "type");
   for (int32_t k = 0; k < count; ++k) {
     const int32_t number = run_.nextMember + k;
     run_.castLib->ops->GetMember(run_.castLib, number, members[k].Out());
     // A number that gives no member is a difference, whatever the host answered.
     if (!members[k]) return RefuseUpdate(layers[k].leafName, number, nullptr);
+    // Read before the name, and refused when the host cannot say it: a member of unknown kind
+    // might not take the new media, and by then the members before it would have theirs.
+    char kind[kLeafSize] = "";
+    if (!ReadMemberKind(members[k].get(), type, kind, kLeafSize)) {
+      char message[kMessageSize];
+      if (std::snprintf(message, sizeof(message), kUpdateKindUnknownFormat,
+                        static_cast<int>(number)) < 0) {
+        message[0] = '\0';
+      }
+      return ShowRefusal(message);
+    }
     char memberName[kLeafSize + 1] = "";
     {
       ScopedValue read(values);
@@ -517,6 +590,14 @@ ResultCode ImportRunner::UpdateMembers(const char* htmlFolder) {
     memberName[kLeafSize] = '\0';
     if (std::strcmp(memberName, layers[k].leafName) != 0) {
       return RefuseUpdate(layers[k].leafName, number, memberName);
+    }
+    if (std::strcmp(kind, "bitmap") != 0) {
+      char message[kMessageSize];
+      if (std::snprintf(message, sizeof(message), kUpdateNotBitmapFormat,
+                        static_cast<int>(number), memberName, kind, layers[k].leafName) < 0) {
+        message[0] = '\0';
+      }
+      return ShowRefusal(message);
     }
   }
 
@@ -534,6 +615,59 @@ ResultCode ImportRunner::UpdateMembers(const char* htmlFolder) {
     SetHostProp(values, member, regPoint, PointValue(values, reg));
   }
   return kOk;
+}
+
+ResultCode ImportRunner::RefuseLinkedUpdate() {
+  char message[kMessageSize];
+  std::snprintf(message, sizeof(message), "%s", kLinkedUpdateMessage);
+  MessageBoxA(nullptr, message, nullptr, kMessageStyle);
+  return ErrUpdateRefused;
+}
+
+// A linked page is opened only when the host finds a regular file at its path, so a folder, FIFO
+// or device named like a page is skipped as unreadable without being opened.
+ResultCode ImportRunner::OpenLinkedPage(const char* path, bool* readable) {
+  *readable = false;
+  CloseHtmlFile();
+  held_.document.reset();
+  FileAccessor* accessor = held_.fileAccessor.get();
+  int32_t size = 0;
+  if (accessor->ops->SetFilePath(accessor, path) != kOk ||
+      accessor->ops->GetFileSize(accessor, &size) != kOk) {
+    pageUnreadable_ = true;
+    return kOk;
+  }
+  held_.htmlFile = std::fopen(path, "r");
+  if (held_.htmlFile == nullptr) {
+    pageUnreadable_ = true;
+    return kOk;
+  }
+  held_.document.emplace(held_.htmlFile, instance_->handleAllocator);
+  *readable = true;
+  return kOk;
+}
+
+ResultCode ImportRunner::ImportImage(const char* folder, const char* source, int32_t* memberNumber,
+                                     ReceivedImage* image, bool* have) {
+  *memberNumber = 0;
+  char leafName[kLeafSize] = "";
+  uint16_t formatId = 0;
+  ResultCode code = ReadImageAt(folder, source, leafName, &formatId, image, have);
+  if (code != kOk || !*have) return code;
+  code = CreateBitmapMember(leafName, formatId, *image, memberNumber);
+  if (code != kOk) *have = false;
+  return code;
+}
+
+// The chosen page and the pages its links lead to; `pagePath` is the chosen page's own path.
+ResultCode ImportRunner::ImportLinked(const char* pagePath, const char* htmlFolder) {
+  ResultCode code = OpenFileAccessor();
+  if (code != kOk) return code;
+  LinkedOutcome outcome;
+  code = ImportLinkedPages(run_, *this, pagePath, htmlFolder, &outcome);
+  CloseHtmlFile();
+  pageUnreadable_ = pageUnreadable_ || outcome.pageUnreadable;
+  return code;
 }
 
 void ImportRunner::CloseHtmlFile() {
@@ -571,11 +705,17 @@ void ImportRunner::EndEarly() {
 }
 
 ResultCode ImportRunner::Report() {
-  if (importedCount_ > 0 && decodeFailure_ == 0) return kOk;
+  if (importedCount_ > 0 && decodeFailure_ == 0 && !pageUnreadable_) return kOk;
   char message[kMessageSize];
-  std::snprintf(message, sizeof(message), "%s",
-                importedCount_ == 0 && decodeFailure_ == 0 ? kNoImagesMessage
-                                                           : kMissingImagesMessage);
+  using import_messages::Text;
+  import_messages::Id shown = import_messages::kMissingPages;
+  if (importedCount_ == 0 && decodeFailure_ == 0) {
+    shown = pageUnreadable_ ? import_messages::kNoImagesMissingPages : import_messages::kNoImages;
+  } else if (decodeFailure_ != 0) {
+    shown = pageUnreadable_ ? import_messages::kMissingImagesMissingPages
+                            : import_messages::kMissingImages;
+  }
+  std::snprintf(message, sizeof(message), "%s", Text(shown));
   MessageBoxA(nullptr, message, nullptr, kMessageStyle);
   if (importedCount_ > 0) return kOk;
   return decodeFailure_ != 0 ? decodeFailure_ : ErrImportFailed;
@@ -596,6 +736,12 @@ ResultCode ImportRunner::Run() {
 
   ResetLayout(run_.layout);
   run_.layers.count = 0;
+  if (instance_->linkedPages != 0) {
+    code = ImportLinked(pagePath_, htmlFolder);
+    if (code != kOk) return code;
+    EndNormally();
+    return Report();
+  }
   if (instance_->updateMembers != 0) {
     code = UpdateMembers(htmlFolder);
     if (code != kOk) return code;

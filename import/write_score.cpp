@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "behaviours/behaviours.h"
 #include "support/host_ref.h"
@@ -12,6 +13,7 @@
 #include "support/import_limits.h"
 #include "import/clamp.h"
 #include "import/import_run.h"
+#include "import/linked_pages.h"
 #include "importer/importer_instance.h"
 
 namespace {
@@ -70,9 +72,12 @@ void ReadSelectionNumbers(const char* text, int64_t (&numbers)[4]) {
 class ScoreWriter {
  public:
   explicit ScoreWriter(ImportRun& run)
-      : run_(run), values_(run.instance->valueUtils), media_(run.instance->mediaUtils) {}
+      : run_(run), values_(run.instance->valueUtils), media_(run.instance->mediaUtils),
+        table_(&run.layers) {}
 
   void Write();
+  // The pages of a linked-pages import, one span after another.
+  void WriteLinked(std::vector<LinkedScorePage>& pages, bool firstPageAnnotated);
 
  private:
   HostSymbol Symbol(const char* name) { return ::Symbol(values_, name); }
@@ -89,7 +94,8 @@ class ScoreWriter {
   void ReadSelection();
   bool CellOccupied(ScoreSprite* sprite);
   bool ChannelOccupied(ScoreAccess* score, int64_t channel);
-  void FindFreeChannels(ScoreAccess* score);
+  void FindFreeChannels(ScoreAccess* score, int32_t visibleCount);
+  int32_t VisibleCount() const;
   // Writes frame f of the span and stores it; answers false when the host refuses to store it.
   bool WriteFrame(ScoreAccess* score, int64_t f);
   void WriteCell(ScoreSprite* sprite, const LayerRecord& record, int64_t f, bool& mark);
@@ -97,17 +103,26 @@ class ScoreWriter {
   void WriteSprites();
   void MovePlayhead();
   void AttachScriptLists();
+  LayerTable& layers() { return *table_; }
 
   ImportRun& run_;
   ValueUtilities* values_;
   MediaUtilities* media_;
   BehaviourMembers behaviours_;
   Span span_;
+  LayerTable* table_;  // the page being written
+  // Linked pages: each record's go-to member (0 for none), whether every page's last frame holds,
+  // and the channels the widest page needs, found once for all pages.
+  const int32_t* goToMembers_ = nullptr;
+  bool holdOnEveryPage_ = false;
+  bool channelsFound_ = false;
+  int32_t visibleNeeded_ = -1;
+  int spanAnnotated_ = -1;  // linked pages: whether the first page has annotations
 };
 
 void ScoreWriter::AddBehaviourMembers() {
   const LayoutState& layout = run_.layout;
-  if (!layout.anyAnnotation) return;
+  if (!layout.anyAnnotation && !holdOnEveryPage_) return;
   ValueUtilities* values = values_;
   CastLibrary* castLib = run_.castLib;
   behaviours_.holdMember =
@@ -175,7 +190,8 @@ void ScoreWriter::ChooseSpan() {
       }
     }
   }
-  span_.frameCount = run_.layout.anyAnnotation ? kFramesWithAnnotations : kFramesWithout;
+  const bool annotated = spanAnnotated_ >= 0 ? spanAnnotated_ != 0 : run_.layout.anyAnnotation;
+  span_.frameCount = annotated ? kFramesWithAnnotations : kFramesWithout;
   span_.channelOffset = 0;
   ReadSelection();
 }
@@ -197,12 +213,16 @@ bool ScoreWriter::ChannelOccupied(ScoreAccess* score, int64_t channel) {
 
 // The first run of as many free channels as there are visible images, in the start frame, from
 // the first channel the selection allows.
-void ScoreWriter::FindFreeChannels(ScoreAccess* score) {
+int32_t ScoreWriter::VisibleCount() const {
   int32_t visibleCount = 0;
-  for (int32_t i = 0; i < run_.layers.count; ++i) {
-    run_.layers.records[i].spriteChannel = 0;
-    if (run_.layers.records[i].visible) ++visibleCount;
+  for (int32_t i = 0; i < table_->count; ++i) {
+    if (table_->records[i].visible) ++visibleCount;
   }
+  return visibleCount;
+}
+
+void ScoreWriter::FindFreeChannels(ScoreAccess* score, int32_t visibleCount) {
+  for (int32_t i = 0; i < layers().count; ++i) layers().records[i].spriteChannel = 0;
   const int64_t first = span_.channelOffset + 1;
   const int64_t limit = span_.channelOffset + kChannelSearchSpan;
   int64_t start = first;
@@ -259,7 +279,7 @@ void ScoreWriter::WriteCell(ScoreSprite* sprite, const LayerRecord& record, int6
 }
 
 bool ScoreWriter::WriteFrame(ScoreAccess* score, int64_t f) {
-  if (run_.layout.anyAnnotation && f == span_.frameCount - 1) {
+  if ((run_.layout.anyAnnotation || holdOnEveryPage_) && f == span_.frameCount - 1) {
     HostRef<ScoreSprite> frameScript;
     score->ops->GetScriptSprite(score, frameScript.Out());
     if (frameScript) {
@@ -268,8 +288,8 @@ bool ScoreWriter::WriteFrame(ScoreAccess* score, int64_t f) {
   }
   int64_t next = span_.channelOffset + 1;
   bool mark = false;
-  for (int32_t i = 0; i < run_.layers.count; ++i) {
-    LayerRecord& record = run_.layers.records[i];
+  for (int32_t i = 0; i < layers().count; ++i) {
+    LayerRecord& record = layers().records[i];
     record.spriteChannel = 0;
     if (!record.visible) continue;
     HostRef<ScoreSprite> sprite;
@@ -295,7 +315,11 @@ void ScoreWriter::WriteSprites() {
   const bool startAccepted =
       score->ops->SetEditFrame(score.get(), ClampedToInt32(span_.startFrame)) == kOk;
   score->ops->BeginFrameEdits(score.get());
-  FindFreeChannels(score.get());
+  // Linked pages share the channels found in the first page's first frame.
+  if (!channelsFound_) {
+    FindFreeChannels(score.get(), visibleNeeded_ >= 0 ? visibleNeeded_ : VisibleCount());
+    channelsFound_ = visibleNeeded_ >= 0;
+  }
   for (int64_t f = 0; startAccepted && f < span_.frameCount; ++f) {
     if (!WriteFrame(score.get(), f)) break;
   }
@@ -311,10 +335,11 @@ void ScoreWriter::MovePlayhead() {
 // One statement per sprite with a role, run with the playhead on the span's first frame.
 void ScoreWriter::AttachScriptLists() {
   const HostSymbol doHandler = Symbol("do");
-  for (int32_t i = 0; i < run_.layers.count; ++i) {
-    const LayerRecord& record = run_.layers.records[i];
-    if (!record.visible ||
-        !(record.swap != 0 || record.threeState || record.rollover || record.navButton)) {
+  for (int32_t i = 0; i < layers().count; ++i) {
+    const LayerRecord& record = layers().records[i];
+    const int32_t goTo = goToMembers_ != nullptr ? goToMembers_[i] : 0;
+    if (!record.visible || !(record.swap != 0 || record.threeState || record.rollover ||
+                             record.navButton || goTo > 0)) {
       continue;
     }
     char statement[kStatementSize];
@@ -330,6 +355,8 @@ void ScoreWriter::AttachScriptLists() {
         {record.navButton, behaviours_.multiStateMember},
         {record.threeState, behaviours_.threeStateMember},
         {record.swap != 0, behaviours_.visibilityMember},
+        // After the layer's other behaviour, so a button still shows its states as it leads away.
+        {goTo > 0, goTo},
     };
     bool firstItem = true;
     for (const auto& item : items) {
@@ -350,6 +377,68 @@ void ScoreWriter::AttachScriptLists() {
   }
 }
 
+void ScoreWriter::WriteLinked(std::vector<LinkedScorePage>& pages, bool firstPageAnnotated) {
+  const ImportOptions& options = run_.instance->options;
+  const bool navigate = options.toScore != 0 && options.rolloverBehaviours != 0;
+  holdOnEveryPage_ = navigate;
+  AddBehaviourMembers();
+  // Every page takes the span the first page takes by the one-page rule.
+  spanAnnotated_ = firstPageAnnotated ? 1 : 0;
+  ChooseSpan();
+  if (options.toScore == 0) return;
+  const int64_t firstFrame = span_.startFrame;
+  auto pageFrame = [&](size_t k) {
+    return ClampedToInt32(firstFrame + static_cast<int64_t>(k) * span_.frameCount);
+  };
+
+  // One go-to member per page some link leads to, in the order of the pages.
+  std::vector<int32_t> goToMember(pages.size(), 0);
+  if (navigate) {
+    std::vector<bool> wanted(pages.size(), false);
+    for (const LinkedScorePage& page : pages) {
+      for (int32_t i = 0; i < page.table->count; ++i) {
+        const int32_t target = page.goToPage[i];
+        if (target >= 0 && static_cast<size_t>(target) < pages.size()) wanted[target] = true;
+      }
+    }
+    for (size_t k = 0; k < pages.size(); ++k) {
+      if (!wanted[k]) continue;
+      const int32_t frame = pageFrame(k);
+      const char* fileName = pages[k].fileName.c_str();
+      goToMember[k] = AddBehaviour([&](int32_t n) {
+        AddGoToPageBehaviour(values_, fileName, frame, run_.castLib, n);
+      });
+    }
+  }
+
+  visibleNeeded_ = 0;
+  for (const LinkedScorePage& page : pages) {
+    table_ = page.table;
+    const int32_t visible = VisibleCount();
+    if (visible > visibleNeeded_) visibleNeeded_ = visible;
+  }
+  std::vector<int32_t> recordGoTo(kLayerTableCapacity, 0);
+  for (size_t k = 0; k < pages.size(); ++k) {
+    LinkedScorePage& page = pages[k];
+    table_ = page.table;
+    for (int32_t i = 0; i < kLayerTableCapacity; ++i) {
+      const int32_t target = i < page.table->count ? page.goToPage[i] : -1;
+      recordGoTo[i] = target >= 0 && static_cast<size_t>(target) < pages.size()
+                          ? goToMember[target]
+                          : 0;
+    }
+    goToMembers_ = recordGoTo.data();
+    span_.startFrame = pageFrame(k);
+    MovePlayhead();
+    WriteSprites();
+    AttachScriptLists();
+  }
+  goToMembers_ = nullptr;
+  table_ = &run_.layers;
+  span_.startFrame = firstFrame;
+  MovePlayhead();
+}
+
 void ScoreWriter::Write() {
   AddBehaviourMembers();
   ChooseSpan();
@@ -364,4 +453,9 @@ void ScoreWriter::Write() {
 void WriteScore(ImportRun& run) {
   if (run.movie == nullptr || run.castLib == nullptr) return;
   ScoreWriter(run).Write();
+}
+
+void WriteLinkedScore(ImportRun& run, std::vector<LinkedScorePage>& pages, bool firstPageAnnotated) {
+  if (run.movie == nullptr || run.castLib == nullptr || pages.empty()) return;
+  ScoreWriter(run).WriteLinked(pages, firstPageAnnotated);
 }

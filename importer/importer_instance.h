@@ -46,20 +46,19 @@ struct ImporterInstance {
   PixelReceiverFields receiver;
   PreferenceStore* preferenceStore;
   PixelReceiverRowCount receiverRows;
-  // "Update Members of an Earlier Import": kept apart from the 8-byte record, so that record and
-  // the stores that hold it stay as they were. 0 or 1.
+  // "Update Members of an Earlier Import" as the author left the box for this run: 0 or 1. Kept
+  // apart from the 8-byte record and never stored; the dialog sets it each time it is confirmed.
   uint8_t updateMembers;
-  // Whether the preference store holds "updateMembers" (read when it was handed over, or written
-  // since): only then is an off flag written back.
-  uint8_t updateMembersStored;
+  // "Import Linked Pages", kept apart from the record; 0 or 1. Its stored flag tells whether an
+  // off choice is written back.
+  uint8_t linkedPages;
+  uint8_t linkedPagesStored;
 };
 
 static_assert(offsetof(ImporterInstance, options) == kImporterOptionsOffset);
 // The update flag right after the row count, on every target.
 static_assert(offsetof(ImporterInstance, updateMembers) ==
               offsetof(ImporterInstance, preferenceStore) + sizeof(void*) + sizeof(int32_t));
-static_assert(offsetof(ImporterInstance, updateMembersStored) ==
-              offsetof(ImporterInstance, updateMembers) + 1);
 
 // The size the class table reports; the record must fit it on every target.
 constexpr uint32_t kImporterInstanceSize = 380;

@@ -9,7 +9,7 @@
 // Module-wide, shared by every instance of the load without a lock: the thread rule
 // (host/module_exports.h) has only one call in the module at a time.
 ImportOptions defaultOptions = kInitialOptions;
-uint8_t defaultUpdateMembers = 0;
+uint8_t defaultLinkedPages = 0;
 uint16_t pngFormatId = 0;
 uint16_t gifFormatId = 0;
 uint16_t jpegFormatId = 0;
@@ -115,7 +115,7 @@ ResultCode AcquireAll(ImporterInstance* instance, HostRef<ReaderCatalog>& catalo
 ResultCode HOSTCALL ImporterStartUp(void* record) {
   ImporterInstance* instance = AsImporter(record);
   instance->options = defaultOptions;
-  instance->updateMembers = defaultUpdateMembers;
+  instance->linkedPages = defaultLinkedPages;
 
   HostRef<ReaderCatalog> catalog;
   HostRef<ReaderEnumerator> enumerator;
@@ -134,7 +134,7 @@ ResultCode HOSTCALL ImporterStartUp(void* record) {
 void HOSTCALL ImporterShutdown(void* record) {
   ImporterInstance* instance = AsImporter(record);
   defaultOptions = instance->options;
-  defaultUpdateMembers = instance->updateMembers;
+  defaultLinkedPages = instance->linkedPages;
   ReleaseServices(instance);
   ReleaseField(instance->preferenceStore);
 }

@@ -1,13 +1,13 @@
 // Start-up and shutdown of an importer instance, and the module-wide values that outlive
-// instances: the default options, the update flag and the host's ids of the three image formats.
+// instances: the default options and the host's ids of the three image formats.
 #pragma once
 
 #include "host/abi.h"
 #include "support/import_options.h"
 
 extern ImportOptions defaultOptions;
-// "Update Members of an Earlier Import" for the next instance; off in a fresh load.
-extern uint8_t defaultUpdateMembers;
+// "Import Linked Pages" for the next instance; off in a fresh load.
+extern uint8_t defaultLinkedPages;
 extern uint16_t pngFormatId;
 extern uint16_t gifFormatId;
 extern uint16_t jpegFormatId;

@@ -14,12 +14,12 @@ ResultCode SetPreferenceStore(ImporterInstance* instance, PreferenceStore* store
                                 kOptionsKey) == kOk) {
     instance->options = defaultOptions;
   }
-  uint8_t update = 0;
-  if (store->ops->GetPreference(store, kValueTypeBytes, &update, sizeof(update),
-                                kUpdateMembersKey) == kOk) {
-    defaultUpdateMembers = update == 1 ? 1 : 0;
-    instance->updateMembers = defaultUpdateMembers;
-    instance->updateMembersStored = 1;
+  uint8_t linked = 0;
+  if (store->ops->GetPreference(store, kValueTypeBytes, &linked, sizeof(linked), kLinkedPagesKey) ==
+      kOk) {
+    defaultLinkedPages = linked == 1 ? 1 : 0;
+    instance->linkedPages = defaultLinkedPages;
+    instance->linkedPagesStored = 1;
   }
   store->ops->AddRef(store);
   ReleaseField(instance->preferenceStore);
@@ -32,10 +32,12 @@ void SavePreferences(ImporterInstance* instance) {
   if (store == nullptr) return;
   store->ops->SetPreference(store, kValueTypeBytes, &instance->options, sizeof(ImportOptions),
                             kOptionsKey);
-  if (instance->updateMembers == 0 && instance->updateMembersStored == 0) return;
-  const uint8_t update = instance->updateMembers != 0 ? 1 : 0;
-  if (store->ops->SetPreference(store, kValueTypeBytes, &update, sizeof(update),
-                                kUpdateMembersKey) == kOk) {
-    instance->updateMembersStored = 1;
+  // Written only once it was on or the store held it, so a store from before the option existed
+  // stays as it was.
+  if (instance->linkedPages == 0 && instance->linkedPagesStored == 0) return;
+  const uint8_t linked = instance->linkedPages != 0 ? 1 : 0;
+  if (store->ops->SetPreference(store, kValueTypeBytes, &linked, sizeof(linked),
+                                kLinkedPagesKey) == kOk) {
+    instance->linkedPagesStored = 1;
   }
 }

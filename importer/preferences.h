@@ -9,14 +9,16 @@ struct ImporterInstance;
 // record of another size is not read.
 constexpr const char* kOptionsKey = "myData";
 
-// The update flag's key: one byte, 1 for on; anything else, or another size, reads as off.
-constexpr const char* kUpdateMembersKey = "updateMembers";
+// "Update Members of an Earlier Import" is chosen for one import and is not stored: a store
+// written by an earlier version may hold it under "updateMembers", which is left there unread, so
+// a later import never runs as an update without the author asking for one.
 
-// Reads the stored options, then the update flag, into the module-wide defaults and the instance,
-// and holds the store
+// "Import Linked Pages": one byte, 1 for on; anything else, or another size, reads as off.
+constexpr const char* kLinkedPagesKey = "linkedPages";
+
+// Reads the stored options into the module-wide defaults and the instance, and holds the store
 // for the import to write back to. Always answers 0.
 ResultCode SetPreferenceStore(ImporterInstance* instance, PreferenceStore* store);
 
-// Writes the options back, and the update flag when it is on or the store already holds it, so
-// that a store which never saw the flag on stays as it was. Host results are not examined.
+// Writes the options back. Host results are not examined.
 void SavePreferences(ImporterInstance* instance);

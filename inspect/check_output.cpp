@@ -32,9 +32,9 @@ json Maybe(const std::optional<T>& value) {
   return value ? json(*value) : json(nullptr);
 }
 
-std::string Fate(const CheckedLayer& layer) {
+std::string Fate(const CheckedLayer& layer, bool update) {
   if (!layer.member) return "skipped: " + layer.skipped;
-  std::string fate = "member " + std::to_string(*layer.member);
+  std::string fate = (update ? "updates member " : "member ") + std::to_string(*layer.member);
   if (layer.channel) return fate + ", sprite channel " + std::to_string(*layer.channel);
   return fate + ", no sprite";
 }
@@ -72,7 +72,13 @@ void PrintAccountText(std::ostream& out, const PageAccount& account) {
     out << "  " << TerminalText(Summary(layer)) << "\n";
     out << "     " << TerminalText(Roles(layer)) << "\n";
     for (const std::string& read : layer.reads) out << "       " << TerminalText(read) << "\n";
-    out << "     " << TerminalText(Fate(layer)) << "\n";
+    out << "     " << TerminalText(Fate(layer, account.update)) << "\n";
+  }
+  if (!account.pages.empty()) {
+    out << "pages: " << account.pages.size() << "\n";
+    for (const std::string& line : account.pages) out << "  " << TerminalText(line) << "\n";
+    out << "links: " << account.links.size() << "\n";
+    for (const std::string& line : account.links) out << "  " << TerminalText(line) << "\n";
   }
   for (const bool finding : {true, false}) {
     size_t count = 0;
@@ -116,11 +122,15 @@ std::string AccountJson(const PageAccount& account) {
                     {"place", Place(item.place)},
                     {"text", JsonText(item.text)}});
   }
-  const json document = {{"page", JsonText(account.page)},
-                         {"options", Texts(account.options)},
-                         {"layers", layers},
-                         {"findings", findings},
-                         {"notes", notes},
-                         {"messages", Texts(account.messages)}};
+  json document = {{"page", JsonText(account.page)},
+                   {"options", Texts(account.options)},
+                   {"layers", layers},
+                   {"findings", findings},
+                   {"notes", notes},
+                   {"messages", Texts(account.messages)}};
+  if (!account.pages.empty()) {
+    document["pages"] = Texts(account.pages);
+    document["links"] = Texts(account.links);
+  }
   return document.dump(2) + "\n";
 }

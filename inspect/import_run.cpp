@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "hostsim/core/text_bytes.h"
 #include "hostsim/files/regular_file.h"
 #include "importer/importer_lifecycle.h"
 #include "importer/preferences.h"
+#include "linked_site.h"
 #include "support/import_limits.h"
 #include "resources/resource_ids.h"
 
@@ -77,7 +79,15 @@ std::vector<std::string> AssumedOptions(const Options& options, const ImportOpti
                                : std::string("no preference store is read or written"),
   };
   if (options.frame) lines.push_back("playhead frame " + std::to_string(*options.frame));
-  if (options.insertAt) lines.push_back("new members from " + std::to_string(*options.insertAt));
+  if (options.insertAt) {
+    lines.push_back((options.update == true ? "the earlier import's members from "
+                                            : "new members from ") +
+                    std::to_string(*options.insertAt));
+  }
+  if (options.update == true) {
+    lines.push_back("Update Members of an Earlier Import on (the command line): the page's "
+                    "images go into the earlier import's members, for this run only");
+  }
   if (options.selection) lines.push_back("score selection " + *options.selection);
   return lines;
 }
@@ -121,22 +131,47 @@ bool ReadPageBytes(const std::string& path, std::string* bytes, std::string* err
   return true;
 }
 
-std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error) {
+bool PageBytesOf(const std::string& page, ImportRun& run, std::string* error) {
+  if (!run.pageBytesRead) {
+    run.pageBytesRead = true;
+    ReadPageBytes(page, &run.pageBytes, &run.pageProblem);
+  }
+  if (!run.pageProblem.empty()) *error = run.pageProblem;
+  return run.pageProblem.empty();
+}
+
+std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error,
+                                     const UpdateFindings* update) {
   const std::string page = fs::absolute(options.page).string();
-  if (!ReadPageBytes(page, &run.pageBytes, error)) return std::nullopt;
+  if (!PageBytesOf(page, run, error)) return std::nullopt;
   const ImportOptions chosen = ChosenOptions(*run.standard, options);
-  const bool update =
-      CheckBoxLeft(run.outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
-  return BuildPageAccount(CheckInputs{page, run.pageBytes, run.standard->movie(), run.before,
-                                      run.outcome, chosen, AssumedOptions(options, chosen), update},
-                          error);
+  // An update's layers are accounted for by the members it updated: what it did is made here
+  // when the caller has not made it.
+  std::optional<UpdateFindings> made;
+  if (update == nullptr &&
+      CheckBoxLeft(run.outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true) {
+    std::ostringstream warnings;  // said already by the run's own record
+    made = ResultsOf(options, run, warnings).updated;
+    if (made) update = &*made;
+  }
+  std::optional<PageAccount> account =
+      BuildPageAccount(CheckInputs{page, run.pageBytes, run.standard->movie(), run.before,
+                                   run.outcome, chosen, AssumedOptions(options, chosen), update},
+                       error);
+  if (account && CheckBoxLeft(run.outcome.desktop, IDC_LINKED_PAGES, options.linkedPages) == true) {
+    AddSiteToAccount(ReadSite(page), run.standard->movie(), run.before, &*account);
+  }
+  return account;
 }
 
 ImportResults ResultsOf(const Options& options, ImportRun& run, std::ostream& warnings) {
   ImportResults results;
   results.run = RecordOf(*run.standard, run.outcome, warnings);
   const bool update = CheckBoxLeft(run.outcome.desktop, IDC_UPDATE_MEMBERS, options.update) == true;
-  if (update) results.updated = FindUpdates(run.standard->movie(), run.lookBefore, results.run);
+  if (update) {
+    results.updated = FindUpdates(run.standard->movie(), run.lookBefore, results.run);
+    AddUpdateContext(*results.updated, run.standard->movie(), run.outcome.images);
+  }
   return results;
 }
 
@@ -146,7 +181,7 @@ SummaryFacts SummaryFactsOf(const Options& options, ImportRun& run,
   const ImportOutcome& outcome = run.outcome;
   const std::optional<UpdateFindings>& updated = results.updated;
   SummaryFacts facts{movie, run.before, results.run, {}, {}, false, options.verbose, options.cancel,
-                     {}, {}, {}, {}, {}};
+                     {}, {}, {}, {}, {}, {}};
   facts.skipped =
       SkippedOf(options, movie, run.before, outcome,
                 updated ? updated->members : std::vector<UpdatedMember>{});
@@ -156,9 +191,23 @@ SummaryFacts SummaryFactsOf(const Options& options, ImportRun& run,
   }
   facts.toScore = CheckBoxLeft(outcome.desktop, IDC_IMPORT_TO_SCORE, options.score);
   facts.behaviours = CheckBoxLeft(outcome.desktop, IDC_ROLLOVER_BEHAVIOURS, options.behaviours);
-  if (!options.cancel) facts.pageRead = ReadPageToEnd(options.page);
+  // Whether the page can be read to its end, from the run's one read of it: a second open with
+  // the C library would wait for ever on a page swapped for a FIFO during the import.
+  if (!options.cancel) {
+    std::string problem;
+    facts.pageRead.failed = !PageBytesOf(fs::absolute(options.page).string(), run, &problem);
+    facts.pageRead.delivered = run.pageBytes.size();
+    facts.pageRead.error = problem;
+  }
   if (updated) {
     facts.printUpdate = [&updated](std::ostream& out) { PrintUpdate(out, *updated); };
+  }
+  const bool linked =
+      CheckBoxLeft(outcome.desktop, IDC_LINKED_PAGES, options.linkedPages) == true;
+  if (linked && !options.cancel && results.run.result == kOk) {
+    const bool navigation = facts.behaviours != false && facts.toScore != false;
+    facts.printSite = [site = ReadSite(options.page), &movie, &before = run.before, navigation](
+                          std::ostream& out) { PrintSite(out, site, movie, before, navigation); };
   }
   return facts;
 }

@@ -28,11 +28,18 @@
 struct ImportRun {
   std::optional<hostsim::StandardHost> standard;
   std::set<MemberKey> before;
-  MovieLook lookBefore;  // taken for an import only: --check lists no update
+  MovieLook lookBefore;  // taken for an import, and for a check of an update
   hostsim::ImportOutcome outcome;
-  // The page's bytes, read once after the import for the account and the report (AccountOf).
+  // The page's bytes, read once after the import by whichever of the summary, the account and
+  // the report asks first (PageBytesOf), and what that read found.
   std::string pageBytes;
+  bool pageBytesRead = false;
+  std::string pageProblem;  // why the page could not be read; empty when it was
 };
+
+// The run's one read of the page (ReadPageBytes below), made when first asked for; false with the
+// reason in *error when the page could not be read.
+bool PageBytesOf(const std::string& page, ImportRun& run, std::string* error);
 
 // Reads the page's bytes once for everything the run says about it, by the rules for files from
 // outside: a regular file only, opened without blocking (a page swapped for a FIFO during the
@@ -67,7 +74,10 @@ ImportOptions ChosenOptions(hostsim::StandardHost& standard, const Options& opti
 
 // The account of the page the check prints and the report is drawn from, of the page's bytes read
 // once into run.pageBytes; none with the reason in *error when the page cannot be read.
-std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error);
+// `update`: what the run did as an update, whose layers are accounted for by the members it
+// updated; none for an import (made here when the run was an update).
+std::optional<PageAccount> AccountOf(const Options& options, ImportRun& run, std::string* error,
+                                     const UpdateFindings* update = nullptr);
 
 // What an import (not a check) left, made once so that the summary and the report read the same:
 // its record and, after an update, what the update did.

@@ -19,7 +19,9 @@
 #include "import/import_messages.h"
 #include "import/layout.h"
 #include "scanner/html_document.h"
+#include "member_steps.h"
 #include "skipped_images.h"
+#include "update_summary.h"
 
 namespace fs = std::filesystem;
 using namespace hostsim;
@@ -195,9 +197,11 @@ void AccountBuilder::MatchFate(CheckedLayer& layer) {
     return;
   }
   if (nextBitmap_ >= newBitmaps_.size()) {
-    layer.skipped = "decodes, but the import made no member of it";
+    layer.skipped = in_.update == nullptr ? "decodes, but the import made no member of it"
+                    : in_.update->refused ? "not updated: the update was refused"
+                                          : "decodes, but the update gave no member its image";
     // An update makes no member of any layer; an import that failed ended on this one.
-    if (!in_.update && Failed()) {
+    if (in_.update == nullptr && Failed()) {
       stoppedOn_ = layer.number;
       Finding("import-stopped", layer,
               Name(layer) + ": its image " + Quoted(layer.source) + " decodes, but the import " +
@@ -556,9 +560,27 @@ PageAccount AccountBuilder::Build(HtmlDocument& document, HtmlDocument& tags) {
   account_.options = in_.optionLines;
   account_.messages = in_.outcome.messages;
   folder_ = ImportFolder(in_.page);
-  for (const auto& [lib, data] : in_.movie.castLibs) {
-    for (const auto& [number, member] : data.members) {
-      if (!in_.before.count({lib, number}) && member.type == "bitmap") newBitmaps_.push_back(number);
+  if (in_.update != nullptr) {
+    // An update creates no member: its layers are accounted for by the members it updated, in
+    // the order it went through them, which is the page's.
+    account_.update = true;
+    for (const UpdatedMember& member : in_.update->members) {
+      newBitmaps_.push_back(member.key.member);
+    }
+    if (in_.update->refused) {
+      std::string text = "the update is refused, and the movie is unchanged: " +
+                         (in_.update->refusal.empty() ? std::string("the module gave no message")
+                                                      : in_.update->refusal);
+      for (const std::string& hint : in_.update->hints) text += " Hint: " + hint + ".";
+      Add(true, "update-refused", nullptr, page_places::TextPlace{1, 1}, text);
+    }
+  } else {
+    for (const auto& [lib, data] : in_.movie.castLibs) {
+      for (const auto& [number, member] : data.members) {
+        if (!in_.before.count({lib, number}) && member.type == "bitmap") {
+          newBitmaps_.push_back(number);
+        }
+      }
     }
   }
   ResetLayout(layout_);
@@ -585,6 +607,11 @@ PageAccount AccountBuilder::Build(HtmlDocument& document, HtmlDocument& tags) {
   SettleRoles();
   CheckFoldedTags(tags, found, checkedEnd);
   CheckSharedImages();
+  if (in_.update == nullptr) {
+    for (CheckItem& item : SteppedOverItems(account_.layers, SteppedOver(in_.movie, in_.before))) {
+      account_.items.push_back(std::move(item));
+    }
+  }
   if (account_.layers.empty()) {
     Add(true, "no-image-layers", nullptr, page_places::TextPlace{1, 1},
         std::string("the page has no layer with an image: the import makes nothing and says \"") +

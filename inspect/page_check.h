@@ -18,6 +18,8 @@
 #include "page_places.h"
 #include "summary.h"
 
+struct UpdateFindings;
+
 // One layer as the layer finder yields it, in page order.
 struct CheckedLayer {
   int32_t number = 0;  // from 1, in page order
@@ -59,6 +61,22 @@ struct PageAccount {
   std::vector<CheckedLayer> layers;
   std::vector<CheckItem> items;
   std::vector<std::string> messages;  // the import's message boxes
+  // The run was an update: a layer's member is the one it updated, not one it created.
+  bool update = false;
+  // With linked pages: each page the import takes and each layer's link, one line each; empty
+  // for a one-page import, whose account then reads as it always did.
+  std::vector<std::string> pages;
+  std::vector<std::string> links;
+  // The same pages for the report: each page's file name, its first frame in the movie (0 when
+  // it was not read), and its links with the page each leads to (-1 for none).
+  struct SitePage {
+    std::string name;
+    int32_t firstFrame = 0;
+    int32_t lastFrame = 0;
+    std::vector<std::string> links;
+    std::vector<int32_t> targets;
+  };
+  std::vector<SitePage> site;
 };
 
 // What the account is drawn from besides the page itself.
@@ -72,7 +90,9 @@ struct CheckInputs {
   const hostsim::ImportOutcome& outcome;
   ImportOptions options;
   std::vector<std::string> optionLines;
-  bool update = false;  // the run updated an earlier import's members, and made none
+  // What the run did as an update (update_summary.h): it made no member, and its layers are
+  // the members it updated; none for an import.
+  const UpdateFindings* update = nullptr;
 };
 
 // Answers the account, or none with the reason in *error when the page's bytes cannot be read

@@ -71,6 +71,7 @@ constexpr Fix kFixes[] = {
     {"no-image-layers", "export the page with its slices in positioned layers."},
     {"check-stopped", "split the page into pages of at most 1000 layers."},
     {"import-stopped", "see what the import said (under the options) and import again."},
+    {"page-past-the-limit", "link fewer pages from the site, or import the rest of it apart."},
 };
 
 // The project's version, set by the build from the project() line.
@@ -147,7 +148,7 @@ blockquote.refusal{margin:4px 0 4px 16px}
 <p class="muted" id="made">Made by the Lumora HTML importer {{version}} on {{made}}.</p>
 {{update}}<h2 id="stage">The stage at frame {{frame}}</h2>
 {{stage}}
-<h2 id="layers">The layers of the page</h2>
+{{pages}}<h2 id="layers">The layers of the page</h2>
 {{layers}}
 <h2 id="findings">Findings</h2>
 {{findings}}
@@ -333,6 +334,12 @@ class ReportWriter {
   std::string Summary() const;
   std::string Update() const;
   std::string Stage();
+  // The stage as the player draws it on entering `frame`, each sprite outlined; with
+  // `skippedLayers`, also the chosen page's skipped layers at their places.
+  std::string StageAt(int32_t frame, bool skippedLayers);
+  // With linked pages: a section per page, its stage at its first frame and its links, each
+  // leading to its target's section.
+  std::string Pages();
   std::string Layers() const;
   std::string Items(bool findings) const;
   void Members();
@@ -450,6 +457,9 @@ std::string ReportWriter::Update() const {
     if (found.refusal.empty()) return out.str() + " The module gave no message.</p>";
     out << " The module's message names the first difference:</p>\n<blockquote class=\"refusal\">"
         << Text(found.refusal) << "</blockquote>";
+    for (const std::string& hint : found.hints) {
+      out << "\n<p class=\"hint\">" << Text(hint) << ".</p>";
+    }
     return out.str();
   }
   const size_t changed = found.Changed();
@@ -457,6 +467,9 @@ std::string ReportWriter::Update() const {
       << found.members.size() - changed << " with no change.</p>\n";
   if (const std::string ended = found.Ended(); !ended.empty()) {
     out << "<p class=\"finding\">" << Escape(ended) << ".</p>\n";
+  }
+  if (!found.following.empty()) {
+    out << "<p class=\"finding following\">" << Text(found.following) << ".</p>\n";
   }
   if (!found.members.empty()) {
     out << "<div class=\"scroll\"><table class=\"update\"><tr><th>member</th><th>name</th>"
@@ -498,9 +511,46 @@ std::string ReportWriter::Update() const {
   return out.str();
 }
 
-std::string ReportWriter::Stage() {
+std::string ReportWriter::Stage() { return StageAt(in_.movie.frame, true); }
+
+std::string ReportWriter::Pages() {
+  const std::vector<PageAccount::SitePage>& site = in_.account.site;
+  if (site.empty()) return "";
+  std::ostringstream out;
+  out << "<h2 id=\"pages\">The pages of the site</h2>\n";
+  for (size_t k = 0; k < site.size(); ++k) {
+    const PageAccount::SitePage& page = site[k];
+    out << "<section class=\"page\" id=\"page-" << k + 1 << "\" data-page=\"" << k + 1
+        << "\">\n<h3>Page " << k + 1 << ": " << Text(page.name) << "</h3>\n";
+    if (page.firstFrame == 0) {
+      out << "<p>Not in the movie: the page could not be read.</p>\n";
+    } else {
+      out << "<p>Frames " << page.firstFrame << " to " << page.lastFrame << ".</p>\n";
+      out << StageAt(page.firstFrame, k == 0) << "\n";
+    }
+    if (page.links.empty()) {
+      out << "<p>No links.</p>\n";
+    } else {
+      out << "<ul class=\"links\">\n";
+      for (size_t i = 0; i < page.links.size(); ++i) {
+        const int32_t target = page.targets[i];
+        out << "<li class=\"link\" data-target=\"" << (target >= 0 ? Number(target + 1) : "")
+            << "\">" << Text(page.links[i]);
+        if (target >= 0 && static_cast<size_t>(target) < site.size()) {
+          out << " (<a href=\"#page-" << target + 1 << "\">its stage</a>)";
+        }
+        out << "</li>\n";
+      }
+      out << "</ul>\n";
+    }
+    out << "</section>\n";
+  }
+  return out.str();
+}
+
+std::string ReportWriter::StageAt(int32_t frame, bool skippedLayers) {
   MovieModel copy = in_.movie;
-  Player player(copy, in_.movie.frame);
+  Player player(copy, frame);
   const PlayStep start = player.Start();
   StagePicture picture;
   std::string error;
@@ -534,7 +584,7 @@ std::string ReportWriter::Stage() {
     out << NotDrawn("stage pictures");
   } else {
     out << "<img src=\"" << uri << "\" width=\"" << shownWidth << "\" height=\"" << shownHeight
-        << "\" alt=\"the stage at frame " << in_.movie.frame << "\">";
+        << "\" alt=\"the stage at frame " << frame << "\">";
   }
   const auto box = [&](const Rect& r) {
     return "left:" + Percent(r.left, picture.width) + ";top:" + Percent(r.top, picture.height) +
@@ -558,7 +608,7 @@ std::string ReportWriter::Stage() {
         << "\">" << label << "</span></div>";
   }
   for (const CheckedLayer& layer : in_.account.layers) {
-    if (layer.skipped.empty()) continue;
+    if (!skippedLayers || layer.skipped.empty()) continue;
     const std::optional<int32_t> width = TagNumber(layer.imageTag, "width");
     const std::optional<int32_t> height = TagNumber(layer.imageTag, "height");
     Rect rect{layer.left, layer.top, width.value_or(kMarkerSide), height.value_or(kMarkerSide)};
@@ -587,7 +637,7 @@ std::string ReportWriter::Layers() const {
     if (!layer.skipped.empty()) {
       out << "<span class=\"finding\">Skipped: " << Text(layer.skipped) << "</span>";
     } else if (layer.member) {
-      out << "Member " << *layer.member << ", "
+      out << (in_.account.update ? "Updates member " : "Member ") << *layer.member << ", "
           << (layer.channel ? "sprite channel " + Number(*layer.channel) : std::string("no sprite"))
           << ".";
     }
@@ -953,6 +1003,7 @@ void ReportWriter::Slot(const std::string& name) {
   if (name == "update") return Emit(Update());
   if (name == "frame") return Emit(Number(in_.movie.frame));
   if (name == "stage") return Emit(Stage());
+  if (name == "pages") return Emit(Pages());
   if (name == "layers") return Emit(Layers());
   if (name == "findings") return Emit(Items(true));
   if (name == "notes") return Emit(Items(false));

@@ -19,6 +19,7 @@ struct Options {
   std::optional<bool> score;  // none: as the dialog shows it
   std::optional<bool> behaviours;
   std::optional<bool> update;  // "Update Members of an Earlier Import"
+  std::optional<bool> linkedPages;  // "Import Linked Pages"
   bool cancel = false;
   std::optional<int32_t> frame;
   std::optional<std::string> selection;

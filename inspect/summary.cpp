@@ -7,6 +7,7 @@
 #include "support/import_limits.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/core/text_bytes.h"
+#include "member_steps.h"
 
 using namespace hostsim;
 
@@ -220,6 +221,10 @@ void PrintSummary(std::ostream& out, const SummaryFacts& facts) {
     facts.printUpdate(out);
   } else {
     PrintMembers(out, facts);
+    if (const std::string stepped = SteppedOverText(SteppedOver(facts.movie, facts.before));
+        !stepped.empty()) {
+      out << "members stepped over: " << stepped << "\n";
+    }
   }
   PrintSkippedImages(out, facts);
   if (facts.printUpdate) {
@@ -227,6 +232,7 @@ void PrintSummary(std::ostream& out, const SummaryFacts& facts) {
   } else {
     PrintScore(out, facts);
   }
+  if (facts.printSite) facts.printSite(out);
   PrintStatements(out, facts.movie);
   PrintRefusals(out, facts.movie);
   if (const std::string line = PageReadLine(facts.pageRead); !line.empty()) out << line << "\n";

@@ -45,6 +45,9 @@ struct SummaryFacts {
   // Set for an update (update_summary.h): prints what it did in place of the members created and
   // what the score got, since an update creates no member and leaves the score alone.
   std::function<void(std::ostream&)> printUpdate;
+  // Set for a linked-pages import (linked_site.h): its pages, shared members and links, after
+  // the score.
+  std::function<void(std::ostream&)> printSite;
   // The tool's own read of the page after the run: the module does not say whether its read of
   // the page reached the end.
   PageRead pageRead;

@@ -3,6 +3,7 @@
 #include "host/result_codes.h"
 #include "hostsim/core/text_bytes.h"
 #include "hostsim/files/content_digest.h"
+#include "member_steps.h"
 
 using namespace hostsim;
 
@@ -122,6 +123,33 @@ UpdateFindings FindUpdates(const MovieModel& after, const MovieLook& before, con
   return found;
 }
 
+void AddUpdateContext(UpdateFindings& found, const MovieModel& after,
+                      const std::vector<ImageRecord>& images) {
+  if (found.refused) {
+    found.hints = RefusalHints(after, after.InsertionMember(), DecodedImageNames(images));
+    return;
+  }
+  if (found.members.empty()) return;
+  const MemberKey last = found.members.back().key;
+  const MemberData* updated = after.Member(MemberRef{last.castLib, last.member});
+  const MemberData* next = after.Member(MemberRef{last.castLib, last.member + 1});
+  if (updated == nullptr || next == nullptr || next->type != "bitmap") return;
+  const MediaRecord* lastMedia = after.media->Get(updated->media);
+  const MediaRecord* nextMedia = after.media->Get(next->media);
+  if (lastMedia == nullptr || nextMedia == nullptr) return;
+  const auto folderOf = [](const std::string& file) {
+    const size_t slash = file.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : file.substr(0, slash);
+  };
+  const std::string folder = folderOf(lastMedia->file);
+  if (folder.empty() || folderOf(nextMedia->file) != folder) return;
+  found.following = "member " + std::to_string(last.member + 1) + " of castLib " +
+                    std::to_string(last.castLib) + " \"" + next->name.value_or("") +
+                    "\", made from the page's image folder, follows the updated members and was "
+                    "not updated: if the page dropped its last layer, that member and its "
+                    "sprites are left as they were";
+}
+
 size_t UpdateFindings::Changed() const {
   size_t changed = 0;
   for (const UpdatedMember& member : members) changed += member.changes.empty() ? 0 : 1;
@@ -144,6 +172,7 @@ void PrintUpdate(std::ostream& out, const UpdateFindings& found) {
     out << "update refused, the movie is unchanged";
     if (!found.refusal.empty()) out << ": " << hostsim::TerminalText(found.refusal);
     out << "\n";
+    for (const std::string& hint : found.hints) out << "  " << hint << "\n";
     return;
   }
   const size_t changed = found.Changed();
@@ -168,6 +197,7 @@ void PrintUpdate(std::ostream& out, const UpdateFindings& found) {
     out << unknown << "\n";
   }
   if (const std::string ended = found.Ended(); !ended.empty()) out << ended << "\n";
+  if (!found.following.empty()) out << found.following << "\n";
   if (found.sprites.empty()) {
     out << "sprites drawn elsewhere: none\n";
     return;

@@ -57,6 +57,12 @@ struct UpdateFindings {
   std::string refusal;
   std::vector<UpdatedMember> members;  // in the order the update went through them
   std::vector<SpriteShift> sprites;
+  // Refused: what the author can do about it, read from the cast (member_steps.h).
+  std::vector<std::string> hints;
+  // Not refused: the member after the last one updated, when it looks like one more image of the
+  // same import (a bitmap made from the same folder), which the update cannot tell from a layer
+  // the page dropped; empty otherwise.
+  std::string following;
 
   size_t Changed() const;
   // When the update ended early, which member was in hand; empty when it did not.
@@ -65,6 +71,12 @@ struct UpdateFindings {
 
 UpdateFindings FindUpdates(const hostsim::MovieModel& after, const MovieLook& before,
                            const hostsim::RunRecord& run);
+
+// Adds to `found` what the cast says about the update beyond its members: the hints of a refusal,
+// given the images the run decoded in order (`images`, the session's image log), or the member
+// that follows the updated ones.
+void AddUpdateContext(UpdateFindings& found, const hostsim::MovieModel& after,
+                      const std::vector<hostsim::ImageRecord>& images);
 
 // "10 right, 6 up"; components of 0 are left out.
 std::string ShiftText(HostPoint by);

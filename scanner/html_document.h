@@ -110,6 +110,15 @@ class HtmlDocument {
   // Reads the "norvo:" annotation comment between the layer tag and its img; true when any of
   // the three flags is set. The outputs are meant to be used only when it answers true.
   bool ReadRolloverInfo(bool* rollover, bool* navbutton, int32_t* swap);
+  // What ReadLinkTarget found of the current layer's link.
+  enum class LinkRead { kNone, kFound, kTooLong };
+  // The href of the `<a>` element that encloses the layer's img inside the layer: an `<a` tag
+  // between the layer tag and the img with no `</a>` between them, and a `</a>` after the img
+  // before the layer's closing div. The tag and attribute names are read in any case; the value
+  // may be in double or single quotes or bare (ending at a blank or ">"), and is copied as it is
+  // written. kTooLong, with an empty buffer, when it does not fit in capacity - 1 characters.
+  // Writes nothing when capacity is below 1 (and answers kNone).
+  LinkRead ReadLinkTarget(char* buffer, int32_t capacity);
   // Whether the text at `cursor`, after blanks, begins with `key`; if so moves past it and its
   // one-character value, false only for a value of "0". Needs the calling operation's TextLock.
   bool ReadFlag(const char* key, bool* value);
@@ -160,6 +169,8 @@ class HtmlDocument {
   // The first "-" of the next "-->" that starts at or after `from` and below textLength - 3.
   // Without a match there the answer is textLength - 3, or `from` if that is further on.
   int32_t CommentEndFrom(int32_t from) const;
+  // Copies the value of the tag's href attribute (the tag's "<" at `tag`); see ReadLinkTarget.
+  LinkRead CopyHref(int32_t tag, char* buffer, int32_t capacity) const;
   // The offset at or after `at` where `key` begins inside the tag, blanks passed over; -1 when a
   // ">" or textLength comes first, or for an empty key.
   int32_t FindKeyInTag(int32_t at, const char* key) const;

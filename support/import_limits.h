@@ -9,6 +9,10 @@ namespace import_limits {
 // Image layers an import takes from one page; the page is not read past the last of them.
 constexpr int32_t kMostImageLayers = 98;
 
+// Pages a linked-pages import takes: the chosen page and the pages its links lead to. A link to a
+// page past the last of them is not followed.
+constexpr int32_t kMostLinkedPages = 20;
+
 // The joined path of an image (the page's folder and the layer's source) with its NUL. A path
 // that does not fit is dropped before any host call.
 constexpr int32_t kJoinedPathSize = 1024;

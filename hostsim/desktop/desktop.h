@@ -24,6 +24,7 @@ struct DialogAnswers {
   std::optional<bool> toScore;
   std::optional<bool> rolloverBehaviours;
   std::optional<bool> updateMembers;
+  std::optional<bool> linkedPages;
   // Take a picture of the dialog as it opened, before anything is changed (Windows only: the
   // stand-in draws nothing).
   bool picture = false;

@@ -72,6 +72,9 @@ void BeginImport(const DialogAnswers& answers) {
   if (answers.updateMembers) {
     WinapiUserSetCheck(IDC_UPDATE_MEMBERS, *answers.updateMembers ? BST_CHECKED : BST_UNCHECKED);
   }
+  if (answers.linkedPages) {
+    WinapiUserSetCheck(IDC_LINKED_PAGES, *answers.linkedPages ? BST_CHECKED : BST_UNCHECKED);
+  }
   WinapiUserChoosePath(answers.path);
 }
 

@@ -339,7 +339,8 @@ void WorkDialog(Session& session, HWND dialog) {
   const std::pair<int, std::optional<bool>> kChecks[] = {
       {IDC_IMPORT_TO_SCORE, answers.toScore},
       {IDC_ROLLOVER_BEHAVIOURS, answers.rolloverBehaviours},
-      {IDC_UPDATE_MEMBERS, answers.updateMembers}};
+      {IDC_UPDATE_MEMBERS, answers.updateMembers},
+      {IDC_LINKED_PAGES, answers.linkedPages}};
   for (const auto& [id, wanted] : kChecks) {
     HWND box = FindControl(dialog, id);
     if (!wanted || box == nullptr) continue;

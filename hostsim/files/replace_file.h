@@ -40,8 +40,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents, std
 // writer hands each piece in turn to `put`, which answers false when the piece could not be
 // written, and then the writer gives up. The writer answers false when the text cannot be made,
 // with the reason in *why (none needed after a put that failed); an exception it throws counts
-// as such a failure. It may be called a second time, from the start, when the first new file
-// cannot be named, and must then give the same text.
+// as such a failure. It may be called a second time, from the start, for a second new file when
+// the first cannot be named; what it gives then is what the target gets.
 using TextPut = std::function<bool(std::string_view piece)>;
 using TextWriter = std::function<bool(const TextPut& put, std::string* why)>;
 

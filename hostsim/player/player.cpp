@@ -60,6 +60,13 @@ PlayStep Player::Step(const std::string& event, const std::function<void()>& inp
   }
   nextFrame_.reset();
   input();
+  // A `go` from an input handler takes the playhead there at once, so the frame played is the
+  // one the click chose, and a frame script's `go the frame` then holds it there.
+  if (goFrame_) {
+    const int32_t chosen = *goFrame_;
+    goFrame_.reset();
+    EnterFrame(chosen);
+  }
   PlayFrame();
   step.frame = frame_;
   step.rollover = rollover_;

@@ -15,6 +15,10 @@
 //   playhead moves on (or to where `go` sent it; after the last frame to frame 1).
 // - Input: one event, then one frame. A press sends mouseDown to the rollover; a release sends
 //   mouseUp to the sprite that took the press when it is still the rollover, else mouseUpOutside.
+//   A `go` run by an input handler is applied at once: the playhead enters that frame (spans
+//   ending and beginning as for any entry) before the step's frame is played, so the frame script
+//   of the frame it reaches acts there, and a `go the frame` holds on it rather than undoing the
+//   click. A `go` from a frame's own handlers takes effect when the frame is done, as before.
 //
 // A script error ends the one handler call (and its callers) that led to it and is kept in
 // errors(); the next message runs as usual. One step (its input and its frame) is one event of

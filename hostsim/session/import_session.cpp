@@ -19,6 +19,7 @@ desktop::DialogAnswers AnswersOf(const ImportRequest& request) {
   answers.toScore = request.toScore;
   answers.rolloverBehaviours = request.rolloverBehaviours;
   answers.updateMembers = request.updateMembers;
+  answers.linkedPages = request.linkedPages;
   answers.picture = request.dialogPicture;
   return answers;
 }

@@ -28,6 +28,7 @@ struct ImportRequest {
   std::optional<bool> toScore;
   std::optional<bool> rolloverBehaviours;
   std::optional<bool> updateMembers;  // "Update Members of an Earlier Import"
+  std::optional<bool> linkedPages;    // "Import Linked Pages"
   bool dialogPicture = false;  // a picture of the dialog in the outcome's desktop report
   // Fault injection inside RunImport only: the N-th gated host call (counted from the start of
   // RunImport), or the first call of a named operation, answers `faultCode`.

@@ -13,6 +13,7 @@ Exits 77 (skipped) when chromium or Python's websocket client is not installed.
 import base64
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -350,8 +351,9 @@ def check_update_report(browser, tool, work, page, update_with):
     report = os.path.join(work, name + "-update-report.html")
     if os.path.exists(report):
         os.remove(report)
+    updated_movie = os.path.join(work, name + "-updated-movie.json")
     updated = run_tool([tool, update_with, "--no-prefs", "--update", "--movie", movie_path,
-                        "--insert-at", "1", "--report", report])
+                        "--insert-at", "1", "--report", report, "--save", updated_movie])
     if updated.returncode != 0 or not os.path.exists(report):
         fail(update_with, f"the update with --report answered {updated.returncode}: "
                           f"{updated.stderr}")
@@ -380,12 +382,58 @@ def check_update_report(browser, tool, work, page, update_with):
         fail(update_with, f"the summary lists no member or no sprite:\n{updated.stdout}")
     if rows != members + sprites:
         fail(update_with, f"the report shows {rows}, the summary {members + sprites}")
+
+    # The update's layers are accounted for by the members it updated: none is skipped, and each
+    # outline lies at its sprite's rectangle in the updated movie.
+    layout = browser.evaluate(LAYOUT)
+    if layout["skipped"]:
+        fail(update_with, f"the update's report marks layers skipped: {layout['skipped']}")
+    listed = browser.evaluate("[...document.querySelectorAll('.layers li')]"
+                              ".filter(l => l.innerText.includes('Skipped')).length")
+    if listed:
+        fail(update_with, f"the update's layer list calls {listed} layers skipped")
+    rects = sprite_rects(json.load(open(updated_movie)))
+    outlined = set()
+    for outline in layout["outlines"]:
+        channel = outline["channel"]
+        outlined.add(channel)
+        if channel not in rects:
+            fail(update_with, f"an outline names channel {channel}, which has no sprite")
+            continue
+        member, left, top, width, height = rects[channel]
+        if outline["member"] != member or any(
+                abs(a - b) > 1.0 for a, b in zip(outline["box"], (left, top, width, height))):
+            fail(update_with, f"channel {channel}: the outline of member {outline['member']} is "
+                              f"at {outline['box']}, the sprite of member {member} at "
+                              f"{[left, top, width, height]}")
+    for channel in sorted(set(rects) - outlined):
+        fail(update_with, f"the sprite of channel {channel} has no outline after the update")
+
+    # A member given a new image shows it on its card; the others show what they showed before.
+    cards = browser.evaluate(
+        "Object.fromEntries([...document.querySelectorAll('li.card')].map(c => "
+        "[c.dataset.member, (c.querySelector('img') || {}).src || '']))")
+    before = {}
+    for number, src in re.findall(r'<li class="card" data-member="(\d+)">\s*<img src="([^"]*)"',
+                                  open(os.path.join(work, name + "-report.html")).read()):
+        before[number] = src
+    redrawn = [m[0] for m in members if "a new image" in m[3]]
+    if not redrawn:
+        fail(update_with, "the re-export gives no member a new image")
+    for number, _, _, change in members:
+        if not cards.get(number) or number not in before:
+            fail(update_with, f"member {number} has no thumbnail before or after the update")
+        elif (cards[number] != before[number]) != ("a new image" in change):
+            fail(update_with, f"member {number}: the card's thumbnail "
+                              f"{'changed' if cards[number] != before[number] else 'is the same'}"
+                              f", the summary says \"{change or 'no change'}\"")
     browser.viewport(480)
     width = browser.evaluate("document.documentElement.scrollWidth")
     if width > 480:
         fail(update_with, f"at 480 pixels the update's report is {width} wide")
     print(f"{name} updated: {len(members)} members and {len(sprites)} sprites shown as the "
-          f"summary lists them; at 480 pixels the page is {width} wide")
+          f"summary lists them; at 480 pixels the page is {width} wide; no layer skipped, "
+          f"{len(layout['outlines'])} outlines at their sprites, {len(redrawn)} new thumbnails")
 
 
 def main():

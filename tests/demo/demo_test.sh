@@ -17,7 +17,7 @@ printf '%s\n' "$out"
 [ "$rc" -eq 0 ] || fail "the demo exited $rc"
 lines=$(printf '%s\n' "$out" | wc -l)
 [ "$lines" -lt 58 ] || fail "$lines lines; with make's set-up and build lines it must stay under 60"
-printf '%s\n' "$out" | grep -q -e '^ *[{}[]' -e '": ' && fail "JSON in the output"
+printf '%s\n' "$out" | grep -e '^ *[{}[]' -e '": ' >/dev/null && fail "JSON in the output"
 
 # The members, with kind, size and depth: the sample page's 16 images and 5 behaviours.
 [ "$(printf '%s\n' "$out" | grep -c ' bitmap  [0-9]*x[0-9]*  *32$')" -eq 16 ] || fail "not 16 bitmaps with size and depth"
@@ -33,7 +33,7 @@ grep -q 'ch  6  photo.jpg (14) .*LM Rollover Changes next Sprite Visibility *sho
   fail "the photo's swap is not named"
 
 # It ends on its outputs, which exist under the build folder.
-tail -n 5 <<<"$out" | head -n 1 | grep -qx 'Outputs' || fail "the last lines are not the outputs"
+tail -n 5 <<<"$out" | head -n 1 | grep -x 'Outputs' >/dev/null || fail "the last lines are not the outputs"
 for path in $(tail -n 4 <<<"$out" | grep -o '/[^ ]*$'); do
   case "$path" in "$build_dir"/*) ;; *) fail "$path is not under $build_dir" ;; esac
   [ -s "$path" ] || fail "$path was not written"

@@ -262,6 +262,46 @@ TEST(ImageStructureTest, AJpegOfMoreThanFiveHundredScansIsRefusedBeforeItIsDecod
   EXPECT_LT(begun, 501);
 }
 
+// A JPEG's data ends at its end-of-image marker. The walk that counts the scans reaches it in a
+// whole file; where damage between segments stops the walk short, an 0xFF 0xD9 anywhere after the
+// first scan's header still ends the image, as a search of the bytes found it before, and one
+// before that header does not.
+TEST(ImageStructureTest, AJpegEndsAtAnEndMarkerAfterItsFirstScanHeader) {
+  const std::vector<uint8_t> whole = Bytes(fs::path(LM_FIXTURES) / "images" / "photo.jpg");
+  ASSERT_GT(whole.size(), 4u);
+  ASSERT_EQ(whole[whole.size() - 2], 0xFF);
+  ASSERT_EQ(whole[whole.size() - 1], 0xD9);
+  const std::vector<uint8_t> body(whole.begin(), whole.end() - 2);  // without its end marker
+  const std::vector<uint8_t> badSegment = {0xFF, 0xFE, 0x00, 0x01};  // a length below two
+  const auto joined = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  // A comment segment holding 0xFF 0xD9, put right after the start-of-image marker.
+  std::vector<uint8_t> early = {0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x04, 0xFF, 0xD9};
+  early.insert(early.end(), body.begin() + 2, body.end());
+  const struct {
+    const char* what;
+    std::vector<uint8_t> file;
+    ResultCode code;
+  } kCases[] = {
+      {"whole", whole, kOk},
+      {"cut before its end marker", body, hostsim::kHostErrCorruptImage},
+      {"damage, then the end marker", joined(joined(body, badSegment), {0xFF, 0xD9}), kOk},
+      {"damage and no end marker", joined(body, badSegment), hostsim::kHostErrCorruptImage},
+      {"an end marker only before the scan", early, hostsim::kHostErrCorruptImage},
+      {"the same, ended", joined(early, {0xFF, 0xD9}), kOk},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    hostsim::ImageStructure structure;
+    EXPECT_EQ(hostsim::ReadJpegStructure(c.file.data(), c.file.size(), &structure), c.code);
+    if (c.code == kOk) {
+      EXPECT_EQ(structure.frameWidth, structure.width);
+    }
+  }
+}
+
 // Text chunks before the image data: libspng keeps each and refuses a file of more than a
 // thousand; the shared rule refuses the same files, so the back end that skips them does too.
 // Other chunks, and text after the image data, do not count.

@@ -11,15 +11,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/result_codes.h"
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/session/import_session.h"
+#include "hostsim/stores/store_lock.h"
 #include "support/module_fixture.h"
 #include "support/tool_run.h"
 #include "winapi/control.h"
@@ -179,6 +182,44 @@ TEST_F(ImportUpdateTest, AnInsertionPointOneOffIsRefusedWithTheFirstDifference) 
   }
 }
 
+// The checks read each member's kind, so a member that would refuse the new media is found
+// before any member is written: a script member named like the image, anywhere among the
+// earlier import's numbers, and a host that cannot say a member's kind, both refuse the update
+// with the cast as it was.
+TEST_F(ImportUpdateTest, AMemberThatIsNotABitmapRefusesBeforeAnyWrite) {
+  ASSERT_EQ(Import(kSamplePage).result, kOk);
+  // The earlier members get the re-export's images if the update goes ahead: had member 14
+  // been refused only when its media was attached, members 1 to 13 would already have them.
+  hostsim::MemberData* photo = standard().movie().CastLib(1)->Member(14);
+  ASSERT_NE(photo, nullptr);
+  ASSERT_EQ(photo->name, "photo.jpg");
+  photo->type = "script";
+  photo->media = -1;
+  photo->scriptType = "movie";
+  photo->scriptText = "-- the author's\r";
+  const json before = Movie();
+
+  const hostsim::ImportOutcome update = Update(kReexportPage, 1);
+  EXPECT_EQ(update.result, ErrUpdateRefused);
+  EXPECT_THAT(update.messages,
+              ::testing::ElementsAre("The HTML does not match the earlier import: member 14 "
+                                     "\"photo.jpg\" is a script member, not a bitmap, where "
+                                     "image \"photo.jpg\" goes. Nothing was updated."));
+  EXPECT_EQ(Movie(), before);
+
+  // The host answering an error for the first member's "type".
+  hostsim::ImportRequest failing;
+  failing.failOperation = "CastMember.GetMemberProp";
+  failing.faultCode = Code(0x8004DEADu);
+  const hostsim::ImportOutcome unknown = Update(kReexportPage, 1, failing);
+  EXPECT_EQ(unknown.result, ErrUpdateRefused);
+  EXPECT_THAT(unknown.injected, ::testing::ElementsAre("CastMember.GetMemberProp"));
+  EXPECT_THAT(unknown.messages,
+              ::testing::ElementsAre(
+                  "The update cannot tell the kind of member 1. Nothing was updated."));
+  EXPECT_EQ(Movie(), before);
+}
+
 // The sample's plain import makes the same host calls, in the same order, as before the update
 // mode was added. (The one preference more is read when the store is handed over, before the run
 // these calls are counted from.) LM_UPDATE_FIXTURES=1 writes the trace again.
@@ -196,26 +237,22 @@ TEST_F(ImportUpdateTest, ThePlainImportMakesTheHostCallsItMadeBefore) {
   EXPECT_EQ(trace, expected);
 }
 
-// The flag is kept under its own key, one byte, apart from the option record: written when it is
-// on or when the store already holds it, so a store that never saw it on stays as it was; read
-// after the record, anything but a one-byte 1 as off.
-TEST(ImportUpdateFlagTest, TheFlagIsStoredUnderItsOwnKeyOnlyOnceItWasOn) {
+// The update is an action for one import, not a preference: the module neither reads nor writes
+// "updateMembers". A key stored by an earlier version stays in the store as it was, unread, so
+// the box opens unchecked and the import is a plain one unless the author checks it.
+TEST(ImportUpdateFlagTest, TheFlagIsNeitherReadNorStored) {
   using Bytes = std::vector<uint8_t>;
   static const struct {
     const char* name;
     std::optional<Bytes> stored;  // "updateMembers" before the import
     std::optional<bool> answer;   // what the author sets in the dialog
-    WPARAM shown;                 // the check box as the dialog opened
-    std::optional<Bytes> after;
   } kCases[] = {
-      {"never stored, left off", std::nullopt, std::nullopt, BST_UNCHECKED, std::nullopt},
-      {"never stored, unchecked", std::nullopt, false, BST_UNCHECKED, std::nullopt},
-      {"never stored, checked", std::nullopt, true, BST_UNCHECKED, Bytes{1}},
-      {"stored on, left", Bytes{1}, std::nullopt, BST_CHECKED, Bytes{1}},
-      {"stored on, unchecked", Bytes{1}, false, BST_CHECKED, Bytes{0}},
-      {"stored off, left", Bytes{0}, std::nullopt, BST_UNCHECKED, Bytes{0}},
-      {"stored 2 reads as off", Bytes{2}, std::nullopt, BST_UNCHECKED, Bytes{0}},
-      {"two bytes are not read", Bytes{1, 1}, std::nullopt, BST_UNCHECKED, Bytes{1, 1}},
+      {"never stored, left off", std::nullopt, std::nullopt},
+      {"never stored, checked", std::nullopt, true},
+      {"stored on by 1.0.0, left", Bytes{1}, std::nullopt},
+      {"stored on by 1.0.0, checked", Bytes{1}, true},
+      {"stored off, left", Bytes{0}, std::nullopt},
+      {"two bytes", Bytes{1, 1}, std::nullopt},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -237,12 +274,15 @@ TEST(ImportUpdateFlagTest, TheFlagIsStoredUnderItsOwnKeyOnlyOnceItWasOn) {
       if (control.id == 1009) box = &control;
     }
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->check, c.shown);
+    EXPECT_EQ(box->check, BST_UNCHECKED) << "the box as the dialog opened";
+    // Left unchecked, the page goes into the empty movie as a plain import; checked, the update
+    // finds no earlier import there.
+    EXPECT_EQ(*outcome.result, c.answer == true ? ErrUpdateRefused : kOk);
     const hostsim::PreferenceRecord* record = store->Find("updateMembers");
-    if (c.after) {
+    if (c.stored) {
       ASSERT_NE(record, nullptr);
       EXPECT_EQ(record->type, kValueTypeBytes);
-      EXPECT_EQ(record->bytes, *c.after);
+      EXPECT_EQ(record->bytes, *c.stored);
     } else {
       EXPECT_EQ(record, nullptr);
     }
@@ -250,6 +290,40 @@ TEST(ImportUpdateFlagTest, TheFlagIsStoredUnderItsOwnKeyOnlyOnceItWasOn) {
     EXPECT_EQ(store->Find("myData")->bytes.size(), 8u);
     EXPECT_EQ(standard.loader().Unload(), kOk);
   }
+}
+
+// One load, one store, as the application keeps them: an update, then the next page. The box
+// opens unchecked again and the next page is imported, not refused as an update; the options the
+// author chose for the update are kept.
+TEST(ImportUpdateFlagTest, AfterAnUpdateTheNextImportOpensUnchecked) {
+  WinapiReset();
+  hostsim::StandardHost standard;
+  hostsim::ImportRequest plain{.modulePath = LM_MODULE_PATH, .page = kSamplePage};
+  ASSERT_EQ(hostsim::RunImportSession(standard, plain).result, kOk);
+  standard.movie().insertAt = 1;
+  hostsim::ImportRequest update{.modulePath = LM_MODULE_PATH, .page = kReexportPage};
+  update.updateMembers = true;
+  update.registrationItem = 2;
+  ASSERT_EQ(hostsim::RunImportSession(standard, update).result, kOk);
+  standard.movie().insertAt.reset();
+
+  WinapiReset();
+  const hostsim::ImportOutcome next = hostsim::RunImportSession(standard, plain);
+  ASSERT_TRUE(next.result.has_value()) << next.error;
+  EXPECT_EQ(*next.result, kOk);
+  int shown = -1;
+  int registration = -1;
+  for (const WinapiDialogControl& control : next.desktop.controls) {
+    if (control.id == 1009) shown = static_cast<int>(control.check);
+    if (control.id == 1006) registration = control.selection;
+  }
+  EXPECT_EQ(shown, BST_UNCHECKED);
+  EXPECT_EQ(registration, 2) << "the other options as the update stored them";
+  const std::map<int, json> members = MembersOf(json(hostsim::DocumentToJson(standard.movie(), {})));
+  ASSERT_EQ(members.count(22), 1u) << "the page added after the 21 members of the first import";
+  EXPECT_EQ(members.at(22)["name"], "logo.png");
+  EXPECT_EQ(standard.preferences()->Find("updateMembers"), nullptr);
+  EXPECT_EQ(standard.loader().Unload(), kOk);
 }
 
 // The layer of the sample page whose div has `id`, from its "<div" to its "</div>\n".
@@ -561,6 +635,314 @@ TEST(ImportUpdateCliTest, AnUpdateIntoTheSavedMovieKeepsTheAuthorsWork) {
     EXPECT_EQ(olderNow.at(number)["mediaDigest"].get<std::string>().rfind("xxh64:", 0), 0u)
         << "member " << number << " updated with a new digest";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The saved movie is the author's work: a run that ended with an error, or found the file changed
+// under it, leaves its bytes as they were, whatever else it was asked to write.
+class SavedMovieProtectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    movie_ = dir_.path() / "movie.json";
+    ASSERT_EQ(Tool({kSamplePage, "--no-prefs", "--save", movie_.string()}).exit, 0);
+    saved_ = lmtest::ReadAll(movie_);
+    ASSERT_FALSE(saved_.empty());
+  }
+  lmtest::ToolRun Tool(const std::vector<std::string>& args) {
+    return lmtest::RunTool(LM_TOOL_PATH, args, dir_.path() / "stderr.txt");
+  }
+  fs::path At(const char* name) const { return dir_.path() / name; }
+
+  TempFolder dir_;
+  fs::path movie_;
+  std::string saved_;
+};
+
+// A refused update writes nothing of the movie, neither the file nor its picture; the report says
+// it was refused and the dialog report is written as always. A failed update and a plain import
+// that ended with an error do not save over the movie they loaded either.
+TEST_F(SavedMovieProtectionTest, ARunThatEndsWithAnErrorLeavesTheSavedMovieAsItWas) {
+  const std::string movie = movie_.string();
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* said;
+  } kCases[] = {
+      {"a refused update",
+       {kReexportPage, "--no-prefs", "--update", "--movie", movie, "--insert-at", "2", "--save",
+        movie, "--render", At("frame.png").string(), "--report", At("report.html").string(),
+        "--dialog-report", At("dialog.json").string()},
+       "--save: not written: the update was refused"},
+      {"an update the host failed",
+       {kReexportPage, "--no-prefs", "--update", "--movie", movie, "--insert-at", "1", "--save",
+        movie, "--fail-op", "CastMember.AttachMedia"},
+       "--save: not written: the update ended with an error"},
+      {"a plain import that ended with an error",
+       {kSamplePage, "--no-prefs", "--movie", movie, "--save", movie, "--fail-op",
+        "HostApplication.GetActiveMovie"},
+       "--save: not written: the import ended with an error"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const lmtest::ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.exit, 1) << run.out << run.err;
+    EXPECT_THAT(run.err, ::testing::HasSubstr(c.said));
+    EXPECT_EQ(lmtest::ReadAll(movie_), saved_) << "the saved movie's bytes";
+    EXPECT_EQ(run.out.find("movie saved to"), std::string::npos) << run.out;
+  }
+  EXPECT_FALSE(fs::exists(At("frame.png"))) << "no picture of a refused update";
+  const std::string report = lmtest::ReadAll(At("report.html"));
+  EXPECT_THAT(report, ::testing::HasSubstr("refused"));
+  EXPECT_THAT(report, ::testing::HasSubstr("but member 2 is"));
+  const json dialog = ReadJson(At("dialog.json"));
+  ASSERT_FALSE(dialog.is_discarded());
+  EXPECT_EQ(dialog["messageBoxes"].size(), 1u);
+}
+
+// The movie file changed while the run went on: another process holds the preference store's
+// lock, so the run stands waiting in the middle of the import, after it loaded the movie; the
+// movie is saved by "another run" meanwhile, and the lock let go. The import and the update both
+// refuse to replace the file, and leave it as the other writer left it.
+TEST_F(SavedMovieProtectionTest, AMovieChangedDuringTheRunIsNotReplaced) {
+  const std::string movie = movie_.string();
+  const fs::path prefs = At("prefs.json");
+  json other = json::parse(saved_);
+  other["castLibs"][0]["members"].push_back(
+      {{"number", 40}, {"type", "script"}, {"name", "saved by another run"},
+       {"scriptType", "movie"}, {"scriptText", "--\r"}});
+  const std::string otherBytes = other.dump(2) + "\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{kSamplePage, "--movie", movie, "--save", movie},
+        std::vector<std::string>{kReexportPage, "--update", "--insert-at", "1", "--movie", movie,
+                                 "--save", movie}}) {
+    SCOPED_TRACE(args[0]);
+    ASSERT_TRUE(std::ofstream(movie_, std::ios::binary | std::ios::trunc) << saved_);
+    // Held in this process, its file closed on exec: the tool started from here does not inherit
+    // it, so letting go of it here lets the tool go on.
+    std::string lockError;
+    std::unique_ptr<hostsim::StoreLock> holder =
+        hostsim::StoreLock::Take(prefs.string() + ".lock", hostsim::LockWait{}, &lockError);
+    ASSERT_TRUE(holder) << lockError;
+    std::vector<std::string> command = {LM_TOOL_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    command.insert(command.end(), {"--prefs", prefs.string()});
+    const fs::path err = At("changed-stderr.txt");
+    fs::remove(err);
+    lmtest::ToolRun run;
+    std::thread tool([&] { run = lmtest::RunTool("env", command, err); });
+    // The run says it waits after a second, and gives up after ten: the other save goes between.
+    bool waiting = false;
+    for (int i = 0; i < 150 && !waiting; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      waiting = lmtest::ReadAll(err).find("waiting for the lock") != std::string::npos;
+    }
+    if (waiting) {
+      ASSERT_TRUE(std::ofstream(movie_, std::ios::binary | std::ios::trunc) << otherBytes);
+    }
+    holder.reset();
+    tool.join();
+    ASSERT_TRUE(waiting) << "the run never waited for the lock: " << run.err;
+    EXPECT_EQ(run.exit, 1) << run.out << run.err;
+    EXPECT_THAT(run.err, ::testing::HasSubstr("changed while the import ran"));
+    EXPECT_EQ(lmtest::ReadAll(movie_), otherBytes) << "as the other writer left it";
+  }
+
+  // Unchanged, the same file is replaced as asked.
+  ASSERT_TRUE(std::ofstream(movie_, std::ios::binary | std::ios::trunc) << saved_);
+  const lmtest::ToolRun run = Tool({kReexportPage, "--no-prefs", "--update", "--insert-at", "1",
+                                    "--movie", movie, "--save", movie});
+  EXPECT_EQ(run.exit, 0) << run.out << run.err;
+  EXPECT_NE(lmtest::ReadAll(movie_), saved_);
+}
+
+// An update into a new movie could only be refused, so it is a usage error that says what to add.
+TEST_F(SavedMovieProtectionTest, AnUpdateWithoutAMovieIsAUsageError) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{kReexportPage, "--no-prefs", "--update"},
+        std::vector<std::string>{kReexportPage, "--update", "--check"}}) {
+    const lmtest::ToolRun run = Tool(args);
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_THAT(run.err, ::testing::HasSubstr(
+                             "an update needs the earlier import's movie: --movie FILE"));
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What the author reads about an update and the import before it: the summary, --check and the
+// report, from the command line as a new user runs it.
+class UpdateMessagesTest : public ::testing::Test {
+ protected:
+  lmtest::ToolRun Tool(const std::vector<std::string>& args) {
+    return lmtest::RunTool(LM_TOOL_PATH, args, dir_.path() / "stderr.txt");
+  }
+  fs::path At(const std::string& name) const { return dir_.path() / name; }
+  // A movie whose castLib 1 holds one script member of the author's at `number`.
+  std::string MovieWithMemberTaken(int number) {
+    const fs::path path = At("taken" + std::to_string(number) + ".json");
+    const json movie = {{"castLibs",
+                         {{{"number", 1},
+                           {"name", "Internal"},
+                           {"members",
+                            {{{"number", number},
+                              {"type", "script"},
+                              {"name", "notes"},
+                              {"scriptType", "movie"},
+                              {"scriptText", "-- mine\r"}}}}}}}};
+    std::ofstream(path) << movie.dump(2);
+    return path.string();
+  }
+  static std::vector<std::string> Kinds(const json& items) {
+    std::vector<std::string> kinds;
+    for (const json& item : items) kinds.push_back(item["kind"]);
+    return kinds;
+  }
+
+  TempFolder dir_;
+};
+
+// The import steps around member 2, taken before it: the summary, the check and the report say
+// so, and the update of that import is refused with that reason, the saved file untouched. With
+// member 3 taken instead, the home button's own members are split: a finding.
+TEST_F(UpdateMessagesTest, AnImportThatSteppedOverAMemberSaysSoEverywhere) {
+  const std::string taken2 = MovieWithMemberTaken(2);
+  const std::string saved = At("saved.json").string();
+  const lmtest::ToolRun import = Tool({kSamplePage, "--no-prefs", "--movie", taken2, "--insert-at",
+                                       "1", "--save", saved, "--report", At("r.html").string()});
+  ASSERT_EQ(import.exit, 0) << import.out << import.err;
+  const std::string stepped = "the import stepped over member 2, taken before it: its members are "
+                              "not consecutive, so a button whose members are not consecutive "
+                              "shows other members, and this import cannot be updated";
+  EXPECT_THAT(import.out, ::testing::HasSubstr("members stepped over: " + stepped));
+  const std::string report = lmtest::ReadAll(At("r.html"));
+  EXPECT_THAT(report, ::testing::HasSubstr("data-kind=\"members-stepped-over\""));
+  EXPECT_THAT(report, ::testing::HasSubstr("stepped over member 2, taken before it"));
+
+  const lmtest::ToolRun check =
+      Tool({kSamplePage, "--check", "--json", "--movie", taken2, "--insert-at", "1"});
+  const json account = json::parse(check.out, nullptr, false);
+  ASSERT_FALSE(account.is_discarded()) << check.out << check.err;
+  EXPECT_THAT(Kinds(account["notes"]), ::testing::Contains("members-stepped-over"));
+  EXPECT_THAT(Kinds(account["findings"]), ::testing::Not(::testing::Contains(
+                                              "members-not-consecutive")))
+      << "member 2 lies between the logo and the home button, in no button's group";
+
+  const lmtest::ToolRun split = Tool({kSamplePage, "--check", "--json", "--movie",
+                                      MovieWithMemberTaken(3), "--insert-at", "1"});
+  EXPECT_EQ(split.exit, 3);
+  const json splitAccount = json::parse(split.out, nullptr, false);
+  ASSERT_FALSE(splitAccount.is_discarded()) << split.out << split.err;
+  const json* finding = nullptr;
+  for (const json& item : splitAccount["findings"]) {
+    if (item["kind"] == "members-not-consecutive") finding = &item;
+  }
+  ASSERT_NE(finding, nullptr) << splitAccount["findings"].dump(2);
+  EXPECT_EQ((*finding)["layer"], 2) << "the home button";
+  EXPECT_THAT((*finding)["text"].get<std::string>(),
+              ::testing::HasSubstr("its members 2 to 4 are split by member 3"));
+
+  const std::string before = lmtest::ReadAll(saved);
+  const lmtest::ToolRun update = Tool({kReexportPage, "--no-prefs", "--update", "--movie", saved,
+                                       "--insert-at", "1", "--save", saved});
+  EXPECT_EQ(update.exit, 1);
+  EXPECT_THAT(update.out,
+              ::testing::HasSubstr("update refused, the movie is unchanged: The HTML does not "
+                                   "match the earlier import: image \"nav_home.gif\" but member 2 "
+                                   "is \"notes\". Nothing was updated.\n  the earlier import "
+                                   "stepped over member 2, taken before it"));
+  EXPECT_EQ(lmtest::ReadAll(saved), before) << "the saved movie's bytes";
+}
+
+// An update from one member off says where the earlier import starts; --check --update runs the
+// update's checks and accounts for them: the refusal as a finding (exit 3), or for each layer the
+// member it updates, with the update among the options assumed.
+TEST_F(UpdateMessagesTest, ARefusalSaysWhereTheEarlierImportStartsAndTheCheckRunsTheUpdate) {
+  const std::string movie = At("movie.json").string();
+  ASSERT_EQ(Tool({kSamplePage, "--no-prefs", "--save", movie}).exit, 0);
+  const std::string kHint =
+      "the earlier import of this page seems to start at member 1: try --insert-at 1";
+
+  const lmtest::ToolRun off = Tool({kReexportPage, "--no-prefs", "--update", "--movie", movie,
+                                    "--insert-at", "3", "--report", At("r.html").string()});
+  EXPECT_EQ(off.exit, 1);
+  EXPECT_THAT(off.out, ::testing::HasSubstr("but member 3 is \"nav_home_over.gif\". Nothing was "
+                                            "updated.\n  " + kHint + "\n"));
+  EXPECT_THAT(lmtest::ReadAll(At("r.html")), ::testing::HasSubstr(kHint));
+
+  const lmtest::ToolRun refused =
+      Tool({kReexportPage, "--check", "--json", "--update", "--movie", movie, "--insert-at", "3"});
+  EXPECT_EQ(refused.exit, 3);
+  const json account = json::parse(refused.out, nullptr, false);
+  ASSERT_FALSE(account.is_discarded()) << refused.out << refused.err;
+  ASSERT_THAT(Kinds(account["findings"]), ::testing::ElementsAre("update-refused"));
+  const std::string text = account["findings"][0]["text"];
+  EXPECT_THAT(text, ::testing::HasSubstr("image \"logo.png\" but member 3 is \"nav_home_over.gif\""));
+  EXPECT_THAT(text, ::testing::HasSubstr(kHint));
+  EXPECT_THAT(account["options"].dump(), ::testing::HasSubstr("Update Members of an Earlier "
+                                                              "Import on"));
+
+  const lmtest::ToolRun passes =
+      Tool({kReexportPage, "--check", "--json", "--update", "--movie", movie, "--insert-at", "1"});
+  EXPECT_EQ(passes.exit, 0) << passes.out;
+  const json passed = json::parse(passes.out, nullptr, false);
+  ASSERT_FALSE(passed.is_discarded()) << passes.out << passes.err;
+  ASSERT_EQ(passed["layers"].size(), 16u);
+  for (const json& layer : passed["layers"]) {
+    EXPECT_EQ(layer["member"], layer["number"]) << layer.dump();
+    EXPECT_TRUE(layer["skipped"].is_null()) << layer.dump();
+  }
+  const lmtest::ToolRun text2 =
+      Tool({kReexportPage, "--check", "--update", "--movie", movie, "--insert-at", "1"});
+  EXPECT_THAT(text2.out, ::testing::HasSubstr("updates member 15, sprite channel 7"));
+}
+
+// The report after an update accounts for its layers by the members it updated: no layer is
+// skipped and each names the member it updated.
+TEST_F(UpdateMessagesTest, TheReportAfterAnUpdateSkipsNoLayer) {
+  const std::string movie = At("movie.json").string();
+  ASSERT_EQ(Tool({kSamplePage, "--no-prefs", "--save", movie}).exit, 0);
+  const lmtest::ToolRun update = Tool({kReexportPage, "--no-prefs", "--update", "--movie", movie,
+                                       "--insert-at", "1", "--report", At("r.html").string()});
+  ASSERT_EQ(update.exit, 0) << update.out << update.err;
+  const std::string report = lmtest::ReadAll(At("r.html"));
+  EXPECT_EQ(report.find("outline skipped"), std::string::npos);
+  EXPECT_EQ(report.find("Skipped:"), std::string::npos);
+  EXPECT_THAT(report, ::testing::HasSubstr("Updates member 16, "));
+  EXPECT_EQ(update.out.find("follows the updated members"), std::string::npos)
+      << "member 17 is a behaviour, no image of the page";
+}
+
+// A re-export without its last layer passes the update's checks, since the module cannot know how
+// many images the earlier import had: the summary and the report say that the bitmap after the
+// updated members, from the page's own image folder, was left as it was.
+TEST_F(UpdateMessagesTest, APageThatDroppedItsLastLayerSaysWhatWasLeft) {
+  fs::copy(fs::path(LM_EXAMPLES) / "navbar", At("site"), fs::copy_options::recursive);
+  const fs::path page = At("site") / "index.html";
+  const std::string movie = At("movie.json").string();
+  ASSERT_EQ(Tool({page.string(), "--no-prefs", "--save", movie}).exit, 0);
+  const std::string html = lmtest::ReadAll(page);
+  const std::string notice = LayerOf(html, "notice");
+  ASSERT_FALSE(notice.empty());
+  std::ofstream(page, std::ios::binary | std::ios::trunc) << Replaced(html, notice, "");
+
+  const lmtest::ToolRun update = Tool({page.string(), "--no-prefs", "--update", "--movie", movie,
+                                       "--insert-at", "1", "--report", At("r.html").string()});
+  ASSERT_EQ(update.exit, 0) << update.out << update.err;
+  const std::string kLeft =
+      "member 16 of castLib 1 \"notice.png\", made from the page's image folder, follows the "
+      "updated members and was not updated: if the page dropped its last layer, that member and "
+      "its sprites are left as they were";
+  EXPECT_THAT(update.out, ::testing::HasSubstr("members updated: 15 "));
+  EXPECT_THAT(update.out, ::testing::HasSubstr(kLeft + "\n"));
+  EXPECT_THAT(lmtest::ReadAll(At("r.html")),
+              ::testing::HasSubstr("member 16 of castLib 1 &quot;notice.png&quot;, made from the "
+                                   "page&#39;s image folder, follows the updated members"));
 }
 
 }  // namespace

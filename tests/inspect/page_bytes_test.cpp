@@ -71,4 +71,30 @@ TEST_F(PageBytesTest, ARegularPageIsReadWholeInBinary) {
   }
 }
 
+// The summary, the account and the report share one read: the page is not opened again, so a
+// page swapped for a FIFO after the first read cannot hold the run, and all three say the same.
+TEST_F(PageBytesTest, ARunReadsThePageOnceForAllItsReaders) {
+  const fs::path page = dir / "page.html";
+  std::ofstream(page, std::ios::binary) << "<html>first</html>";
+  ImportRun run;
+  std::string error;
+  ASSERT_TRUE(PageBytesOf(page.string(), run, &error)) << error;
+  EXPECT_EQ(run.pageBytes, "<html>first</html>");
+  fs::remove(page);
+  ASSERT_EQ(::mkfifo(page.c_str(), 0600), 0);
+  EXPECT_TRUE(PageBytesOf(page.string(), run, &error)) << error;
+  EXPECT_EQ(run.pageBytes, "<html>first</html>");
+
+  // A read that failed stays the run's answer, with its reason.
+  ImportRun later;
+  std::string first;
+  std::string second;
+  EXPECT_FALSE(PageBytesOf(page.string(), later, &first));
+  fs::remove(page);
+  std::ofstream(page, std::ios::binary) << "<html>second</html>";
+  EXPECT_FALSE(PageBytesOf(page.string(), later, &second));
+  EXPECT_EQ(first, "the page \"" + page.string() + "\" cannot be read: it is a FIFO, not a regular file");
+  EXPECT_EQ(second, first);
+}
+
 }  // namespace

@@ -68,7 +68,7 @@ TEST(PageRead, TheSummarySaysThePageWasNotReadToItsEnd) {
   const hostsim::RunRecord run;
   for (const bool failed : {false, true}) {
     SCOPED_TRACE(failed ? "failed" : "read whole");
-    SummaryFacts facts{movie, before, run, {}, {}, false, false, false, {}, {}, {}, {}, {}};
+    SummaryFacts facts{movie, before, run, {}, {}, false, false, false, {}, {}, {}, {}, {}, {}};
     facts.pageRead.failed = failed;
     facts.pageRead.delivered = 4096;
     facts.pageRead.error = "Input/output error";

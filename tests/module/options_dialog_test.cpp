@@ -125,7 +125,7 @@ TEST_F(OptionsDialogTest, ChildDialogIsTemplate1000OfTheResourceScript) {
   EXPECT_EQ(record.dialogX, 0);
   EXPECT_EQ(record.dialogY, 0);
   EXPECT_EQ(record.dialogWidth, 250);
-  EXPECT_EQ(record.dialogHeight, 226);
+  EXPECT_EQ(record.dialogHeight, 238);
   EXPECT_FALSE(record.hasCaption);
   EXPECT_FALSE(record.hasMenu);
   EXPECT_FALSE(record.hasClass);
@@ -149,6 +149,7 @@ TEST_F(OptionsDialogTest, ChildDialogIsTemplate1000OfTheResourceScript) {
       {1005, "Button", "Import to Score", 62, 188, 155, 9, box},
       {1008, "Button", "Import Rollover Behaviors as Norvo", 62, 200, 155, 9, box},
       {1009, "Button", "Update Members of an Earlier Import", 62, 212, 155, 9, box},
+      {1010, "Button", "Import Linked Pages", 62, 224, 155, 9, box},
   };
   ASSERT_EQ(record.controls.size(), std::size(kControls));
   for (size_t i = 0; i < std::size(kControls); ++i) {
@@ -351,8 +352,9 @@ TEST_F(OptionsDialogTest, EachCallStartsFromItsOwnRecord) {
   EXPECT_EQ(Digits(third), "00101001");
 }
 
-// The update flag beside the record: shown checked for any byte but 0, read back as 0 or 1 on OK,
-// left as it was on cancel and on a failed dialog.
+// The update flag beside the record: an action for one import, so the box opens unchecked
+// whatever the flag held (a run that was an update leaves it 1); read back as 0 or 1 on OK, left
+// as it was on cancel and on a failed dialog.
 TEST_F(OptionsDialogTest, UpdateFlagRules) {
   enum class End { kOk, kCancel, kFail };
   static const struct {
@@ -362,9 +364,9 @@ TEST_F(OptionsDialogTest, UpdateFlagRules) {
     WPARAM shown;
     uint8_t after;
   } kCases[] = {
-      {0, -1, End::kOk, BST_UNCHECKED, 0},        {1, -1, End::kOk, BST_CHECKED, 1},
-      {7, -1, End::kOk, BST_CHECKED, 1},          {0, BST_CHECKED, End::kOk, BST_CHECKED, 1},
-      {1, BST_UNCHECKED, End::kOk, BST_UNCHECKED, 0},
+      {0, -1, End::kOk, BST_UNCHECKED, 0},        {1, -1, End::kOk, BST_UNCHECKED, 0},
+      {7, -1, End::kOk, BST_UNCHECKED, 0},        {0, BST_CHECKED, End::kOk, BST_CHECKED, 1},
+      {1, BST_CHECKED, End::kOk, BST_CHECKED, 1}, {1, BST_UNCHECKED, End::kOk, BST_UNCHECKED, 0},
       {0, BST_CHECKED, End::kCancel, BST_CHECKED, 0},
       {1, BST_UNCHECKED, End::kCancel, BST_UNCHECKED, 1},
       {0, BST_CHECKED, End::kFail, 100, 0},

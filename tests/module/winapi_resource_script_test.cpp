@@ -222,17 +222,17 @@ TEST_F(ResourceScriptTest, AnAddedCheckBoxIsReadLikeTheOthers) {
   std::string script = OptionsDialogScript();
   const size_t end = script.rfind("\nEND");
   ASSERT_NE(end, std::string::npos);
-  script.insert(end, "\n  CONTROL \"Another option\", 1010, \"Button\",\n"
-                     "          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 62, 224, 155, 9");
+  script.insert(end, "\n  CONTROL \"Another option\", 1011, \"Button\",\n"
+                     "          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 62, 236, 155, 9");
   const WinapiOpenFileRecord& shown = ShowTemplate1000(script);
   ASSERT_TRUE(shown.dialogCreated) << shown.failure;
-  ASSERT_EQ(shown.controls.size(), 9u);
+  ASSERT_EQ(shown.controls.size(), 10u);
   const WinapiDialogControl& added = shown.controls.back();
-  EXPECT_EQ(added.id, 1010);
+  EXPECT_EQ(added.id, 1011);
   EXPECT_EQ(added.className, "Button");
   EXPECT_EQ(added.text, "Another option");
   EXPECT_EQ(added.style, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX);
-  EXPECT_EQ(added.y, 224);
+  EXPECT_EQ(added.y, 236);
 }
 
 }  // namespace

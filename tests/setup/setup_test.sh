@@ -91,12 +91,12 @@ for target in test demo; do
     [ "$rc" -eq 0 ] || fail "make $target: $command exited $rc: $out"
     mapfile -t packages < <(installed)
     for needed in g++ cmake libgtest-dev libbenchmark-dev libspng-dev nlohmann-json3-dev; do
-      printf '%s\n' "${packages[@]}" | grep -qx -- "$needed" ||
+      printf '%s\n' "${packages[@]}" | grep -x -- "$needed" >/dev/null ||
         fail "make $target: $needed is not installed (${packages[*]})"
     done
     # The tests' own programs come with `make test`, though the demo needs none of them.
     if [ "$target" = test ]; then
-      printf '%s\n' "${packages[@]}" | grep -qx python3 ||
+      printf '%s\n' "${packages[@]}" | grep -x python3 >/dev/null ||
         fail "make test: python3 is not installed (${packages[*]})"
     fi
     for p in "${packages[@]}"; do
@@ -132,7 +132,7 @@ for target in windows wine asan-clang fuzz bench contact-sheet build test; do
     list_has ci "$p"
   done < <(bash "$work/setup" --list "$target")
 done
-if bash "$work/setup" --list windows | grep -q -e wine -e ':i386'; then
+if bash "$work/setup" --list windows | grep -e wine -e ':i386' >/dev/null; then
   fail "--list windows asks for Wine or the i386 architecture"
 fi
 bash "$work/setup" --list no-such-target >/dev/null 2>&1 && fail "an unknown target is accepted"
@@ -147,8 +147,8 @@ mapfile -t updates < <(grep -n 'sudo apt-get update' "$work/log" | cut -d: -f1)
 if [ -z "$added" ] || [ ${#updates[@]} -ne 1 ] || [ "$added" -gt "${updates[0]}" ]; then
   fail "the architecture is not added before the one update: $(cat "$work/log")"
 fi
-installed | grep -qx 'wine32:i386' || fail "wine32:i386 is not installed"
-grep 'apt-get' "$work/setup" | grep -q -e '-qq' -e '/dev/null' && fail "set-up hides apt's progress"
+installed | grep -x 'wine32:i386' >/dev/null || fail "wine32:i386 is not installed"
+grep 'apt-get' "$work/setup" | grep -e '-qq' -e '/dev/null' >/dev/null && fail "set-up hides apt's progress"
 # With i386 present already, nothing is added.
 FOREIGN=i386 run_setup "$work/bin" all 0 wine
 grep -q -- '--add-architecture' "$work/log" && fail "i386 added again"
@@ -165,7 +165,7 @@ fi
 [ "$(grep -c 'apt-get install' "$work/log")" -eq 1 ] || fail "ci: not one install"
 for target in windows wine asan-clang fuzz bench contact-sheet build test; do
   while read -r p; do
-    installed | grep -qxF -- "$p" || fail "ci does not install $p, which $target needs"
+    installed | grep -xF -- "$p" >/dev/null || fail "ci does not install $p, which $target needs"
   done < <(bash "$work/setup" --list "$target")
 done
 
@@ -280,7 +280,7 @@ else
   echo "the tests of $build_dir run: ${derived[*]}"
   # The list was read at all: this tree's tests run bash and Python scripts and CMake.
   for expected in bash python3 cmake; do
-    printf '%s\n' "${derived[@]}" | grep -qx -- "$expected" ||
+    printf '%s\n' "${derived[@]}" | grep -x -- "$expected" >/dev/null ||
       fail "the programs derived from $build_dir's tests lack $expected: ${derived[*]}"
   done
   problems=$(check_programs "$work/tests.json" "$source_dir" "$build_dir" "$work/setup")

@@ -146,8 +146,9 @@ const std::string kExamplePage = std::string(LM_EXAMPLES) + "/navbar/index.html"
 
 // The importer's part of the dialog as template 1000 and the hook make it, with the list
 // selections and check box states the stored options give, where the system placed each control:
-// the placeholder made the size of the standard controls, the five option rows below them.
-json ExpectedControls(int colour, int registration, int toScore, int behaviours, int update = 0) {
+// the placeholder made the size of the standard controls, the six option rows below them.
+json ExpectedControls(int colour, int registration, int toScore, int behaviours, int update = 0,
+                      int linked = 0) {
   auto control = [](int id, const char* cls, const char* text, json items, int selection,
                     int check, json rect) {
     return json{{"id", id},       {"class", cls},           {"text", text},
@@ -167,6 +168,8 @@ json ExpectedControls(int colour, int registration, int toScore, int behaviours,
               {93, 304, 326, 318}),
       control(1009, "Button", "Update Members of an Earlier Import", json::array(), -1, update,
               {93, 322, 326, 336}),
+      control(1010, "Button", "Import Linked Pages", json::array(), -1, linked,
+              {93, 340, 326, 354}),
   });
 }
 
@@ -274,6 +277,39 @@ TEST_F(WineCompareTest, AMissingPageOrFolderIsRefusedBeforeTheImport) {
   }
 }
 
+// The system's open-file dialog moves the process's current folder to the page's folder once it
+// has been there before (a second import from the same folder, as here); paths the tool was given
+// are taken against the folder it started in all the same, so a relative --save lands there, in a
+// subfolder too, never beside the page.
+TEST_F(WineCompareTest, RelativeOutputsLandWhereTheToolStartedAfterTheDialogMoved) {
+  fs::create_directories(dir / "site" / "images");
+  fs::copy_file(std::string(LM_FIXTURES) + "/images/rgb.png", dir / "site" / "images" / "a.png");
+  const fs::path page = dir / "site" / "page.html";
+  std::ofstream(page) << lmtest::PositionedLayersHtml({"images/a.png"});
+  const fs::path start = dir / "start";
+  fs::create_directories(start / "w");
+  for (const std::string name : {"first", "second"}) {
+    SCOPED_TRACE(name + " import from the page's folder");
+    const std::string command =
+        "cd " + lmtest::Quote(start.string()) + " && exec wine " + lmtest::Quote(LM_WINDOWS_TOOL) +
+        " " + lmtest::Quote(page.string()) + " --no-prefs --save " + name +
+        ".json --dialog-report w/" + name + "-dialog.json";
+    const lmtest::ToolRun run = lmtest::RunTool("sh", {"-c", command}, dir / "stderr.txt");
+    EXPECT_NE(run.exit, 125) << "Wine could not start:\n" << run.err;
+    ASSERT_EQ(run.exit, 0) << run.err;
+    EXPECT_TRUE(fs::exists(start / (name + ".json"))) << run.out << run.err;
+    EXPECT_TRUE(fs::exists(start / "w" / (name + "-dialog.json"))) << run.out << run.err;
+    EXPECT_FALSE(fs::exists(dir / "site" / (name + ".json"))) << "written beside the page";
+    EXPECT_FALSE(fs::exists(dir / "site" / "w"));
+    // The system's own dialog chose the page.
+    const json dialog = ParseOrNull(ReadAll(start / "w" / (name + "-dialog.json")));
+    EXPECT_TRUE(dialog["dialogShown"]) << dialog.dump(2);
+    const json movie = ParseOrNull(ReadAll(start / (name + ".json")));
+    ASSERT_FALSE(movie.is_null());
+    EXPECT_EQ(movie["castLibs"][0]["members"][0]["name"], "a.png");
+  }
+}
+
 // Paths inside texts ("the host cannot open Z:\\work\\a.png: ...") in Linux form, as
 // PathsInLinuxForm gives whole strings: each one runs to the next blank.
 void PathsInTextsInLinuxForm(json& value) {
@@ -366,6 +402,30 @@ TEST_F(WineCompareTest, AnUpdateThroughTheSystemsDialogGivesTheSameMovie) {
             "The HTML does not match the earlier import: image \"logo.png\" but member 2 is "
             "\"nav_home.gif\". Nothing was updated.");
   EXPECT_EQ(refused.second.document["castLibs"], first.second.document["castLibs"]);
+
+  // The update is chosen for one import: with the store an update ran with, the next import's
+  // dialog opens with the box unchecked and the page is imported, not refused as an update.
+  const auto stored = Both({reexport, "--prefs", "{out}/prefs", "--update", "--movie",
+                            "{out}/first.json", "--insert-at", "1"});
+  EXPECT_EQ(stored.second.exit, 0) << stored.second.err;
+  const auto next = Both({kExamplePage, "--prefs", "{out}/prefs"});
+  EXPECT_EQ(next.second.exit, 0) << next.second.err;
+  EXPECT_EQ(next.second.dialog["controls"], ExpectedControls(0, 1, 1, 1, 0));
+  EXPECT_EQ(next.second.document["result"], "0x00000000");
+  EXPECT_EQ(next.second.document["castLibs"][0]["members"].size(), 21u);
+}
+
+// The sample site through the system's dialog with "Import Linked Pages" checked: the same movie
+// as on Linux, the navigation bar made once, and the option stored for the next import.
+TEST_F(WineCompareTest, TheSampleSiteThroughTheSystemsDialogGivesTheSameMovie) {
+  const std::string site = std::string(LM_EXAMPLES) + "/navsite/index.html";
+  const auto [linux, wine] = Both({site, "--no-prefs", "--linked-pages"});
+  EXPECT_EQ(linux.exit, 0) << linux.err;
+  EXPECT_EQ(wine.exit, 0) << wine.err;
+  EXPECT_EQ(wine.dialog["controls"], ExpectedControls(0, 1, 1, 1, 0, 0));
+  EXPECT_EQ(wine.dialog["messageBoxes"], json::array());
+  EXPECT_EQ(wine.document["castLibs"][0]["members"].size(), 25u);
+  EXPECT_EQ(wine.document["score"]["frames"].size(), 20u);
 }
 
 // Every image fixture of the reader tests on one page: both decoder back ends must agree on

@@ -62,14 +62,16 @@ constexpr const char* kOutputGroup = "Output";
 constexpr const char* kTestingGroup = "For testing the importer";
 
 constexpr const char* kDefaultsFooter =
-    "The dialog's five options (--registration, --color, --score, --behaviours, --update)\n"
-    "default to what the dialog shows when it opens: the options the preference store holds.\n"
+    "The dialog's five stored options (--registration, --color, --score, --behaviours,\n"
+    "--linked-pages) default to what the dialog shows when it opens: the options the\n"
+    "preference store holds.\n"
     "With --prefs FILE they are the options stored in FILE by the last import that used it, and\n"
     "this run's choice is stored there in turn. Without --prefs\n"
     "the store lives in memory for this one run and starts empty (with --no-prefs there is\n"
     "none), so the dialog shows the importer's own:\n"
     "registration center, colour 32, Import to Score on, Import Rollover Behaviors as Norvo on,\n"
-    "Update Members of an Earlier Import off.\n"
+    "Import Linked Pages off. Update Members of an Earlier Import is never stored: the box\n"
+    "opens unchecked, and --update asks for an update in this run only.\n"
     "\n"
     "Exit status: 0 when the import answers 0, 1 when it answers an error code or an output\n"
     "cannot be written, 2 for a usage error. With --check: 2 for a usage error, 1 when the page\n"
@@ -269,9 +271,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
   bool update = false;
   CLI::Option* updateFlag =
       app.add_flag("--update,!--no-update", update,
-                   "Update Members of an Earlier Import on or off: put the page's images\n"
-                   "into the members from --insert-at on, which must be the earlier\n"
-                   "import's, in place; default: as stored, else off");
+                   "Update Members of an Earlier Import on or off, for this run only:\n"
+                   "put the page's images into the members from --insert-at on, which\n"
+                   "must be the earlier import's, in place (needs --movie); default: off,\n"
+                   "as the dialog's box opens every time");
+  bool linked = false;
+  CLI::Option* linkedFlag =
+      app.add_flag("--linked-pages,!--no-linked-pages", linked,
+                   "Import Linked Pages on or off: the page and the pages its buttons'\n"
+                   "links lead to, as one movie whose buttons go to them; default: as\n"
+                   "stored, else off");
   AddMovieOptions(app, o);
   AddOutputOptions(app, o);
   AddHostOptions(app, o, &readers);
@@ -284,6 +293,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options* options) {
   if (scoreFlag->count() > 0) o.score = score;
   if (behavioursFlag->count() > 0) o.behaviours = behaviours;
   if (updateFlag->count() > 0) o.update = update;
+  if (linkedFlag->count() > 0) o.linkedPages = linked;
+  // A new movie holds no earlier import: the update could only be refused.
+  if (o.update == true && o.moviePath.empty()) {
+    std::cerr << "--update: an update needs the earlier import's movie: --movie FILE\n";
+    return kExitUsage;
+  }
   if (const std::string problem = CheckProblem(o); !problem.empty()) {
     std::cerr << problem << "\n";
     return kExitUsage;

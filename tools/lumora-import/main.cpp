@@ -32,6 +32,7 @@
 #include "inspect/update_summary.h"
 #include "command_line.h"
 #include "dialog_report.h"
+#include "movie_stamp.h"
 #include "render.h"
 
 namespace fs = std::filesystem;
@@ -86,6 +87,7 @@ ImportRequest BuildRequest(const Options& options) {
   request.toScore = options.score;
   request.rolloverBehaviours = options.behaviours;
   request.updateMembers = options.update;
+  request.linkedPages = options.linkedPages;
   request.dialogPicture = !options.dialogPicturePath.empty();
   request.failCall = options.failCall;
   request.failOperation = options.failOperation;
@@ -119,14 +121,48 @@ struct Output {
   std::function<bool(const std::string& path, std::string* error)> write;
 };
 
+// What the run must not write, by option, and why: the movie of a run that ended with an error
+// would replace the saved one with a half-done or refused result.
+using Withheld = std::map<std::string, std::string>;
+
+Withheld WithheldOutputs(const Options& options, bool update, bool intoLoadedFile,
+                         ResultCode result) {
+  Withheld withheld;
+  if (result == kOk) return withheld;
+  const std::string file = options.savePath.empty() ? "" : " \"" + options.savePath + "\"";
+  if (update && result == ErrUpdateRefused) {
+    withheld["--save"] = "not written: the update was refused, so nothing of the movie is saved" +
+                         std::string(intoLoadedFile ? " and" + file + " is as it was" : "");
+    withheld["--render"] = "not drawn: the update was refused, and the movie is as it was";
+  } else if (update) {
+    withheld["--save"] = "not written: the update ended with an error, and a movie updated in "
+                         "part is not saved" +
+                         std::string(intoLoadedFile ? ";" + file + " is as it was" : "");
+    withheld["--render"] = "not drawn: the update ended with an error";
+  } else if (intoLoadedFile) {
+    withheld["--save"] = "not written: the import ended with an error, and" + file +
+                         " is as it was";
+  }
+  return withheld;
+}
+
 // Writes every output asked for, noting each written in *written; answers false when one could
-// not be written (each said on standard error, and the others still written).
+// not be written (each said on standard error, and the others still written). An output in
+// `withheld` is not written and its reason said; --save replaces the movie loaded with --movie
+// only while that file is still the one loaded (`loaded`).
 bool WriteOutputs(const Options& options, const MovieModel& movie, const std::string& document,
                   const ReportInputs* report, const desktop::Report& seen,
+                  const std::optional<MovieStamp>& loaded, const Withheld& withheld,
                   std::vector<std::string>* written) {
   const Output outputs[] = {
       {"--save", options.savePath, "movie saved to ",
        [&](const std::string& path, std::string* error) {
+         if (loaded) {
+           if (std::string changed = ChangedSince(path, *loaded); !changed.empty()) {
+             *error = std::move(changed);
+             return false;
+           }
+         }
          return ReplaceFileContents(path, document, error);
        }},
       {"--dialog-report", options.dialogReportPath, "dialog report written to ",
@@ -160,6 +196,10 @@ bool WriteOutputs(const Options& options, const MovieModel& movie, const std::st
   bool allWritten = true;
   for (const Output& output : outputs) {
     if (output.path.empty()) continue;
+    if (const auto reason = withheld.find(output.option); reason != withheld.end()) {
+      std::cerr << output.option << ": " << reason->second << "\n";
+      continue;
+    }
     std::string error;
     if (output.write(output.path, &error)) {
       written->push_back(output.what + fs::absolute(output.path).string());
@@ -172,12 +212,23 @@ bool WriteOutputs(const Options& options, const MovieModel& movie, const std::st
 }
 
 // Answers the exit status when the run ends before the import answers: a usage error when the
-// movie cannot be loaded, a failure when the module cannot be brought in.
-std::optional<int> StartImport(const Options& options, ImportRun* run) {
+// movie cannot be loaded, a failure when the module cannot be brought in. When --save names the
+// file --movie loads, *loaded gets its stamp from before it was loaded.
+std::optional<int> StartImport(const Options& options, ImportRun* run,
+                               std::optional<MovieStamp>* loaded = nullptr) {
   desktop::Reset();
   Faults::Clear();
   StandardHost& standard = run->standard.emplace(HostOptions(options));
   MovieModel& movie = standard.movie();
+  if (loaded != nullptr && !options.savePath.empty() && !options.moviePath.empty() &&
+      SameFile(options.moviePath, options.savePath)) {
+    std::string problem;
+    *loaded = StampOf(options.moviePath, &problem);
+    if (!*loaded) {
+      std::cerr << "--movie: \"" << options.moviePath << "\" cannot be read: " << problem << "\n";
+      return kExitImportFailed;
+    }
+  }
   if (std::string error; !PrepareMovie(options, movie, &error)) {
     std::cerr << error << "\n";
     return kExitUsage;
@@ -186,7 +237,7 @@ std::optional<int> StartImport(const Options& options, ImportRun* run) {
     std::cerr << "--prefs: " << store->loadProblem() << "\n";
   }
   run->before = MemberKeys(movie);
-  if (!options.check) run->lookBefore = LookOf(movie);
+  if (!options.check || options.update == true) run->lookBefore = LookOf(movie);
   run->outcome = RunImportSession(standard, BuildRequest(options));
   if (!run->outcome.result) {
     std::cerr << "lumora-import: " << run->outcome.error << "\n";
@@ -200,8 +251,12 @@ std::optional<int> StartImport(const Options& options, ImportRun* run) {
 int RunCheck(const Options& options) {
   ImportRun run;
   if (const std::optional<int> ended = StartImport(options, &run)) return *ended;
+  // --check --update runs the update's checks: the account says what it refused or updated.
+  std::optional<UpdateFindings> updated;
+  if (options.update == true) updated = ResultsOf(options, run, std::cerr).updated;
   std::string error;
-  const std::optional<PageAccount> account = AccountOf(options, run, &error);
+  const std::optional<PageAccount> account =
+      AccountOf(options, run, &error, updated ? &*updated : nullptr);
   if (!account) {
     std::cerr << "lumora-import: " << error << "\n";
     return kExitImportFailed;
@@ -212,7 +267,8 @@ int RunCheck(const Options& options) {
     PrintAccountText(std::cout, *account);
   }
   if (!options.reportPath.empty()) {
-    const ReportInputs report{*account, run.standard->movie(), run.pageBytes, true};
+    const ReportInputs report{*account, run.standard->movie(), run.pageBytes, true,
+                              updated ? &*updated : nullptr};
     if (std::string problem; !WriteReport(options.reportPath, report, &problem)) {
       std::cerr << "--report: " << problem << "\n";
       return kExitImportFailed;
@@ -233,7 +289,8 @@ int Run(int argc, char** argv) {
   if (options.check) return RunCheck(options);
 
   ImportRun started;
-  if (const std::optional<int> ended = StartImport(options, &started)) return *ended;
+  std::optional<MovieStamp> loaded;
+  if (const std::optional<int> ended = StartImport(options, &started, &loaded)) return *ended;
   StandardHost& standard = *started.standard;
   MovieModel& movie = standard.movie();
   const ImportOutcome& outcome = started.outcome;
@@ -256,7 +313,7 @@ int Run(int argc, char** argv) {
   std::optional<ReportInputs> report;
   if (!options.reportPath.empty()) {
     std::string error;
-    if ((account = AccountOf(options, started, &error))) {
+    if ((account = AccountOf(options, started, &error, updated ? &*updated : nullptr))) {
       report.emplace(ReportInputs{*account, movie, started.pageBytes, false,
                                   updated ? &*updated : nullptr});
     } else {
@@ -277,7 +334,10 @@ int Run(int argc, char** argv) {
     writing.renderPath.clear();
     writing.reportPath.clear();
   }
+  const Withheld withheld =
+      WithheldOutputs(options, updated.has_value(), loaded.has_value(), run.result);
   if (!WriteOutputs(writing, movie, document, report ? &*report : nullptr, outcome.desktop,
+                    loaded, withheld,
                     &facts.written)) {
     exitCode = kExitImportFailed;
   }
