@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -120,6 +121,33 @@ TEST_F(OutputPathsTest, RelativePathsAreTheStartingFoldersFiles) {
   EXPECT_EQ(run.exit, 0) << run.err;
   EXPECT_TRUE(fs::exists(dir / "sub" / "m.json"));
   EXPECT_THAT(run.out, HasSubstr("movie saved to " + (dir / "sub" / "m.json").string()));
+}
+
+// A report asked for in a shared sticky folder, where another user planted a link of that name:
+// the link is not followed, the run says why and fails, and the file it points to is as it was.
+TEST_F(OutputPathsTest, AReportOverALinkAnotherUserPlantedInASharedFolderIsRefused) {
+  const fs::path shared = dir / "shared";
+  fs::create_directories(shared);
+  const fs::path victim = dir / "victim.txt";
+  std::ofstream(victim) << "precious";
+  const fs::path link = shared / "report.html";
+  fs::create_symlink(victim, link);
+  if (::lchown(link.c_str(), ::geteuid() == 65534 ? 65533 : 65534, static_cast<gid_t>(-1)) != 0) {
+    GTEST_SKIP() << "this user cannot give a link to another (not root)";
+  }
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--check", page.string(), "--report", link.string()},
+        std::vector<std::string>{page.string(), "--no-prefs", "--report", link.string()}}) {
+    SCOPED_TRACE(args.front());
+    const lmtest::ToolRun run = Tool(args);
+    EXPECT_EQ(run.exit, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("--report: " + link.string() + " is a symbolic link that "
+                                   "another user"));
+    EXPECT_EQ(lmtest::ReadAll(victim), "precious");
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+  ::chmod(shared.c_str(), 0755);
 }
 
 }  // namespace
