@@ -37,8 +37,6 @@ constexpr int32_t kMessageSize = import_limits::kMessageSize;
 constexpr UINT kMessageStyle = MB_OK | MB_ICONWARNING | MB_TASKMODAL;
 static_assert(kMessageStyle == 0x2030);
 
-constexpr const char* kNoImagesMessage = import_messages::Text(import_messages::kNoImages);
-constexpr const char* kMissingImagesMessage = import_messages::Text(import_messages::kMissingImages);
 constexpr const char* kLinkedUpdateMessage =
     import_messages::Text(import_messages::kLinkedUpdateRefused);
 // A refused update: the page's image, the member number, and the member's name or none.

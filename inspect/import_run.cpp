@@ -88,6 +88,11 @@ std::vector<std::string> AssumedOptions(const Options& options, const ImportOpti
     lines.push_back("Update Members of an Earlier Import on (the command line): the page's "
                     "images go into the earlier import's members, for this run only");
   }
+  if (options.linkedPages == true) {
+    lines.push_back("Import Linked Pages on (the command line): the page and the pages its "
+                    "layers link to, at most " +
+                    std::to_string(import_limits::kMostLinkedPages));
+  }
   if (options.selection) lines.push_back("score selection " + *options.selection);
   return lines;
 }

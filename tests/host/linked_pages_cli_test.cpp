@@ -180,6 +180,9 @@ TEST_F(LinkedPagesCliTest, TheCheckAccountsForEveryPageAndLink) {
   const lmtest::ToolRun text = Import({first, "--check", "--linked-pages"});
   EXPECT_EQ(text.exit, 3) << text.out << text.err;
   EXPECT_NE(text.out.find("pages: 20\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("  Import Linked Pages on (the command line): the page and the pages "
+                          "its layers link to, at most 20\n"),
+            std::string::npos);
   EXPECT_NE(text.out.find("  p0.html layer 1 \"p1.html\": page 2 p1.html\n"), std::string::npos);
   EXPECT_NE(text.out.find("  p19.html layer 1 \"p20.html\": not followed: past the 20 pages the "
                           "import takes\n"),
