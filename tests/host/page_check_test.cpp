@@ -2,7 +2,7 @@
 // its standard output, whole, with their exit statuses; the options it says it assumed from its
 // flags, that it writes nothing, its exit statuses for paths it refuses, and that it agrees with
 // what the import itself puts in the movie. What the account says of each finding is tested on
-// the library (tests/inspect/page_account_test.cpp).
+// the library (tests/account/page_account_test.cpp).
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "inspect/run_options.h"
+#include "account/run_options.h"
 
 constexpr int kExitImportFailed = 1;
 constexpr int kExitUsage = 2;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/report.h"
+#include "account/report.h"
 #include "support/check_run.h"
 
 namespace fs = std::filesystem;

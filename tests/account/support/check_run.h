@@ -12,7 +12,7 @@
 #include "hostsim/core/faults.h"
 #include "hostsim/core/host_codes.h"
 #include "hostsim/desktop/desktop.h"
-#include "inspect/import_run.h"
+#include "account/import_run.h"
 
 namespace lmtest {
 

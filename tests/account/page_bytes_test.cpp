@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "inspect/import_run.h"
+#include "account/import_run.h"
 
 namespace fs = std::filesystem;
 

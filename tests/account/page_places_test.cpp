@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/page_places.h"
+#include "account/page_places.h"
 
 namespace {
 

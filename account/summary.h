@@ -15,7 +15,7 @@
 
 #include "hostsim/movie/movie_document.h"
 #include "hostsim/movie/movie_model.h"
-#include "inspect/page_read.h"
+#include "account/page_read.h"
 #include "skipped_images.h"
 
 struct MemberKey {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "import/import_messages.h"
-#include "inspect/summary.h"
+#include "account/summary.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "inspect/page_read.h"
+#include "account/page_read.h"
 
 #include <array>
 #include <cerrno>

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "hostsim/movie/movie_model.h"
-#include "inspect/page_read.h"
-#include "inspect/summary.h"
+#include "account/page_read.h"
+#include "account/summary.h"
 #include "support/page_document.h"
 
 namespace {
