@@ -30,6 +30,31 @@ void AppendByteEscape(uint8_t byte, std::string* out) {
   *out += kDigits[byte & 15];
 }
 
+// The byte escape: each byte that is not valid UTF-8 as \xHH, each backslash doubled, and with
+// `controlsToo` each byte of a control sequence escaped as well, so a terminal shows it instead of
+// acting on it.
+std::string EscapeBytes(std::string_view bytes, bool controlsToo) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t length = Utf8SequenceLength(bytes, at);
+    if (length == 0 || (controlsToo && IsControl(bytes, at, length))) {
+      const size_t escaped = std::max<size_t>(length, 1);
+      for (size_t i = 0; i < escaped; ++i) {
+        AppendByteEscape(static_cast<uint8_t>(bytes[at + i]), &out);
+      }
+      at += escaped;
+    } else if (bytes[at] == '\\') {
+      out += "\\\\";
+      ++at;
+    } else {
+      out.append(bytes.substr(at, length));
+      at += length;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -42,26 +67,7 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::string EscapeTextBytes(std::string_view bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 4);
-  for (size_t at = 0; at < bytes.size();) {
-    const size_t length = Utf8SequenceLength(bytes, at);
-    if (length == 0) {
-      const auto stray = static_cast<uint8_t>(bytes[at]);
-      out += "\\x";
-      out += kDigits[stray >> 4];
-      out += kDigits[stray & 15];
-      ++at;
-    } else if (bytes[at] == '\\') {
-      out += "\\\\";
-      ++at;
-    } else {
-      out.append(bytes.substr(at, length));
-      at += length;
-    }
-  }
-  return out;
+  return EscapeBytes(bytes, /*controlsToo=*/false);
 }
 
 bool UnescapeTextBytes(std::string_view escaped, std::string* bytes) {
@@ -108,25 +114,7 @@ std::string TerminalText(std::string_view bytes) {
     plain = length != 0 && !IsControl(bytes, at, length);
     at += length;
   }
-  if (plain) return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 4);
-  for (size_t at = 0; at < bytes.size();) {
-    const size_t length = Utf8SequenceLength(bytes, at);
-    if (length == 0 || IsControl(bytes, at, length)) {
-      for (size_t i = 0; i < std::max<size_t>(length, 1); ++i) {
-        AppendByteEscape(static_cast<uint8_t>(bytes[at + i]), &out);
-      }
-      at += std::max<size_t>(length, 1);
-    } else if (bytes[at] == '\\') {
-      out += "\\\\";
-      ++at;
-    } else {
-      out.append(bytes.substr(at, length));
-      at += length;
-    }
-  }
-  return out;
+  return plain ? std::string(bytes) : EscapeBytes(bytes, /*controlsToo=*/true);
 }
 
 }  // namespace hostsim
